@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// The check state of the list: ticking one note or all of them, the status a change of check
+// state gives, and the summary controls that follow every change.
+#include "QMAppDelegate.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+std::vector<int> QMAppDelegate::getCheckedItemsSet() const
+{
+    std::vector<int> rows;
+    const std::vector<QMNote> &items = arrayContent();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].checked()) {
+            rows.push_back(int(i));
+        }
+    }
+    return rows;
+}
+
+quint64 QMAppDelegate::getCheckedItemsCount() const
+{
+    return quint64(std::count_if(arrayContent().begin(), arrayContent().end(),
+                                 [](const QMNote &note) { return note.checked(); }));
+}
+
+void QMAppDelegate::checkedItemsChanged()
+{
+    const quint64 checkedCount = getCheckedItemsCount();
+    const auto total = quint64(arrayContent().size());
+    if (QLabel *label = m_outlets.statusLabel) {
+        label->setText(QStringLiteral("%1 of %2 items selected").arg(checkedCount).arg(total));
+    }
+    if (QCheckBox *checkAll = m_outlets.checkAllSwitch) {
+        // Set by the program: the switch's toggled signal must not run toggleCheckAll() here.
+        const QSignalBlocker blocker(checkAll);
+        checkAll->setChecked(checkedCount == total);
+    }
+    if (QPushButton *button = m_outlets.exportButton) {
+        button->setEnabled(checkedCount > 0);
+    }
+    if (QCheckBox *checkAll = m_outlets.checkAllSwitch) {
+        checkAll->setEnabled(total > 0);
+    }
+    if (QLabel *hint = m_outlets.emptyHint) {
+        hint->setVisible(checkedCount == 0 && dirty());
+    }
+}
+
+void QMAppDelegate::setStatusForRowIdx(int row, QMNoteStatus toStatus)
+{
+    QMNote &item = bindingArray().objectAtIndex(row);
+    item.setStatus(toStatus);
+    item.updateStatusImage();
+    // The model repaints the row's image and tool tip if the row is on screen.
+    bindingArray().notesChanged(row, row);
+}
+
+void QMAppDelegate::toggleCheck(int row)
+{
+    const bool on = arrayContent()[std::size_t(row)].checked();
+    setStatusForRowIdx(row, on ? QMNoteStatusSelected : QMNoteStatusNotSelected);
+    setDirty(true);
+    notifyUpdate();
+}
+
+void QMAppDelegate::toggleCheckAll()
+{
+    QCheckBox *checkAll = m_outlets.checkAllSwitch;
+    const bool on = checkAll && checkAll->isChecked();
+    const QMNoteStatus target = on ? QMNoteStatusSelected : QMNoteStatusNotSelected;
+
+    // One announcement over the changed rows rather than one per row: fast on long lists.
+    QMNoteListModel &list = bindingArray();
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (int i = 0; i < int(arrayContent().size()); ++i) {
+        QMNote &item = list.objectAtIndex(i);
+        const bool checkChanged = item.checked() != on;
+        item.setChecked(on);
+        if (item.status() != target) {
+            item.setStatus(target);
+            item.updateStatusImage();
+        } else if (!checkChanged) {
+            continue;
+        }
+        if (firstChanged < 0) {
+            firstChanged = i;
+        }
+        lastChanged = i;
+    }
+    if (firstChanged >= 0) {
+        list.notesChanged(firstChanged, lastChanged);
+    }
+    setDirty(true);
+    notifyUpdate();
+}

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "QMNoteListModel.h"
+#include "QMNoteStatus.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QMainWindow;
+class QMPathControl;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+
+// The program's one controller: it holds the note list, the source and destination folders,
+// the flags and counters that drive the main window, and the window's controls. Loading,
+// ticking, exporting and folder choosing are its operations.
+class QMAppDelegate : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QMAppDelegate)
+    Q_PROPERTY(QUrl sourceDirectory READ sourceDirectory WRITE setSourceDirectory NOTIFY sourceDirectoryChanged)
+    Q_PROPERTY(QUrl destinationDirectory READ destinationDirectory WRITE setDestinationDirectory NOTIFY
+                   destinationDirectoryChanged)
+    Q_PROPERTY(bool tableViewEnabled READ tableViewEnabled WRITE setTableViewEnabled NOTIFY tableViewEnabledChanged)
+    Q_PROPERTY(double maxProgress READ maxProgress WRITE setMaxProgress NOTIFY maxProgressChanged)
+    Q_PROPERTY(double curProgress READ curProgress WRITE setCurProgress NOTIFY curProgressChanged)
+    Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool waiting READ waiting WRITE setWaiting NOTIFY waitingChanged)
+    Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
+
+public:
+    // The main window's controls, connected once by the window.
+    struct Outlets
+    {
+        QPointer<QMainWindow> window;
+        QPointer<QMPathControl> sourcePathControl;
+        QPointer<QProgressBar> progressbar;
+        QPointer<QLabel> statusLabel;
+        QPointer<QCheckBox> checkAllSwitch;
+        QPointer<QTableView> tableView;
+        QPointer<QPushButton> exportButton;
+        QPointer<QLabel> emptyHint;
+    };
+
+    explicit QMAppDelegate(QObject *parent = nullptr);
+    ~QMAppDelegate() override;
+
+    // The application's delegate: the one controller, or none before it exists.
+    static QMAppDelegate *sharedInstance();
+
+    void connectOutlets(const Outlets &outlets);
+    const Outlets &outlets() const { return m_outlets; }
+
+    // Filled with the default at the first read, without a change announcement.
+    QUrl sourceDirectory();
+    void setSourceDirectory(const QUrl &url);
+    QUrl destinationDirectory();
+    void setDestinationDirectory(const QUrl &url);
+
+    const std::vector<QMNote> &arrayContent() const { return m_list.items(); }
+    // The list seen through its model: every change made through it reaches the table.
+    QMNoteListModel &bindingArray() { return m_list; }
+
+    bool tableViewEnabled() const { return m_tableViewEnabled; }
+    void setTableViewEnabled(bool enabled);
+    double maxProgress() const { return m_maxProgress; }
+    void setMaxProgress(double value);
+    double curProgress() const { return m_curProgress; }
+    void setCurProgress(double value);
+    bool loading() const { return m_loading; }
+    void setLoading(bool loading);
+    bool waiting() const { return m_waiting; }
+    void setWaiting(bool waiting);
+    bool dirty() const { return m_dirty; }
+    void setDirty(bool dirty);
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    void performLoadingItemsThread();
+
+    // Check state of the list.
+    // Ascending list positions of the ticked notes.
+    std::vector<int> getCheckedItemsSet() const;
+    quint64 getCheckedItemsCount() const;
+    void setStatusForRowIdx(int row, QMNoteStatus toStatus);
+
+public slots:
+    void toggleCheck(int row);
+    void toggleCheckAll();
+
+signals:
+    void sourceDirectoryChanged(const QUrl &url);
+    void destinationDirectoryChanged(const QUrl &url);
+    void tableViewEnabledChanged(bool enabled);
+    void maxProgressChanged(double value);
+    void curProgressChanged(double value);
+    void loadingChanged(bool loading);
+    void waitingChanged(bool waiting);
+    void dirtyChanged(bool dirty);
+
+private:
+    void setDefaultSource();
+    void setDefaultDestination();
+
+    Q_INVOKABLE void executeLoadingItemsThread();
+    void runProgressRefresher();
+    void showProgress();
+    void showProgressDuringWork();
+
+    std::vector<QMNote> getItems();
+    void loadItems();
+
+    void notifyUpdate();
+    void checkedItemsChanged();
+
+    Outlets m_outlets;
+    QUrl m_sourceDirectory;
+    QUrl m_destinationDirectory;
+    QMNoteListModel m_list;
+    QElapsedTimer m_progressPaintClock;
+    double m_maxProgress = 0.0;
+    double m_curProgress = 0.0;
+    bool m_tableViewEnabled = false;
+    bool m_loading = false;
+    bool m_waiting = false;
+    bool m_dirty = false;
+};

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "QMMainWindow.h"
+
+#include "QMAppDelegate.h"
+#include "ui_QMMainWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+QMMainWindow::QMMainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui::QMMainWindow>())
+    , m_delegate(new QMAppDelegate(this))
+{
+    m_ui->setupUi(this);
+    m_ui->actionOpen->setShortcut(QKeySequence::Open);
+    m_ui->actionQuit->setShortcut(QKeySequence::Quit);
+    connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+
+    QTableView *table = m_ui->tableView;
+    table->setModel(&m_delegate->bindingArray());
+    // Fixed row heights keep the table fast with a hundred thousand notes.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->horizontalHeader()->resizeSection(QMNoteListModel::TitleColumn, 460);
+    table->installEventFilter(this);
+    table->setEnabled(m_delegate->tableViewEnabled());
+    connect(m_delegate, &QMAppDelegate::tableViewEnabledChanged, table, &QWidget::setEnabled);
+
+    // The hint lies over the list rather than beside it.
+    m_ui->emptyHint->setParent(table);
+    m_ui->emptyHint->setAutoFillBackground(true);
+    m_ui->emptyHint->setBackgroundRole(QPalette::Base);
+
+    m_ui->sourcePath->setUrl(m_delegate->sourceDirectory());
+    connect(m_delegate, &QMAppDelegate::sourceDirectoryChanged, m_ui->sourcePath, &QMPathControl::setUrl);
+    m_ui->destinationPath->setUrl(m_delegate->destinationDirectory());
+    connect(m_delegate, &QMAppDelegate::destinationDirectoryChanged, m_ui->destinationPath, &QMPathControl::setUrl);
+
+    m_delegate->connectOutlets({
+        this,
+        m_ui->sourcePath,
+        m_ui->progressbar,
+        m_ui->statusLabel,
+        m_ui->checkAllSwitch,
+        table,
+        m_ui->exportButton,
+        m_ui->emptyHint,
+    });
+    // clicked() alone would miss the toggle of assistive technology, which emits only toggled();
+    // the controller blocks the switch's signals whenever it sets the state itself.
+    connect(m_ui->checkAllSwitch, &QCheckBox::toggled, m_delegate, &QMAppDelegate::toggleCheckAll);
+}
+
+QMMainWindow::~QMMainWindow() = default;
+
+void QMMainWindow::showAndFinishLaunching()
+{
+    show();
+    QTimer::singleShot(0, m_delegate, &QMAppDelegate::applicationDidFinishLaunching);
+    connect(qApp, &QCoreApplication::aboutToQuit, m_delegate, &QMAppDelegate::applicationWillTerminate);
+}
+
+bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->tableView) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            placeEmptyHint();
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
+                   && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            // Space ticks the current row's box wherever in the row the focus is.
+            const QModelIndex current = m_ui->tableView->currentIndex();
+            if (current.isValid()) {
+                const QModelIndex box = current.siblingAtColumn(QMNoteListModel::TitleColumn);
+                const bool checked = box.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+                m_ui->tableView->model()->setData(box, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void QMMainWindow::placeEmptyHint()
+{
+    QLabel *hint = m_ui->emptyHint;
+    const QRect area = m_ui->tableView->rect();
+    const int width = qMin(area.width() - 40, 420);
+    const int height = hint->heightForWidth(width) > 0 ? hint->heightForWidth(width) : hint->sizeHint().height();
+    hint->setGeometry(area.center().x() - width / 2, area.center().y() - height / 2, width, height);
+    hint->raise();
+}

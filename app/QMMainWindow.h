@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+namespace Ui {
+class QMMainWindow;
+}
+class QMAppDelegate;
+
+// The main window. Like a layout loaded at start, it creates the controller, connects the
+// controller's outlets and ties the controls to the controller's properties.
+class QMMainWindow : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QMMainWindow)
+
+public:
+    explicit QMMainWindow(QWidget *parent = nullptr);
+    ~QMMainWindow() override;
+
+    QMAppDelegate *delegate() const { return m_delegate; }
+
+    // Shows the window and tells the controller, at the next turn of the event loop, that
+    // launching has finished; at quit, that the program terminates.
+    void showAndFinishLaunching();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeEmptyHint();
+
+    std::unique_ptr<Ui::QMMainWindow> m_ui;
+    QMAppDelegate *m_delegate;
+};

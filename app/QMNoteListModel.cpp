@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#include "QMNoteListModel.h"
+
+#include "QMLocalization.h"
+
+QMNoteListModel::QMNoteListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void QMNoteListModel::removeAllObjects()
+{
+    if (m_items.empty()) {
+        return;
+    }
+    beginRemoveRows({}, 0, int(m_items.size()) - 1);
+    m_items.clear();
+    m_items.shrink_to_fit();
+    endRemoveRows();
+}
+
+void QMNoteListModel::addObjectsFromArray(std::vector<QMNote> notes)
+{
+    if (notes.empty()) {
+        return;
+    }
+    const int first = int(m_items.size());
+    beginInsertRows({}, first, first + int(notes.size()) - 1);
+    if (m_items.empty()) {
+        m_items = std::move(notes);
+    } else {
+        m_items.insert(m_items.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+    }
+    endInsertRows();
+}
+
+void QMNoteListModel::notesChanged(int first, int last)
+{
+    emit dataChanged(index(first, TitleColumn), index(last, TitleColumn),
+                     {Qt::CheckStateRole, Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
+
+int QMNoteListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+int QMNoteListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant QMNoteListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        return {};
+    }
+    const QMNote &note = m_items[std::size_t(index.row())];
+    if (index.column() == FolderColumn) {
+        return role == Qt::DisplayRole ? QVariant(note.folder()) : QVariant();
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return note.title();
+    case Qt::CheckStateRole:
+        return note.checked() ? Qt::Checked : Qt::Unchecked;
+    case Qt::DecorationRole:
+        return note.statusImage();
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        // The status text, also for screen readers, which do not show tool tips.
+        return note.statusInfo();
+    default:
+        return {};
+    }
+}
+
+bool QMNoteListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != TitleColumn
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        return false;
+    }
+    QMNote &note = m_items[std::size_t(index.row())];
+    note.setChecked(value.value<Qt::CheckState>() == Qt::Checked);
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit checkToggled(index.row());
+    return true;
+}
+
+Qt::ItemFlags QMNoteListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == TitleColumn) {
+        flags |= Qt::ItemIsUserCheckable;
+    }
+    return flags;
+}
+
+QVariant QMNoteListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (section) {
+    case TitleColumn:
+        return QMLocalization::localizedString(QM_TEXT("Title"));
+    case FolderColumn:
+        return QMLocalization::localizedString(QM_TEXT("Folder"));
+    default:
+        return {};
+    }
+}

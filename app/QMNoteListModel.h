@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "QMNote.h"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+// The note list, shown one note per row in list order, unsorted. Every change of the list
+// goes through this model, which announces it to the table.
+class QMNoteListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QMNoteListModel)
+
+public:
+    enum Column { TitleColumn, FolderColumn, ColumnCount };
+
+    explicit QMNoteListModel(QObject *parent = nullptr);
+
+    const std::vector<QMNote> &items() const { return m_items; }
+    QMNote &objectAtIndex(int row) { return m_items[std::size_t(row)]; }
+
+    void removeAllObjects();
+    void addObjectsFromArray(std::vector<QMNote> notes);
+    // Tells the table that the notes in rows first to last changed (check mark and status).
+    void notesChanged(int first, int last);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // The user changed a row's check box; the note's `checked` already holds the new state.
+    void checkToggled(int row);
+
+private:
+    std::vector<QMNote> m_items;
+};

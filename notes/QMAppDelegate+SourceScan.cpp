@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// The source scan: every note file below the source folder becomes a note of the list.
+#include "QMAppDelegate.h"
+
+#include "QMSourceEnumerator.h"
+
+namespace {
+
+// The part of the entry's last path component after its last "."; a name that only starts
+// with a dot (".note") is a hidden file without an extension.
+bool hasNoteExtension(const QString &entry)
+{
+    static const QString extension = QStringLiteral(".note");
+    if (!entry.endsWith(extension)) {
+        return false;
+    }
+    const qsizetype nameStart = entry.lastIndexOf(QLatin1Char('/')) + 1;
+    return entry.size() - nameStart > extension.size();
+}
+
+} // namespace
+
+std::vector<QMNote> QMAppDelegate::getItems()
+{
+    const QStringList entries = QMSourceEnumerator::entries(sourceDirectory().toLocalFile());
+    QStringList pending;
+    for (const QString &entry : entries) {
+        if (hasNoteExtension(entry)) {
+            pending.append(entry);
+        }
+    }
+
+    setCurProgress(0.0);
+    setMaxProgress(double(pending.size()));
+    std::vector<QMNote> result;
+    result.reserve(std::size_t(pending.size()));
+    for (const QString &entry : std::as_const(pending)) {
+        result.push_back(QMNote::noteFromFilename(entry));
+        setCurProgress(curProgress() + 1.0);
+    }
+    return result;
+}
+
+void QMAppDelegate::loadItems()
+{
+    std::vector<QMNote> items = getItems();
+    bindingArray().removeAllObjects();
+    setTableViewEnabled(true);
+    bindingArray().addObjectsFromArray(std::move(items));
+}

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "QMNoteStatus.h"
+
+#include <QByteArray>
+#include <QIcon>
+#include <QString>
+#include <QUrl>
+
+class QMAppDelegate;
+
+// One note of the list: its title and text as read from its file, the user's check mark and
+// the export status with the image and text that its row shows.
+//
+// The text is only ever written out, so it is kept as the UTF-8 bytes it was read as.
+// A plain value: the list model announces changes to the table.
+class QMNote
+{
+public:
+    // Reads the note file at `relativePath` below the source folder. Always gives a note:
+    // a file without a title or a text gets "(ERROR)" in its place and one log line.
+    static QMNote noteFromFilename(const QString &relativePath);
+    static QMAppDelegate *appDelegate();
+    static QUrl sourceDirectory();
+
+    const QString &title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+    const QByteArray &note() const { return m_note; }
+    void setNote(const QByteArray &note) { m_note = note; }
+    bool checked() const { return m_checked; }
+    void setChecked(bool checked) { m_checked = checked; }
+
+    // The note file's path relative to the source folder, as the scan found it.
+    const QString &relativePath() const { return m_relativePath; }
+    // The folder part of relativePath(); empty for a note directly in the source folder.
+    QString folder() const;
+
+    QMNoteStatus status() const { return m_status; }
+    // Stores the status and rewrites the status text; the image follows only at updateStatusImage().
+    void setStatus(QMNoteStatus status);
+    // Empty until the first setStatus().
+    const QString &statusInfo() const { return m_statusInfo; }
+
+    // Made from the status at the first read; null when the image resource is missing.
+    QIcon statusImage() const;
+    void setStatusImage(const QIcon &image) { m_statusImage = image; }
+    void updateStatusImage();
+
+private:
+    void updateStatusInfo();
+    QIcon getStateImage() const;
+    QString getStateImagename() const;
+
+    QString m_title;
+    QByteArray m_note;
+    QString m_relativePath;
+    QString m_statusInfo;
+    mutable QIcon m_statusImage; // made at the first read
+    QMNoteStatus m_status = QMNoteStatusNotSelected;
+    bool m_checked = false;
+};

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtGlobal>
+
+// A note's export status. Stored as an unsigned 64-bit value: any value may be stored, and
+// values without a meaning of their own are shown like QMNoteStatusNotSelected.
+using QMNoteStatus = quint64;
+
+enum : QMNoteStatus {
+    QMNoteStatusNotSelected = 0,
+    QMNoteStatusSelected = 1,
+    QMNoteStatusSkipped = 2,
+    QMNoteStatusSuccess = 3,
+    QMNoteStatusAborted = 4,
+};

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+// The program's texts are looked up with the English text as the key; without a translation
+// the key itself is shown. Keys are marked with QM_TEXT so that lupdate finds them.
+#define QM_TEXT_CONTEXT "Quillmere"
+#define QM_TEXT(text) QT_TRANSLATE_NOOP("Quillmere", text)
+
+namespace QMLocalization {
+
+QString localizedString(const char *key);
+
+} // namespace QMLocalization
