@@ -466,17 +466,17 @@ private:
             }
             first = false;
             const std::size_t roll = m_random.below(100);
-            if (roll < 55) {
+            if (roll < 65) {
                 writeProse(text, target);
-            } else if (roll < 70) {
+            } else if (roll < 77) {
                 writeList(text, 0, target);
-            } else if (roll < 78) {
+            } else if (roll < 83) {
                 writeHeading(text);
-            } else if (roll < 85) {
+            } else if (roll < 89) {
                 writeLinks(text);
-            } else if (roll < 91) {
+            } else if (roll < 93) {
                 writeCode(text, target);
-            } else if (roll < 95) {
+            } else if (roll < 97) {
                 text.text(m_random.pick(markupLines));
             } else {
                 writeLog(text, target);
@@ -506,17 +506,17 @@ private:
                 text.plain(' ');
             }
             const std::size_t roll = m_random.below(1000);
-            if (roll < 70) {
+            if (roll < 35) {
                 const std::size_t span = m_random.between(1, std::min<std::size_t>(4, words - i));
                 writeMarked(text, span, 0, {});
                 i += span;
                 continue;
             }
-            if (roll < 78) {
+            if (roll < 40) {
                 writeInternalLink(text);
-            } else if (roll < 83) {
+            } else if (roll < 43) {
                 writeUrl(text);
-            } else if (roll < 86) {
+            } else if (roll < 46) {
                 // A line break inside a paragraph, as typed with Shift+Enter or pasted.
                 text.plain('\n');
                 text.word(randomWord(m_random), true);
@@ -543,7 +543,7 @@ private:
             if (i > 0) {
                 text.plain(' ');
             }
-            if (depth < 2 && m_random.chance(250)) {
+            if (depth < 2 && m_random.chance(150)) {
                 const std::size_t span = m_random.between(1, words - i);
                 writeMarked(text, span, depth + 1, mark);
                 i += span;
@@ -554,7 +554,7 @@ private:
         }
         text.close(mark);
         // Adjacent marks without a space between them, as when a selection changes style mid-word.
-        if (depth == 0 && m_random.chance(80)) {
+        if (depth == 0 && m_random.chance(50)) {
             text.open("italic"sv);
             text.word(randomWord(m_random));
             text.close("italic"sv);
@@ -609,9 +609,9 @@ private:
                 text.plain(' ');
             }
             const std::size_t roll = m_random.below(100);
-            if (roll < 8) {
+            if (roll < 5) {
                 writeMarked(text, 1, 0, {});
-            } else if (roll < 11) {
+            } else if (roll < 7) {
                 writeInternalLink(text);
             } else {
                 text.word(randomWord(m_random), i == 0);

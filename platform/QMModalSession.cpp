@@ -28,7 +28,7 @@ QMModalSession::~QMModalSession()
 int QMModalSession::run()
 {
     if (m_code == continueCode) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ApplicationExec);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return m_code;
 }
