@@ -19,8 +19,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Only std::mt19937's output is fixed by the standard; the std distributions are not, so the
-// reductions live here to give the same corpus with every standard library.
+// Only std::mt19937's output is fixed by the standard, not that of the std distributions, so the
+// reductions live here: the corpus then does not change with the standard library.
 class Random
 {
 public:
@@ -245,14 +245,17 @@ private:
 
 const Word &randomWord(Random &random)
 {
-    const std::size_t roll = random.below(1000);
+    // One draw serves both the choice of list and of word: this runs for nearly every word of the corpus.
+    const std::uint32_t bits = random.next();
+    const std::uint32_t roll = ((bits & 0xFFFFu) * 1000u) >> 16;
+    const auto pick = [bits](const auto &words) -> const Word & { return words[((bits >> 16) * words.size()) >> 16]; };
     if (roll < 790) {
-        return random.pick(englishWords);
+        return pick(englishWords);
     }
     if (roll < 985) {
-        return random.pick(internationalWords);
+        return pick(internationalWords);
     }
-    return random.pick(markupWords);
+    return pick(markupWords);
 }
 
 std::string makeGuid(Random &random, bool upperCase)
@@ -329,8 +332,9 @@ std::uint64_t pickTextSize(Random &random)
     if (roll < 20) {
         return static_cast<std::uint64_t>(std::exp(std::log(20000.0) + random.unit() * std::log(10.0)));
     }
-    // Box-Muller gives the normal deviate for a log-normal size.
-    const double normal = std::sqrt(-2.0 * std::log(random.unit())) * std::cos(6.283185307179586 * random.unit());
+    // Box-Muller gives the normal deviate for a log-normal size; two statements fix the order of the draws.
+    const double radius = std::sqrt(-2.0 * std::log(random.unit()));
+    const double normal = radius * std::cos(6.283185307179586 * random.unit());
     const double size = 1900.0 * std::exp(0.55 * normal);
     return static_cast<std::uint64_t>(std::clamp(size, 450.0, 6500.0));
 }
@@ -338,6 +342,8 @@ std::uint64_t pickTextSize(Random &random)
 class NoteGenerator
 {
 public:
+    using MarkStack = std::array<std::string_view, 3>;
+
     explicit NoteGenerator(std::uint32_t seed)
         : m_random(seed)
     { }
@@ -508,7 +514,7 @@ private:
             const std::size_t roll = m_random.below(1000);
             if (roll < 35) {
                 const std::size_t span = m_random.between(1, std::min<std::size_t>(4, words - i));
-                writeMarked(text, span, 0, {});
+                writeMarked(text, span);
                 i += span;
                 continue;
             }
@@ -528,24 +534,26 @@ private:
         text.plain(m_random.pick(std::array { "."sv, "."sv, "."sv, "."sv, "!"sv, "?"sv, "…"sv, ":"sv, ";"sv }));
     }
 
-    // Marks nest to depth 3 and never inside themselves, as Tomboy's tag table produces.
-    void writeMarked(TextBuilder &text, std::size_t words, int depth, std::string_view outer)
+    // Marks nest up to three deep and never inside themselves, as Tomboy's tag table produces.
+    void writeMarked(TextBuilder &text, std::size_t words, std::size_t depth = 0, MarkStack outer = {})
     {
-        std::string_view mark = m_random.pick(inlineMarks);
-        if (mark == outer) {
-            mark = mark == "italic"sv ? "strikethrough"sv : "italic"sv;
+        std::string_view mark = m_random.chance(15) ? "link:broken"sv : m_random.pick(inlineMarks);
+        const auto enclosing = [&](std::string_view candidate) {
+            return std::find(outer.begin(), outer.begin() + std::ptrdiff_t(depth), candidate)
+                != outer.begin() + std::ptrdiff_t(depth);
+        };
+        while (enclosing(mark)) {
+            mark = m_random.pick(inlineMarks);
         }
-        if (m_random.chance(15)) {
-            mark = "link:broken"sv;
-        }
+        outer[depth] = mark;
         text.open(mark);
         for (std::size_t i = 0; i < words;) {
             if (i > 0) {
                 text.plain(' ');
             }
-            if (depth < 2 && m_random.chance(150)) {
+            if (depth + 1 < outer.size() && m_random.chance(150)) {
                 const std::size_t span = m_random.between(1, words - i);
-                writeMarked(text, span, depth + 1, mark);
+                writeMarked(text, span, depth + 1, outer);
                 i += span;
             } else {
                 text.word(randomWord(m_random));
@@ -553,11 +561,12 @@ private:
             }
         }
         text.close(mark);
-        // Adjacent marks without a space between them, as when a selection changes style mid-word.
+        // Marks that touch without a space, as Tomboy writes a phrase whose style changes partway.
         if (depth == 0 && m_random.chance(50)) {
-            text.open("italic"sv);
+            const std::string_view next = mark == "italic"sv ? "bold"sv : "italic"sv;
+            text.open(next);
             text.word(randomWord(m_random));
-            text.close("italic"sv);
+            text.close(next);
         }
     }
 
@@ -610,7 +619,7 @@ private:
             }
             const std::size_t roll = m_random.below(100);
             if (roll < 5) {
-                writeMarked(text, 1, 0, {});
+                writeMarked(text, 1);
             } else if (roll < 7) {
                 writeInternalLink(text);
             } else {
@@ -773,13 +782,11 @@ void writeFile(const std::filesystem::path &path, std::string_view bytes)
 
 std::string manifestXml(Random &random)
 {
-    std::string xml
-        = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest xmlns=\"http://beatniksoftware.com/tomboy\">\n"
-          "  <last-sync-date>2011-05-10T09:48:40.0000000+02:00</last-sync-date>\n"
-          "  <last-sync-rev>"
-        + std::to_string(random.below(500)) + "</last-sync-rev>\n  <server-id>" + makeGuid(random, false)
-        + "</server-id>\n</manifest>\n";
-    return xml;
+    const std::string revision = std::to_string(random.below(500));
+    const std::string serverId = makeGuid(random, false);
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest xmlns=\"http://beatniksoftware.com/tomboy\">\n"
+           "  <last-sync-date>2011-05-10T09:48:40.0000000+02:00</last-sync-date>\n  <last-sync-rev>"
+        + revision + "</last-sync-rev>\n  <server-id>" + serverId + "</server-id>\n</manifest>\n";
 }
 
 } // namespace

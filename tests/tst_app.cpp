@@ -1,11 +1,455 @@
 // SPDX-License-Identifier: MIT
-#include "QMNote.h"
+// The controller and the main window: defaults, launch, the deferred load, and ticking notes.
+#include "QMAppDelegate.h"
+#include "QMImages.h"
+#include "QMMainWindow.h"
+#include "QMNotificationCenter.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <QAccessible>
+
 class TestApp : public QObject
 {
     Q_OBJECT
+
 private slots:
-    void placeholder() {}
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void defaultSource_data();
+    void defaultSource();
+    void defaultSource_documentsAreCreatedWhenNoNoteFolderExists();
+    void defaultDestination_isQuillmereInDocumentsAndNotCreated();
+    void defaultFolders_readWithoutAnnouncement();
+    void notification_reachesControllerUntilTermination();
+
+    void launch_showsBusyStateThenOneRowPerNote();
+    void load_requestedTwiceRunsTwice();
+    void load_waitsWhileAModalWindowIsOpen();
+
+    void summary_emptyList();
+    void tick_oneRowUpdatesItsStatusAndTheSummary();
+    void tick_rowWithEarlierOutcomeBecomesSelectedOrNotSelected_data();
+    void tick_rowWithEarlierOutcomeBecomesSelectedOrNotSelected();
+    void tick_spaceTogglesTheCurrentRow();
+    void checkAll_selectsAndClearsEveryRowWithOneAnnouncement();
+    void checkAll_switchFollowsTheList_data();
+    void checkAll_switchFollowsTheList();
+    void checkAll_accessibleToggleRunsItButProgramChangesDoNot();
+    void accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus();
+
+private:
+    QString dataHome() const;
+    QMMainWindow *startWindow(int notes);
+    QCheckBox *checkAll() const { return m_window->findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")); }
+    QTableView *table() const { return m_window->findChild<QTableView *>(QStringLiteral("tableView")); }
+    QLabel *status() const { return m_window->findChild<QLabel *>(QStringLiteral("statusLabel")); }
+    void clickBox(int row);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QMMainWindow> m_window;
 };
+
+void TestApp::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestApp::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // The standard folders of test mode are shared by every test: start each test without them.
+    for (const char *name : {"Tomboy", "tomboy", "gnote", "tomboy-ng"}) {
+        QDir(QDir(dataHome()).filePath(QLatin1String(name))).removeRecursively();
+        QFile::remove(QDir(dataHome()).filePath(QLatin1String(name)));
+    }
+}
+
+void TestApp::cleanup()
+{
+    m_window.reset();
+    m_dir.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() || QApplication::topLevelWidgets().size() == 0
+            || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                            [](QWidget *w) { return w->isVisible(); }));
+}
+
+QString TestApp::dataHome() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QMMainWindow *TestApp::startWindow(int notes)
+{
+    const QString folder = m_dir->filePath(QStringLiteral("notes"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < notes; ++i) {
+        writeFile(folder + QStringLiteral("/%1.note").arg(i), tomboyNote("Note " + QByteArray::number(i), "text"));
+    }
+    m_window = std::make_unique<QMMainWindow>();
+    m_window->delegate()->setSourceDirectory(QUrl::fromLocalFile(folder));
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get())) {
+        qWarning("window not exposed");
+    }
+    if (!QTest::qWaitFor([this] { return !m_window->delegate()->loading(); }, 5000)) {
+        qWarning("the load did not finish");
+    }
+    return m_window.get();
+}
+
+void TestApp::clickBox(int row)
+{
+    QTableView *view = table();
+    view->scrollTo(view->model()->index(row, 0));
+    const QRect cell = view->visualRect(view->model()->index(row, 0));
+    // The check box sits at the start of the cell.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = cell;
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+void TestApp::defaultSource_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Tomboy as on macOS") << QStringList{"Tomboy", "tomboy"} << "Tomboy";
+    QTest::newRow("Tomboy on Linux") << QStringList{"tomboy", "gnote"} << "tomboy";
+    QTest::newRow("Gnote") << QStringList{"gnote", "tomboy-ng"} << "gnote";
+    QTest::newRow("tomboy-ng") << QStringList{"tomboy-ng"} << "tomboy-ng";
+    QTest::newRow("a plain file counts") << QStringList{"file:gnote"} << "gnote";
+}
+
+void TestApp::defaultSource()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, expected);
+    for (const QString &entry : present) {
+        if (entry.startsWith(QStringLiteral("file:"))) {
+            QVERIFY(writeFile(QDir(dataHome()).filePath(entry.mid(5)), "x"));
+        } else {
+            QVERIFY(QDir(dataHome()).mkpath(entry));
+        }
+    }
+    QMAppDelegate delegate;
+    QCOMPARE(delegate.sourceDirectory(), QUrl::fromLocalFile(QDir(dataHome()).filePath(expected)));
+}
+
+void TestApp::defaultSource_documentsAreCreatedWhenNoNoteFolderExists()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir(documents).removeRecursively();
+    QMAppDelegate delegate;
+    QCOMPARE(delegate.sourceDirectory(), QUrl::fromLocalFile(QDir::cleanPath(documents)));
+    QVERIFY(QFileInfo(documents).isDir());
+}
+
+void TestApp::defaultDestination_isQuillmereInDocumentsAndNotCreated()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir(QDir(documents).filePath(QStringLiteral("Quillmere"))).removeRecursively();
+    QMAppDelegate delegate;
+    QCOMPARE(delegate.destinationDirectory(), QUrl::fromLocalFile(QDir(documents).filePath(QStringLiteral("Quillmere"))));
+    QVERIFY(!QFileInfo::exists(QDir(documents).filePath(QStringLiteral("Quillmere"))));
+}
+
+void TestApp::defaultFolders_readWithoutAnnouncement()
+{
+    QMAppDelegate delegate;
+    QSignalSpy source(&delegate, &QMAppDelegate::sourceDirectoryChanged);
+    QSignalSpy destination(&delegate, &QMAppDelegate::destinationDirectoryChanged);
+    QSignalSpy loading(&delegate, &QMAppDelegate::loadingChanged);
+    QVERIFY(!delegate.sourceDirectory().isEmpty());
+    QVERIFY(!delegate.destinationDirectory().isEmpty());
+    QVERIFY(delegate.arrayContent().empty());
+    QVERIFY(delegate.dirty());
+    QCOMPARE(source.size(), 0);
+    QCOMPARE(destination.size(), 0);
+    QCOMPARE(loading.size(), 0);
+}
+
+void TestApp::notification_reachesControllerUntilTermination()
+{
+    QMMainWindow window;
+    QLabel *label = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
+    QMNotificationCenter::defaultCenter().post(QStringLiteral("checkedItemsChanged"), nullptr);
+    QCOMPARE(label->text(), QStringLiteral("0 of 0 items selected"));
+    label->clear();
+    window.delegate()->applicationWillTerminate();
+    QMNotificationCenter::defaultCenter().post(QStringLiteral("checkedItemsChanged"), nullptr);
+    QVERIFY(label->text().isEmpty());
+}
+
+void TestApp::launch_showsBusyStateThenOneRowPerNote()
+{
+    QVERIFY(QDir(dataHome()).mkpath(QStringLiteral("tomboy/Backup")));
+    QVERIFY(writeFile(QDir(dataHome()).filePath(QStringLiteral("tomboy/a.note")), tomboyNote("Alpha", "a")));
+    QVERIFY(writeFile(QDir(dataHome()).filePath(QStringLiteral("tomboy/Backup/a.note")), tomboyNote("Alpha", "old")));
+    QVERIFY(writeFile(QDir(dataHome()).filePath(QStringLiteral("tomboy/broken.note")), "<note><title>x</note>"));
+
+    LogCapture log;
+    m_window = std::make_unique<QMMainWindow>();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillmere"));
+    QElapsedTimer clock;
+    clock.start();
+    m_window->showAndFinishLaunching();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *bar = m_window->findChild<QProgressBar *>(QStringLiteral("progressbar"));
+    auto *hint = m_window->findChild<QLabel *>(QStringLiteral("emptyHint"));
+    auto *exportButton = m_window->findChild<QPushButton *>(QStringLiteral("exportButton"));
+    QTRY_VERIFY(m_window->delegate()->loading());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(status()->text(), QStringLiteral("Loading…"));
+    QVERIFY(hint->isVisible());
+    QVERIFY(!exportButton->isEnabled());
+    QVERIFY(!checkAll()->isEnabled());
+    QVERIFY(!table()->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
+    QVERIFY(clock.elapsed() >= 1000);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(table()->isEnabled());
+    QCOMPARE(status()->text(), QStringLiteral("0 of 3 items selected"));
+    QAbstractItemModel *model = table()->model();
+    QCOMPARE(model->rowCount(), 3);
+    QStringList rows;
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex title = model->index(row, QMNoteListModel::TitleColumn);
+        QCOMPARE(title.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+        QCOMPARE(title.data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Not selected: Item will be ignored on next export"));
+        QCOMPARE(title.data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+                 QMImages::imageNamed(QStringLiteral("unselected.png")).cacheKey());
+        rows.append(title.data().toString() + QLatin1Char('|')
+                    + model->index(row, QMNoteListModel::FolderColumn).data().toString());
+    }
+    rows.sort();
+    QCOMPARE(rows, (QStringList{"(ERROR)|", "Alpha|", "Alpha|Backup"}));
+    QCOMPARE(log.lines.size(), 1);
+}
+
+void TestApp::load_requestedTwiceRunsTwice()
+{
+    startWindow(2);
+    QMAppDelegate *delegate = m_window->delegate();
+    QSignalSpy scans(delegate, &QMAppDelegate::maxProgressChanged);
+    delegate->performLoadingItemsThread();
+    delegate->performLoadingItemsThread();
+    QTRY_COMPARE_WITH_TIMEOUT(scans.size(), 2, 5000);
+    QVERIFY(!delegate->loading());
+    QCOMPARE(table()->model()->rowCount(), 2);
+}
+
+void TestApp::load_waitsWhileAModalWindowIsOpen()
+{
+    startWindow(1);
+    QMAppDelegate *delegate = m_window->delegate();
+    QWidget modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    delegate->performLoadingItemsThread();
+    modal.show();
+    QTest::qWait(1500);
+    // Held back: still requested, with the bar kept at the count of a scan that has not begun.
+    QVERIFY(delegate->loading());
+    QCOMPARE(delegate->curProgress(), 0.0);
+    QCOMPARE(m_window->findChild<QProgressBar *>(QStringLiteral("progressbar"))->value(), 0);
+    modal.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 2000);
+}
+
+void TestApp::summary_emptyList()
+{
+    startWindow(0);
+    QCOMPARE(status()->text(), QStringLiteral("0 of 0 items selected"));
+    QVERIFY(checkAll()->isChecked());
+    QVERIFY(!checkAll()->isEnabled());
+    QVERIFY(!m_window->findChild<QPushButton *>(QStringLiteral("exportButton"))->isEnabled());
+    QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("emptyHint"))->isVisible());
+}
+
+void TestApp::tick_oneRowUpdatesItsStatusAndTheSummary()
+{
+    startWindow(8);
+    auto *exportButton = m_window->findChild<QPushButton *>(QStringLiteral("exportButton"));
+    auto *hint = m_window->findChild<QLabel *>(QStringLiteral("emptyHint"));
+    QSignalSpy changes(table()->model(), &QAbstractItemModel::dataChanged);
+
+    clickBox(5);
+    const std::vector<QMNote> &items = m_window->delegate()->arrayContent();
+    for (int row = 0; row < 8; ++row) {
+        QCOMPARE(items[std::size_t(row)].checked(), row == 5);
+        QCOMPARE(items[std::size_t(row)].status(), row == 5 ? QMNoteStatusSelected : QMNoteStatusNotSelected);
+    }
+    QCOMPARE(table()->model()->index(5, 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Selected: Will be export on next export"));
+    QVERIFY(std::all_of(changes.cbegin(), changes.cend(), [](const QList<QVariant> &args) {
+        return args.at(0).toModelIndex().row() == 5 && args.at(1).toModelIndex().row() == 5;
+    }));
+    QCOMPARE(status()->text(), QStringLiteral("1 of 8 items selected"));
+    QVERIFY(exportButton->isEnabled());
+    QVERIFY(!checkAll()->isChecked());
+    QVERIFY(!hint->isVisible());
+
+    clickBox(5);
+    QCOMPARE(items[5].status(), QMNoteStatusNotSelected);
+    QCOMPARE(status()->text(), QStringLiteral("0 of 8 items selected"));
+    QVERIFY(!exportButton->isEnabled());
+    QVERIFY(hint->isVisible());
+}
+
+void TestApp::tick_rowWithEarlierOutcomeBecomesSelectedOrNotSelected_data()
+{
+    QTest::addColumn<QMNoteStatus>("earlier");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QMNoteStatus>("expected");
+    QTest::newRow("success, tick") << QMNoteStatus(QMNoteStatusSuccess) << false << QMNoteStatus(QMNoteStatusSelected);
+    QTest::newRow("skipped, clear") << QMNoteStatus(QMNoteStatusSkipped) << true
+                                    << QMNoteStatus(QMNoteStatusNotSelected);
+    QTest::newRow("aborted, clear") << QMNoteStatus(QMNoteStatusAborted) << true
+                                    << QMNoteStatus(QMNoteStatusNotSelected);
+}
+
+void TestApp::tick_rowWithEarlierOutcomeBecomesSelectedOrNotSelected()
+{
+    QFETCH(QMNoteStatus, earlier);
+    QFETCH(bool, checked);
+    QFETCH(QMNoteStatus, expected);
+    startWindow(2);
+    QMAppDelegate *delegate = m_window->delegate();
+    delegate->bindingArray().objectAtIndex(1).setChecked(checked);
+    delegate->setStatusForRowIdx(1, earlier);
+    clickBox(1);
+    QCOMPARE(delegate->arrayContent()[1].status(), expected);
+    QCOMPARE(delegate->arrayContent()[1].statusImage().cacheKey(),
+             QMImages::imageNamed(expected == QMNoteStatusSelected ? QStringLiteral("selected.png")
+                                                                    : QStringLiteral("unselected.png"))
+                 .cacheKey());
+}
+
+void TestApp::tick_spaceTogglesTheCurrentRow()
+{
+    startWindow(3);
+    table()->setFocus();
+    table()->setCurrentIndex(table()->model()->index(2, QMNoteListModel::FolderColumn));
+    QTest::keyClick(table(), Qt::Key_Space);
+    QVERIFY(m_window->delegate()->arrayContent()[2].checked());
+    QCOMPARE(m_window->delegate()->arrayContent()[2].status(), QMNoteStatusSelected);
+    QCOMPARE(status()->text(), QStringLiteral("1 of 3 items selected"));
+    QTest::keyClick(table(), Qt::Key_Space);
+    QVERIFY(!m_window->delegate()->arrayContent()[2].checked());
+}
+
+void TestApp::checkAll_selectsAndClearsEveryRowWithOneAnnouncement()
+{
+    startWindow(6);
+    QMAppDelegate *delegate = m_window->delegate();
+    delegate->bindingArray().objectAtIndex(0).setChecked(true);
+    delegate->setStatusForRowIdx(0, QMNoteStatusSelected);
+    delegate->setStatusForRowIdx(3, QMNoteStatusSuccess);
+    delegate->setStatusForRowIdx(4, QMNoteStatusSkipped);
+    QSignalSpy changes(table()->model(), &QAbstractItemModel::dataChanged);
+
+    QTest::mouseClick(checkAll(), Qt::LeftButton);
+    // One announcement, over the rows that changed: row 0 was ticked already.
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(changes.first().at(1).toModelIndex().row(), 5);
+    for (const QMNote &note : delegate->arrayContent()) {
+        QVERIFY(note.checked());
+        QCOMPARE(note.status(), QMNoteStatusSelected);
+        QCOMPARE(note.statusInfo(), QStringLiteral("Selected: Will be export on next export"));
+    }
+    QCOMPARE(status()->text(), QStringLiteral("6 of 6 items selected"));
+    QVERIFY(checkAll()->isChecked());
+
+    delegate->setStatusForRowIdx(2, QMNoteStatusSuccess);
+    changes.clear();
+    QTest::mouseClick(checkAll(), Qt::LeftButton);
+    QCOMPARE(changes.size(), 1);
+    for (const QMNote &note : delegate->arrayContent()) {
+        QVERIFY(!note.checked());
+        QCOMPARE(note.status(), QMNoteStatusNotSelected);
+    }
+    QCOMPARE(status()->text(), QStringLiteral("0 of 6 items selected"));
+    QVERIFY(!m_window->findChild<QPushButton *>(QStringLiteral("exportButton"))->isEnabled());
+}
+
+void TestApp::checkAll_switchFollowsTheList_data()
+{
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<bool>("switchOn");
+    QTest::addColumn<bool>("exportEnabled");
+    QTest::newRow("none") << QList<int>{} << false << false;
+    QTest::newRow("some") << QList<int>{1} << false << true;
+    QTest::newRow("all") << QList<int>{0, 1, 2} << true << true;
+}
+
+void TestApp::checkAll_switchFollowsTheList()
+{
+    QFETCH(QList<int>, ticked);
+    QFETCH(bool, switchOn);
+    QFETCH(bool, exportEnabled);
+    startWindow(3);
+    for (int row : ticked) {
+        clickBox(row);
+    }
+    if (ticked.isEmpty()) {
+        clickBox(0);
+        clickBox(0);
+    }
+    QCOMPARE(checkAll()->isChecked(), switchOn);
+    QVERIFY(checkAll()->isEnabled());
+    QCOMPARE(m_window->findChild<QPushButton *>(QStringLiteral("exportButton"))->isEnabled(), exportEnabled);
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("emptyHint"))->isVisible(), ticked.isEmpty());
+}
+
+void TestApp::checkAll_accessibleToggleRunsItButProgramChangesDoNot()
+{
+    startWindow(3);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(checkAll());
+    QVERIFY(box && box->actionInterface());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    for (const QMNote &note : m_window->delegate()->arrayContent()) {
+        QVERIFY(note.checked());
+    }
+    // Clearing one row turns the switch off without clearing the others.
+    clickBox(0);
+    QVERIFY(!checkAll()->isChecked());
+    QCOMPARE(status()->text(), QStringLiteral("2 of 3 items selected"));
+}
+
+void TestApp::accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus()
+{
+    startWindow(2);
+    const QStringList names{"sourcePath", "destinationPath", "tableView", "checkAllSwitch", "exportButton"};
+    QStringList accessibleNames;
+    for (const QString &name : names) {
+        QWidget *widget = m_window->findChild<QWidget *>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(widget);
+        accessibleNames.append(interface->text(QAccessible::Name));
+    }
+    QCOMPARE(accessibleNames,
+             (QStringList{"Source folder", "Destination folder", "Notes", "Check all", "Export"}));
+    clickBox(1);
+    QCOMPARE(status()->accessibleName(), QStringLiteral("Status"));
+    QCOMPARE(table()->model()->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(),
+             QStringLiteral("Selected: Will be export on next export"));
+}
+
 QTEST_MAIN(TestApp)
 #include "tst_app.moc"
