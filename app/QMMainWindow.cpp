@@ -22,6 +22,7 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     table->setModel(&m_delegate->bindingArray());
     // Fixed row heights keep the table fast with a hundred thousand notes.
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(qMax(table->fontMetrics().height(), 16) + 6);
     table->horizontalHeader()->resizeSection(QMNoteListModel::TitleColumn, 460);
     table->installEventFilter(this);
     table->setEnabled(m_delegate->tableViewEnabled());
