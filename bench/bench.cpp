@@ -1,1 +1,134 @@
-int main() { return 0; }
+// SPDX-License-Identifier: MIT
+// Measures the load (and the check-all) on generated corpora against the cost of just reading
+// the files, and reports the peak memory. Run it by hand on a quiet machine: see the README.
+#include "QMAppDelegate.h"
+#include "QMMainWindow.h"
+#include "generate_corpus.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int repetitions = 3;
+
+// The resident-set high-water mark of this process, in bytes; 0 where /proc is missing.
+qint64 peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return qint64(std::stoll(line.substr(6))) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Lets the next peakResidentBytes() report the peak from now on.
+void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Enumerate and read every note file, nothing else: what a load cannot go below.
+qint64 readFloor(const QString &folder)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(QStringLiteral(".note"))) {
+            continue;
+        }
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            bytes += file.readAll().size();
+        }
+    }
+    return bytes;
+}
+
+template<typename Work>
+double bestMilliseconds(Work &&work)
+{
+    double best = 1e300;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        best = std::min(best, double(clock.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void loadInto(QMAppDelegate *delegate)
+{
+    QMetaObject::invokeMethod(delegate, "executeLoadingItemsThread", Qt::DirectConnection);
+}
+
+void measure(std::size_t count)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("notes"));
+    const quillmere::bench::CorpusStats corpus = quillmere::bench::generateCorpus(folder.toStdString(), count);
+
+    QMMainWindow window;
+    QMAppDelegate *delegate = window.delegate();
+    delegate->setSourceDirectory(QUrl::fromLocalFile(folder));
+    readFloor(folder); // warm the cache
+
+    const double floorMs = bestMilliseconds([&] { readFloor(folder); });
+    loadInto(delegate); // the list's first fill, then the measured reloads that replace it
+    resetPeakResident();
+    const double loadMs = bestMilliseconds([&] { loadInto(delegate); });
+    const qint64 peak = peakResidentBytes();
+
+    auto *checkAll = window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch"));
+    checkAll->setEnabled(true);
+    QElapsedTimer clock;
+    clock.start();
+    checkAll->setChecked(true); // runs the check-all
+    const double checkAllMs = double(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
+    checkAll->setChecked(false);
+    const double clearAllMs = double(clock.nsecsElapsed()) / 1e6;
+
+    const double textMB = double(corpus.titleAndTextUtf8Bytes) / 1e6;
+    const double budgetMB = 1.5 * textMB + 100.0;
+    std::printf("%7zu notes  %7.1f MB files  %7.1f MB title+text | read floor %8.1f ms  load %8.1f ms  ratio %4.2f"
+                " | check all %6.1f ms  clear all %6.1f ms | peak RSS %7.1f MB (budget %7.1f MB)\n",
+                corpus.files, double(corpus.fileBytes) / 1e6, textMB, floorMs, loadMs, loadMs / floorMs, checkAllMs,
+                clearAllMs, double(peak) / 1e6, budgetMB);
+    std::fflush(stdout);
+    if (delegate->arrayContent().size() != corpus.files) {
+        std::fprintf(stderr, "loaded %zu notes of %zu\n", delegate->arrayContent().size(), corpus.files);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    QStringList sizes = QApplication::arguments().mid(1);
+    if (sizes.isEmpty()) {
+        sizes = {QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000")};
+    }
+    for (const QString &size : std::as_const(sizes)) {
+        measure(std::size_t(size.toULongLong()));
+    }
+    return 0;
+}

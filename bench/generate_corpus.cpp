@@ -149,9 +149,9 @@ constexpr std::string_view tomboyNamespaces = R"(xmlns:link="http://beatniksoftw
 
 void appendEscaped(std::string &out, std::string_view text, bool quoteAsEntity)
 {
-    const std::string_view special = quoteAsEntity ? "&<>\""sv : "&<>"sv;
+    const std::string_view markupCharacters = quoteAsEntity ? "&<>\""sv : "&<>"sv;
     while (!text.empty()) {
-        const std::size_t at = text.find_first_of(special);
+        const std::size_t at = text.find_first_of(markupCharacters);
         out.append(text.substr(0, at));
         if (at == std::string_view::npos) {
             return;

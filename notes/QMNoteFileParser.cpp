@@ -7,6 +7,8 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -31,42 +33,39 @@ bool isCharacterData(const pugi::xml_node &node)
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-// Visits the character data below `element` in document order. Iterative, so that a deeply
-// nested document cannot exhaust the stack.
-template<typename Visit>
-void forEachCharacterData(const pugi::xml_node &element, Visit &&visit)
+// All character data below `element`, in document order, gathered in one walk and copied into
+// a text allocated once. The walk is iterative, so that deep nesting cannot exhaust the stack.
+QByteArray stringValue(const pugi::xml_node &element)
 {
+    thread_local std::vector<std::string_view> pieces;
+    pieces.clear();
+    qsizetype size = 0;
     pugi::xml_node node = element.first_child();
     while (node) {
         if (isCharacterData(node)) {
-            visit(node.value());
+            pieces.emplace_back(node.value());
+            size += qsizetype(pieces.back().size());
         }
-        if (node.first_child()) {
-            node = node.first_child();
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
             continue;
         }
-        while (node != element && !node.next_sibling()) {
+        pugi::xml_node next = node.next_sibling();
+        while (!next) {
             node = node.parent();
+            if (node == element) {
+                break;
+            }
+            next = node.next_sibling();
         }
-        if (node == element) {
-            break;
-        }
-        node = node.next_sibling();
+        node = next;
     }
-}
-
-// All character data below `element`: sized first, so that a long text is allocated once.
-QByteArray stringValue(const pugi::xml_node &element)
-{
-    qsizetype size = 0;
-    forEachCharacterData(element, [&size](const char *value) { size += qsizetype(std::strlen(value)); });
     QByteArray result(size, Qt::Uninitialized);
     char *out = result.data();
-    forEachCharacterData(element, [&out](const char *value) {
-        const std::size_t length = std::strlen(value);
-        std::memcpy(out, value, length);
-        out += length;
-    });
+    for (const std::string_view piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
     return result;
 }
 
