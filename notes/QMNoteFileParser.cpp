@@ -33,36 +33,32 @@ bool isCharacterData(const pugi::xml_node &node)
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-// All character data below `element`, in document order, gathered in one walk and copied into
-// a text allocated once. The walk is iterative, so that deep nesting cannot exhaust the stack.
-QByteArray stringValue(const pugi::xml_node &element)
+// All character data below `element`, in document order, gathered in one walk of the parser's
+// own (iterative, so deep nesting cannot exhaust the stack) and copied into a text allocated once.
+QByteArray stringValue(pugi::xml_node element)
 {
-    thread_local std::vector<std::string_view> pieces;
-    pieces.clear();
-    qsizetype size = 0;
-    pugi::xml_node node = element.first_child();
-    while (node) {
-        if (isCharacterData(node)) {
-            pieces.emplace_back(node.value());
-            size += qsizetype(pieces.back().size());
-        }
-        if (pugi::xml_node child = node.first_child()) {
-            node = child;
-            continue;
-        }
-        pugi::xml_node next = node.next_sibling();
-        while (!next) {
-            node = node.parent();
-            if (node == element) {
-                break;
+    struct Collector : pugi::xml_tree_walker
+    {
+        std::vector<std::string_view> pieces;
+        qsizetype size = 0;
+
+        bool for_each(pugi::xml_node &node) override
+        {
+            if (isCharacterData(node)) {
+                pieces.emplace_back(node.value());
+                size += qsizetype(pieces.back().size());
             }
-            next = node.next_sibling();
+            return true;
         }
-        node = next;
-    }
-    QByteArray result(size, Qt::Uninitialized);
+    };
+    thread_local Collector collector;
+    collector.pieces.clear();
+    collector.size = 0;
+    element.traverse(collector);
+
+    QByteArray result(collector.size, Qt::Uninitialized);
     char *out = result.data();
-    for (const std::string_view piece : pieces) {
+    for (const std::string_view piece : collector.pieces) {
         std::memcpy(out, piece.data(), piece.size());
         out += piece.size();
     }
