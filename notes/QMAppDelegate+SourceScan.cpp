@@ -43,8 +43,10 @@ std::vector<QMNote> QMAppDelegate::getItems()
 
 void QMAppDelegate::loadItems()
 {
-    std::vector<QMNote> items = getItems();
+    // The old list goes before the scan rather than after it, so that a reload never holds two
+    // lists at once; the table sees the same two changes, and is not repainted meanwhile.
     bindingArray().removeAllObjects();
+    std::vector<QMNote> items = getItems();
     setTableViewEnabled(true);
     bindingArray().addObjectsFromArray(std::move(items));
 }

@@ -10,6 +10,7 @@
 
 namespace QMLocalization {
 
+// `key` must be a text that lives as long as the program (a QM_TEXT literal).
 QString localizedString(const char *key);
 
 } // namespace QMLocalization
