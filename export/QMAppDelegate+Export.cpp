@@ -182,8 +182,8 @@ bool QMAppDelegate::exportItem(int row, ExportRun &run)
         setStatusForRowIdx(row, QMNoteStatusSkipped);
         return true;
     }
-    if (const std::optional<QString> failure =
-            writeNoteFile(targetPath, arrayContent()[std::size_t(row)].note(), targetExists)) {
+    if (const std::optional<QString> failure
+        = writeNoteFile(targetPath, arrayContent()[std::size_t(row)].note(), targetExists)) {
         // Stays ticked, so that the next export tries again.
         QMLog::line(*failure);
         setStatusForRowIdx(row, QMNoteStatusFailed);

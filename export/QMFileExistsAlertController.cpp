@@ -47,7 +47,8 @@ QMFileExistsResult QMFileExistsAlertController::runModalForFilename(const QStrin
 
 void QMFileExistsAlertController::finalClose()
 {
-    if (QMFileExistsAlertController *controller = sharedInstanceShouldCreate(false); controller && controller->m_window) {
+    if (QMFileExistsAlertController *controller = sharedInstanceShouldCreate(false);
+        controller && controller->m_window) {
         controller->m_window->close();
     }
 }
@@ -79,10 +80,13 @@ QMFileExistsResult QMFileExistsAlertController::runModal()
 {
     QDialog *dialog = window();
     QMModalSession session(dialog);
+    // The window is reused: without this, Enter would repeat the button pressed at the last
+    // question, which may have been an overwrite.
+    m_ui->skipThisButton->setFocus(Qt::OtherFocusReason);
     // Stays the answer when the window goes without a button: closed, or Escape (the dialog's reject).
     m_result = QMFileExistsAbort;
     while (session.run() == QMModalSession::continueCode && dialog->isVisible()) {
-    }
+}
     return m_result;
 }
 
