@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Loading (and later exporting) in two steps: the request puts the window into its busy state
+// Loading and exporting in two steps: the request puts the window into its busy state
 // at once, the work itself runs a second later, so the busy state is on screen before the
 // work holds the window.
 #include "QMAppDelegate.h"
@@ -18,18 +18,37 @@ constexpr int executeDelayMs = 1000;
 constexpr int refresherDeadlineMs = 2000;
 // The refresher repeats at a display-friendly pace instead of at every turn of the loop.
 constexpr int refresherIntervalMs = 30;
-// During the scan the window takes no input; the bar is repainted at most this often.
+// During the scan and the export the window takes no input; the bar is repainted at most this often.
 constexpr int workPaintIntervalMs = 50;
 
 } // namespace
 
 void QMAppDelegate::performLoadingItemsThread()
 {
+    beginBusyState(QM_TEXT("Loading…"), true);
+    QMDeferredCall::dispatchAfter(this, refresherDeadlineMs, [this] { runProgressRefresher(); });
+    QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeLoadingItemsThread(); });
+}
+
+void QMAppDelegate::performExportItemsThread()
+{
+    // The export shows its progress itself while it writes (showProgressDuringWork), so it needs no refresher.
+    beginBusyState(QM_TEXT("Exporting…"), false);
+    QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeExportingItemsThread(); });
+}
+
+void QMAppDelegate::exportAction()
+{
+    performExportItemsThread();
+}
+
+void QMAppDelegate::beginBusyState(const char *statusTextKey, bool showHint)
+{
     if (QProgressBar *bar = m_outlets.progressbar) {
         bar->show();
     }
     if (QLabel *label = m_outlets.statusLabel) {
-        label->setText(QMLocalization::localizedString(QM_TEXT("Loading…")));
+        label->setText(QMLocalization::localizedString(statusTextKey));
     }
     if (QPushButton *button = m_outlets.exportButton) {
         button->setEnabled(false);
@@ -38,7 +57,7 @@ void QMAppDelegate::performLoadingItemsThread()
         checkAll->setEnabled(false);
     }
     if (QLabel *hint = m_outlets.emptyHint) {
-        hint->show();
+        hint->setVisible(showHint);
     }
     setTableViewEnabled(false);
     if (QProgressBar *bar = m_outlets.progressbar) {
@@ -47,19 +66,28 @@ void QMAppDelegate::performLoadingItemsThread()
     setLoading(true);
     setWaiting(false);
     setCurProgress(0.0);
-
-    QMDeferredCall::dispatchAfter(this, refresherDeadlineMs, [this] { runProgressRefresher(); });
-    QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeLoadingItemsThread(); });
 }
 
-void QMAppDelegate::executeLoadingItemsThread()
+void QMAppDelegate::endBusyState()
 {
-    loadItems();
     setLoading(false);
     if (QProgressBar *bar = m_outlets.progressbar) {
         bar->hide();
     }
     notifyUpdate();
+}
+
+void QMAppDelegate::executeLoadingItemsThread()
+{
+    loadItems();
+    endBusyState();
+}
+
+void QMAppDelegate::executeExportingItemsThread()
+{
+    setDirty(false);
+    exportItems();
+    endBusyState();
 }
 
 void QMAppDelegate::runProgressRefresher()

@@ -86,6 +86,7 @@ public:
     void applicationWillTerminate();
 
     void performLoadingItemsThread();
+    void performExportItemsThread();
 
     // Check state of the list.
     // Ascending list positions of the ticked notes.
@@ -96,6 +97,7 @@ public:
 public slots:
     void toggleCheck(int row);
     void toggleCheckAll();
+    void exportAction();
 
 signals:
     void sourceDirectoryChanged(const QUrl &url);
@@ -108,16 +110,26 @@ signals:
     void dirtyChanged(bool dirty);
 
 private:
+    struct ExportRun;
+
     void setDefaultSource();
     void setDefaultDestination();
 
+    void beginBusyState(const char *statusTextKey, bool showHint);
+    void endBusyState();
     Q_INVOKABLE void executeLoadingItemsThread();
+    Q_INVOKABLE void executeExportingItemsThread();
     void runProgressRefresher();
     void showProgress();
     void showProgressDuringWork();
 
     std::vector<QMNote> getItems();
     void loadItems();
+
+    void exportItems();
+    // Runs the steps for the note in `row`; false when the run stops there.
+    bool exportItem(int row, ExportRun &run);
+    static QString createUniqueFilenameFromTitle(const QString &title);
 
     void notifyUpdate();
     void checkedItemsChanged();

@@ -51,6 +51,7 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     // clicked() alone would miss the toggle of assistive technology, which emits only toggled();
     // the controller blocks the switch's signals whenever it sets the state itself.
     connect(m_ui->checkAllSwitch, &QCheckBox::toggled, m_delegate, &QMAppDelegate::toggleCheckAll);
+    connect(m_ui->exportButton, &QPushButton::clicked, m_delegate, &QMAppDelegate::exportAction);
 }
 
 QMMainWindow::~QMMainWindow() = default;

@@ -24,6 +24,8 @@ const char *statusTextKey(QMNoteStatus status)
         return QM_TEXT("Success: Item has been successfully exported");
     case QMNoteStatusAborted:
         return QM_TEXT("Abort: Export aborted by user");
+    case QMNoteStatusFailed:
+        return QM_TEXT("Failed: Item could not be written");
     default:
         return QM_TEXT("Not selected: Item will be ignored on next export");
     }
@@ -118,6 +120,8 @@ QString QMNote::getStateImagename() const
         return QStringLiteral("success.png");
     case QMNoteStatusAborted:
         return QStringLiteral("aborted.png");
+    case QMNoteStatusFailed:
+        return QStringLiteral("failed.png");
     default:
         return QStringLiteral("unselected.png");
     }

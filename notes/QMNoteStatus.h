@@ -13,4 +13,6 @@ enum : QMNoteStatus {
     QMNoteStatusSkipped = 2,
     QMNoteStatusSuccess = 3,
     QMNoteStatusAborted = 4,
+    // The export could not write the note's file; the note stays ticked for the next export.
+    QMNoteStatusFailed = 5,
 };
