@@ -58,6 +58,20 @@ qint64 readFloor(const QString &folder)
     return bytes;
 }
 
+// Create files of the exported notes' sizes in an empty folder, nothing else: what an export
+// cannot go below.
+void writeFloor(const QString &folder, const std::vector<std::uint64_t> &sizes)
+{
+    QDir().mkpath(folder);
+    const QByteArray bytes(qsizetype(*std::max_element(sizes.begin(), sizes.end())), 'x');
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        QFile file(folder + QStringLiteral("/%1.txt").arg(i));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(bytes.constData(), qint64(sizes[i]));
+        }
+    }
+}
+
 template<typename Work>
 double bestMilliseconds(Work &&work)
 {
@@ -103,12 +117,28 @@ void measure(std::size_t count)
     checkAll->setChecked(false);
     const double clearAllMs = double(clock.nsecsElapsed()) / 1e6;
 
+    // Export every note into a fresh, empty folder each time, against writing the same files.
+    int round = 0;
+    const double writeFloorMs = bestMilliseconds(
+        [&] { writeFloor(dir.filePath(QStringLiteral("floor-%1").arg(round++)), corpus.textSizes); });
+    double exportMs = 1e300;
+    for (int i = 0; i < repetitions; ++i) {
+        checkAll->setChecked(true);
+        const QString destination = dir.filePath(QStringLiteral("export-%1").arg(round++));
+        QDir().mkpath(destination);
+        delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
+        clock.restart();
+        QMetaObject::invokeMethod(delegate, "executeExportingItemsThread", Qt::DirectConnection);
+        exportMs = std::min(exportMs, double(clock.nsecsElapsed()) / 1e6);
+    }
+
     const double textMB = double(corpus.titleAndTextUtf8Bytes) / 1e6;
     const double budgetMB = 1.5 * textMB + 100.0;
     std::printf("%7zu notes  %7.1f MB files  %7.1f MB title+text | read floor %8.1f ms  load %8.1f ms  ratio %4.2f"
-                " | check all %6.1f ms  clear all %6.1f ms | peak RSS %7.1f MB (budget %7.1f MB)\n",
+                " | check all %6.1f ms  clear all %6.1f ms | peak RSS %7.1f MB (budget %7.1f MB)"
+                " | write floor %8.1f ms  export %8.1f ms  ratio %4.2f\n",
                 corpus.files, double(corpus.fileBytes) / 1e6, textMB, floorMs, loadMs, loadMs / floorMs, checkAllMs,
-                clearAllMs, double(peak) / 1e6, budgetMB);
+                clearAllMs, double(peak) / 1e6, budgetMB, writeFloorMs, exportMs, exportMs / writeFloorMs);
     std::fflush(stdout);
     if (delegate->arrayContent().size() != corpus.files) {
         std::fprintf(stderr, "loaded %zu notes of %zu\n", delegate->arrayContent().size(), corpus.files);
