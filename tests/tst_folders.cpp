@@ -401,6 +401,9 @@ void TestFolders::chooser_titleNewFolderButtonAndLogLine_data()
 
     QTest::newRow("source") << QByteArray("sourcePath") << "Please select source path" << false;
     QTest::newRow("destination") << QByteArray("destinationPath") << "Please select destination path" << true;
+    // Only the exact identifier makes a source control; any other control is a destination.
+    QTest::newRow("no identifier") << QByteArray() << "Please select destination path" << true;
+    QTest::newRow("identifier in other case") << QByteArray("SourcePath") << "Please select destination path" << true;
 }
 
 void TestFolders::chooser_titleNewFolderButtonAndLogLine()
@@ -433,7 +436,19 @@ void TestFolders::chooser_titleNewFolderButtonAndLogLine()
         }
         cancel(panel);
     });
-    QTest::mouseClick(pathControl(control.constData()), Qt::LeftButton);
+    // The window's own control of that identifier, else one more control.
+    QMPathControl *pathControl
+        = control.isEmpty() ? nullptr : m_window->findChild<QMPathControl *>(QString::fromLatin1(control));
+    std::unique_ptr<QMPathControl> otherControl;
+    if (!pathControl) {
+        otherControl = std::make_unique<QMPathControl>(m_window->centralWidget());
+        otherControl->setObjectName(QString::fromLatin1(control));
+        otherControl->setDelegate(delegate());
+        otherControl->setUrl(QMPathControl::folderUrl(start));
+        otherControl->show();
+        pathControl = otherControl.get();
+    }
+    QTest::mouseClick(pathControl, Qt::LeftButton);
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
 
     QCOMPARE(seen.title, title);
