@@ -91,6 +91,8 @@ private:
     QStringList m_unexpected;
 };
 
+#define VERIFY_ALL_ANSWERED(answers) QVERIFY2((answers).allAnswered(), qPrintable((answers).unexpected().join(u',')))
+
 template <class Child>
 Child *child(QWidget *parent, const char *name)
 {
@@ -159,15 +161,6 @@ QString resourceLicense()
     return QString::fromUtf8(file.readAll());
 }
 
-// Records the licence window's text as shown, then closes the window with `close`.
-void whenLicenseShown(ModalAnswers &answers, QString *shown, std::function<void(QDialog *)> close)
-{
-    answers.then<QDialog>([shown, close](QDialog *window) {
-        *shown = child<QPlainTextEdit>(window, "licenseTextField")->toPlainText();
-        close(window);
-    });
-}
-
 } // namespace
 
 class TestFolders : public QObject
@@ -203,6 +196,9 @@ private slots:
 
 private:
     QMAppDelegate *delegate() const { return m_window->delegate(); }
+    // Opens the licence window from its menu entry, closes it with `close` and gives the text it
+    // showed; a text in brackets when it did not open or close as a user would see it.
+    QString showLicense(const std::function<void(QDialog *)> &close);
     QMPathControl *pathControl(const char *name) const { return child<QMPathControl>(m_window.get(), name); }
     QAction *action(const char *name) const { return child<QAction>(m_window.get(), name); }
     QString home(const QString &relative) const { return QDir::cleanPath(m_home->filePath(relative)); }
@@ -250,6 +246,24 @@ void TestFolders::cleanup()
     }
 }
 
+QString TestFolders::showLicense(const std::function<void(QDialog *)> &close)
+{
+    QString shown = QStringLiteral("(not shown)");
+    ModalAnswers answers;
+    answers.then<QDialog>([&shown, close](QDialog *window) {
+        shown = child<QPlainTextEdit>(window, "licenseTextField")->toPlainText();
+        close(window);
+    });
+    action("actionLicense")->trigger();
+    if (!answers.allAnswered()) {
+        return QStringLiteral("(unexpected: %1)").arg(answers.unexpected().join(u','));
+    }
+    if (QMLicenseWindowController::sharedInstance()->window()->isVisible()) {
+        return QStringLiteral("(still open)");
+    }
+    return shown;
+}
+
 void TestFolders::licenseWindow_oneInstanceTextReadOnce()
 {
     QVERIFY(!QMLicenseWindowController::sharedInstanceWithAutoCreate(false));
@@ -266,64 +280,31 @@ void TestFolders::licenseWindow_oneInstanceTextReadOnce()
 
     // Without the resource the window opens empty, and nothing else is shown.
     Q_CLEANUP_RESOURCE(quillmere_license);
-    QString shown = QStringLiteral("(not shown)");
-    {
-        ModalAnswers answers;
-        whenLicenseShown(answers, &shown, closeButton);
-        action("actionLicense")->trigger();
-        QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
-    }
-    QCOMPARE(shown, QString());
+    QCOMPARE(showLicense(closeButton), QString());
     QMLicenseWindowController *controller = QMLicenseWindowController::sharedInstanceWithAutoCreate(false);
     QVERIFY(controller);
     QDialog *window = controller->window();
-    QVERIFY(!window->isVisible());
 
     // A resource that is not UTF-8 gives no text either; each opening tries again.
     QVERIFY(QResource::registerResource(QStringLiteral(LATIN1_LICENSE_RCC)));
-    {
-        ModalAnswers answers;
-        whenLicenseShown(answers, &shown, windowCloseButton);
-        action("actionLicense")->trigger();
-        QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
-    }
+    QCOMPARE(showLicense(windowCloseButton), QString());
     QVERIFY(QResource::unregisterResource(QStringLiteral(LATIN1_LICENSE_RCC)));
-    QCOMPARE(shown, QString());
-    QVERIFY(!window->isVisible());
 
     Q_INIT_RESOURCE(quillmere_license);
-    {
-        ModalAnswers answers;
-        whenLicenseShown(answers, &shown, windowCloseButton);
-        action("actionLicense")->trigger();
-        QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
-    }
-    QCOMPARE(shown, license);
-    QVERIFY(!window->isVisible());
+    QCOMPARE(showLicense(windowCloseButton), license);
 
     // Once read, the text is kept: the same window shows it although the resource is gone now.
     Q_CLEANUP_RESOURCE(quillmere_license);
-    {
-        ModalAnswers answers;
-        whenLicenseShown(answers, &shown, closeButton);
-        action("actionLicense")->trigger();
-        QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
-    }
+    const QString shownAgain = showLicense(closeButton);
     Q_INIT_RESOURCE(quillmere_license);
-    QCOMPARE(shown, license);
+    QCOMPARE(shownAgain, license);
     QCOMPARE(QMLicenseWindowController::sharedInstance(), controller);
     QCOMPARE(controller->window(), window);
-    QVERIFY(!window->isVisible());
 }
 
 void TestFolders::licenseWindow_escapeCloses()
 {
-    QString shown;
-    ModalAnswers answers;
-    whenLicenseShown(answers, &shown, [](QDialog *window) { QTest::keyClick(window, Qt::Key_Escape); });
-    delegate()->showLicense();
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
-    QVERIFY(!QMLicenseWindowController::sharedInstance()->window()->isVisible());
+    QCOMPARE(showLicense([](QDialog *window) { QTest::keyClick(window, Qt::Key_Escape); }), resourceLicense());
 }
 
 void TestFolders::sourceChooser_reloadsOnlyForAnotherFolder_data()
@@ -351,7 +332,7 @@ void TestFolders::sourceChooser_reloadsOnlyForAnotherFolder()
         chooseFolder(panel, m_home->path() + u'/' + typed);
     });
     QTest::mouseClick(pathControl("sourcePath"), Qt::LeftButton);
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
+    VERIFY_ALL_ANSWERED(answers);
     // The click led straight to the chooser: no menu is left over.
     QVERIFY(!QApplication::activePopupWidget());
 
@@ -376,7 +357,7 @@ void TestFolders::destinationChooser_storesTheFolderWithoutReload()
     answers.then<QFileDialog>([this](QFileDialog *panel) { chooseFolder(panel, home(QStringLiteral("out folder"))); });
     QMPathControl *control = pathControl("destinationPath");
     QTest::mouseClick(control, Qt::LeftButton);
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
+    VERIFY_ALL_ANSWERED(answers);
 
     QCOMPARE(delegate()->destinationDirectory(), QMPathControl::folderUrl(home(QStringLiteral("out folder"))));
     QCOMPARE(loading.count(), 0);
@@ -389,7 +370,7 @@ void TestFolders::destinationChooser_storesTheFolderWithoutReload()
     // Cancelling changes nothing.
     answers.then<QFileDialog>([](QFileDialog *panel) { cancel(panel); });
     QTest::mouseClick(control, Qt::LeftButton);
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
+    VERIFY_ALL_ANSWERED(answers);
     QCOMPARE(delegate()->destinationDirectory(), QMPathControl::folderUrl(home(QStringLiteral("out folder"))));
 }
 
@@ -449,7 +430,7 @@ void TestFolders::chooser_titleNewFolderButtonAndLogLine()
         pathControl = otherControl.get();
     }
     QTest::mouseClick(pathControl, Qt::LeftButton);
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
+    VERIFY_ALL_ANSWERED(answers);
 
     QCOMPARE(seen.title, title);
     QCOMPARE(seen.directory, start);
@@ -502,7 +483,7 @@ void TestFolders::missingFolder_alertYesCreatesItWithParentsNoCreatesNothing()
             cancel(panel);
         });
     QTest::mouseClick(pathControl, Qt::LeftButton);
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
+    VERIFY_ALL_ANSWERED(answers);
 
     QCOMPARE(seen.text, QStringLiteral("Selected path does not exist"));
     QCOMPARE(seen.informativeText, QStringLiteral("Path \"%1\" does not exist. Create it?").arg(missing));
@@ -542,7 +523,7 @@ void TestFolders::texts_translatedExceptTheAlertAnswers()
     // The default destination does not exist, so its chooser starts with the alert.
     QTest::mouseClick(pathControl("destinationPath"), Qt::LeftButton);
     QCoreApplication::removeTranslator(&translator);
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
+    VERIFY_ALL_ANSWERED(answers);
 
     QCOMPARE(seen.text, QStringLiteral("«Selected path does not exist»"));
     QCOMPARE(seen.informativeText, QStringLiteral("«Path \"%1\" does not exist. Create it?»")
@@ -562,7 +543,7 @@ void TestFolders::openAction_opensTheSourceChooser()
     });
     // The File menu's entry, through its standard shortcut.
     QTest::keySequence(m_window.get(), QKeySequence::Open);
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
+    VERIFY_ALL_ANSWERED(answers);
     QCOMPARE(title, QStringLiteral("Please select source path"));
     QCOMPARE(m_log->lines.size(), 1);
 }
@@ -625,7 +606,7 @@ void TestFolders::deferredLoad_waitsWhileAModalWindowIsOpen()
         answers.then<QDialog>([&](QDialog *window) { closeLater(window, [window] { window->close(); }); });
         action("actionLicense")->trigger();
     }
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
+    VERIFY_ALL_ANSWERED(answers);
     QVERIFY(sinceRequest.elapsed() >= closeAfterMs);
     QVERIFY(loadingAtClose);
     QCOMPARE(listedAtClose, std::size_t(0));
@@ -639,7 +620,7 @@ void TestFolders::terminate_closesTheOpenLicenseWindow()
     ModalAnswers answers;
     answers.then<QDialog>([this](QDialog *) { delegate()->applicationWillTerminate(); });
     action("actionLicense")->trigger();
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
+    VERIFY_ALL_ANSWERED(answers);
     QVERIFY(!QMLicenseWindowController::sharedInstance()->window()->isVisible());
 }
 
@@ -656,7 +637,7 @@ void TestFolders::quit_whileLicenseWindowIsOpenClosesItFirst()
     QTimer::singleShot(0, action("actionLicense"), &QAction::trigger);
     QCOMPARE(QApplication::exec(), 0);
 
-    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected().join(u',')));
+    VERIFY_ALL_ANSWERED(answers);
     QVERIFY(licenseWasOpen);
     QCOMPARE(aboutToQuit.count(), 1);
     QVERIFY(!QMLicenseWindowController::sharedInstance()->window()->isVisible());
