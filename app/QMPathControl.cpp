@@ -58,6 +58,8 @@ void QMPathControl::showOpenPanel()
     QFileDialog panel(window());
     // Qt's own dialog, the same on every desktop.
     panel.setOption(QFileDialog::DontUseNativeDialog);
+    // Room for the folder names and all the list's columns.
+    panel.resize(panel.sizeHint().expandedTo(QSize(720, 460)));
     panel.setDirectory(startFolder());
     if (m_delegate) {
         m_delegate->pathControlWillDisplayOpenPanel(this, &panel);
