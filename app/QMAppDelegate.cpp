@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QMAppDelegate.h"
 
+#include "QMLicenseWindowController.h"
 #include "QMNotificationCenter.h"
 #include "QMStandardFolders.h"
 
@@ -17,11 +18,6 @@ const QString checkedItemsChangedName = QStringLiteral("checkedItemsChanged");
 // Where note programs keep their notes, below Application Support: Tomboy's own folder name
 // on macOS, then the lowercase folders of Tomboy, Gnote and tomboy-ng in the XDG data home.
 const char *const noteFolderNames[] = {"Tomboy", "tomboy", "gnote", "tomboy-ng"};
-
-QUrl folderUrl(const QString &path)
-{
-    return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-}
 
 } // namespace
 
@@ -92,20 +88,21 @@ void QMAppDelegate::setDefaultSource()
     for (const char *name : noteFolderNames) {
         const QString candidate = QDir(support).filePath(QString::fromLatin1(name));
         if (QFileInfo::exists(candidate)) {
-            m_sourceDirectory = folderUrl(candidate);
+            m_sourceDirectory = QMPathControl::folderUrl(candidate);
             return;
         }
     }
     const QString documents = QMStandardFolders::documents(true);
     if (!documents.isEmpty()) {
-        m_sourceDirectory = folderUrl(documents);
+        m_sourceDirectory = QMPathControl::folderUrl(documents);
     }
 }
 
 void QMAppDelegate::setDefaultDestination()
 {
     // Not created here: the folder chooser offers that, and the export reports a missing one.
-    m_destinationDirectory = folderUrl(QDir(QMStandardFolders::documents(false)).filePath(QStringLiteral("Quillmere")));
+    const QString documents = QMStandardFolders::documents(false);
+    m_destinationDirectory = QMPathControl::folderUrl(QDir(documents).filePath(QStringLiteral("Quillmere")));
 }
 
 void QMAppDelegate::setTableViewEnabled(bool enabled)
@@ -156,7 +153,13 @@ void QMAppDelegate::applicationDidFinishLaunching()
 
 void QMAppDelegate::applicationWillTerminate()
 {
+    QMLicenseWindowController::finalClose();
     QMNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void QMAppDelegate::showLicense()
+{
+    QMLicenseWindowController::showModal();
 }
 
 void QMAppDelegate::notifyUpdate()

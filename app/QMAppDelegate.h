@@ -3,6 +3,7 @@
 
 #include "QMNoteListModel.h"
 #include "QMNoteStatus.h"
+#include "QMPathControl.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -14,7 +15,6 @@
 class QCheckBox;
 class QLabel;
 class QMainWindow;
-class QMPathControl;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -22,7 +22,7 @@ class QTableView;
 // The program's one controller: it holds the note list, the source and destination folders,
 // the flags and counters that drive the main window, and the window's controls. Loading,
 // ticking, exporting and folder choosing are its operations.
-class QMAppDelegate : public QObject
+class QMAppDelegate : public QObject, public QMPathControl::Delegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QMAppDelegate)
@@ -88,6 +88,10 @@ public:
     void performLoadingItemsThread();
     void performExportItemsThread();
 
+    // Folder choosing: a click on either path control leads straight to its folder chooser.
+    void pathControlWillPopUpMenu(QMPathControl *control, QMenu *menu) override;
+    void pathControlWillDisplayOpenPanel(QMPathControl *control, QFileDialog *panel) override;
+
     // Check state of the list.
     // Ascending list positions of the ticked notes.
     std::vector<int> getCheckedItemsSet() const;
@@ -98,6 +102,10 @@ public slots:
     void toggleCheck(int row);
     void toggleCheckAll();
     void exportAction();
+    // Opens the source folder's chooser.
+    void openAction();
+    // Shows the licence text; returns when its window has closed.
+    void showLicense();
 
 signals:
     void sourceDirectoryChanged(const QUrl &url);

@@ -17,6 +17,8 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     m_ui->actionOpen->setShortcut(QKeySequence::Open);
     m_ui->actionQuit->setShortcut(QKeySequence::Quit);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(m_ui->actionOpen, &QAction::triggered, m_delegate, &QMAppDelegate::openAction);
+    connect(m_ui->actionLicense, &QAction::triggered, m_delegate, &QMAppDelegate::showLicense);
 
     QTableView *table = m_ui->tableView;
     table->setModel(&m_delegate->bindingArray());
@@ -33,10 +35,16 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     m_ui->emptyHint->setAutoFillBackground(true);
     m_ui->emptyHint->setBackgroundRole(QPalette::Base);
 
+    // Each folder tied both ways to its path control: a folder chosen there reaches the
+    // controller's setter, and the controller's folder is what the control shows.
+    m_ui->sourcePath->setDelegate(m_delegate);
     m_ui->sourcePath->setUrl(m_delegate->sourceDirectory());
     connect(m_delegate, &QMAppDelegate::sourceDirectoryChanged, m_ui->sourcePath, &QMPathControl::setUrl);
+    connect(m_ui->sourcePath, &QMPathControl::urlChanged, m_delegate, &QMAppDelegate::setSourceDirectory);
+    m_ui->destinationPath->setDelegate(m_delegate);
     m_ui->destinationPath->setUrl(m_delegate->destinationDirectory());
     connect(m_delegate, &QMAppDelegate::destinationDirectoryChanged, m_ui->destinationPath, &QMPathControl::setUrl);
+    connect(m_ui->destinationPath, &QMPathControl::urlChanged, m_delegate, &QMAppDelegate::setDestinationDirectory);
 
     m_delegate->connectOutlets({
         this,

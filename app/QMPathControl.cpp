@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "QMPathControl.h"
 
+#include "QMLocalization.h"
+
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QStyle>
 
 QMPathControl::QMPathControl(QWidget *parent)
@@ -11,6 +15,12 @@ QMPathControl::QMPathControl(QWidget *parent)
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIcon(style()->standardIcon(QStyle::SP_DirIcon));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &QMPathControl::popUpMenu);
+}
+
+QUrl QMPathControl::folderUrl(const QString &path)
+{
+    return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 void QMPathControl::setUrl(const QUrl &url)
@@ -25,4 +35,51 @@ void QMPathControl::setUrl(const QUrl &url)
     setToolTip(path);
     setAccessibleDescription(path);
     emit urlChanged(url);
+}
+
+void QMPathControl::popUpMenu()
+{
+    QMenu menu(this);
+    menu.addAction(QMLocalization::localizedString(QM_TEXT("Choose…")), this, &QMPathControl::showOpenPanel);
+    bool entryRun = false;
+    connect(&menu, &QMenu::triggered, &menu, [&entryRun] { entryRun = true; });
+    if (m_delegate) {
+        m_delegate->pathControlWillPopUpMenu(this, &menu);
+    }
+    // An entry the delegate has run already was the user's choice; the menu would only
+    // offer it a second time.
+    if (!entryRun && !menu.isEmpty()) {
+        menu.exec(mapToGlobal(rect().bottomLeft()));
+    }
+}
+
+void QMPathControl::showOpenPanel()
+{
+    QFileDialog panel(window());
+    // Qt's own dialog, the same on every desktop.
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    // Room for the folder names and all the list's columns.
+    panel.resize(panel.sizeHint().expandedTo(QSize(720, 460)));
+    panel.setDirectory(startFolder());
+    if (m_delegate) {
+        m_delegate->pathControlWillDisplayOpenPanel(this, &panel);
+    }
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
+        return;
+    }
+    setUrl(folderUrl(panel.selectedFiles().constFirst()));
+}
+
+QString QMPathControl::startFolder() const
+{
+    // The shown folder, or the nearest folder above it when it does not exist (yet).
+    QString folder = m_url.toLocalFile();
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) {
+            break;
+        }
+        folder = parent;
+    }
+    return folder;
 }
