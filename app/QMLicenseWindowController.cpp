@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "QMLicenseWindowController.h"
 
+#include "QMLocalization.h"
+
 #include "QMModalSession.h"
 #include "ui_QMLicenseWindow.h"
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QPushButton>
 #include <QStringDecoder>
 
 namespace {
@@ -66,6 +69,8 @@ QDialog *QMLicenseWindowController::window()
         m_ui->setupUi(m_window.get());
         m_ui->licenseTextField->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QMLicenseWindowController::close);
+        m_ui->buttonBox->button(QDialogButtonBox::Close)
+            ->setAccessibleDescription(QMLocalization::localizedString(QM_TEXT("Closes the licence window")));
     }
     return m_window.get();
 }

@@ -13,6 +13,8 @@ QMPathControl::QMPathControl(QWidget *parent)
     : QToolButton(parent)
 {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Reachable with Tab like any other control (tool buttons are not by default on every platform).
+    setFocusPolicy(Qt::StrongFocus);
     setIcon(style()->standardIcon(QStyle::SP_DirIcon));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &QMPathControl::popUpMenu);

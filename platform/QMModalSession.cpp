@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "QMModalSession.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QWindow>
 
 namespace {
 QMModalSession *innermost = nullptr;
@@ -13,6 +14,12 @@ QMModalSession::QMModalSession(QWidget *window)
 {
     innermost = this;
     if (m_window) {
+        // Kept above the window it was opened from, which gets the focus back when it closes.
+        QWidget *opener = QApplication::activeWindow();
+        if (opener && opener != m_window && !m_window->parentWidget()) {
+            m_window->winId();
+            m_window->windowHandle()->setTransientParent(opener->windowHandle());
+        }
         m_window->setWindowModality(Qt::ApplicationModal);
         m_window->show();
         m_window->raise();
