@@ -25,7 +25,10 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     // Fixed row heights keep the table fast with a hundred thousand notes.
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(qMax(table->fontMetrics().height(), 16) + 6);
-    table->horizontalHeader()->resizeSection(QMNoteListModel::TitleColumn, 460);
+    // The title takes the room the window gives; the folder keeps a width the user can drag.
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->horizontalHeader()->setSectionResizeMode(QMNoteListModel::TitleColumn, QHeaderView::Stretch);
+    table->horizontalHeader()->resizeSection(QMNoteListModel::FolderColumn, 180);
     table->installEventFilter(this);
     table->setEnabled(m_delegate->tableViewEnabled());
     connect(m_delegate, &QMAppDelegate::tableViewEnabledChanged, table, &QWidget::setEnabled);
@@ -93,10 +96,11 @@ bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void QMMainWindow::placeEmptyHint()
 {
+    // Near the foot of the list, where it hides the fewest titles.
     QLabel *hint = m_ui->emptyHint;
-    const QRect area = m_ui->tableView->rect();
-    const int width = qMin(area.width() - 40, 420);
+    const QRect area = m_ui->tableView->viewport()->geometry();
+    const int width = qMin(area.width() - 40, 460);
     const int height = hint->heightForWidth(width) > 0 ? hint->heightForWidth(width) : hint->sizeHint().height();
-    hint->setGeometry(area.center().x() - width / 2, area.center().y() - height / 2, width, height);
+    hint->setGeometry(area.center().x() - width / 2, area.bottom() - height - 16, width, height);
     hint->raise();
 }

@@ -69,7 +69,12 @@ void QMPathControl::showOpenPanel()
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
         return;
     }
-    setUrl(folderUrl(panel.selectedFiles().constFirst()));
+    // An empty or relative answer would name the program's working folder: not a choice.
+    const QString chosen = panel.selectedFiles().constFirst();
+    if (chosen.isEmpty() || QFileInfo(chosen).isRelative()) {
+        return;
+    }
+    setUrl(folderUrl(chosen));
 }
 
 QString QMPathControl::startFolder() const
