@@ -3,9 +3,15 @@
 
 #include "QMLog.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 
 LogCapture::LogCapture()
 {
@@ -33,4 +39,68 @@ QByteArray tomboyNote(const QByteArray &title, const QByteArray &text)
            "  <text xml:space=\"preserve\"><note-content version=\"0.1\">" + text + "</note-content></text>\n"
            "  <last-change-date>2011-03-04T10:00:00.0000000+01:00</last-change-date>\n"
            "</note>\n";
+}
+
+ModalAnswers::ModalAnswers()
+{
+    connect(&m_poll, &QTimer::timeout, this, &ModalAnswers::poll);
+    m_poll.start(10);
+}
+
+void ModalAnswers::poll()
+{
+    if (QWidget *menu = QApplication::activePopupWidget()) {
+        // No step answers a menu: the path controls are to go straight to their chooser.
+        m_unexpected.append(QString::fromLatin1(menu->metaObject()->className()));
+        menu->close();
+        return;
+    }
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) {
+        m_waiting.invalidate();
+        return;
+    }
+    if (!m_steps.empty() && m_steps.front().matches(modal)) {
+        const Step step = m_steps.front();
+        m_steps.pop_front();
+        m_waiting.invalidate();
+        step.act(modal);
+        return;
+    }
+    if (!m_waiting.isValid()) {
+        m_waiting.start();
+    } else if (m_waiting.elapsed() > 10000) {
+        m_unexpected.append(QString::fromLatin1(modal->metaObject()->className()));
+        modal->close();
+    }
+}
+
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void cancel(QFileDialog *panel)
+{
+    click(child<QDialogButtonBox>(panel, "buttonBox")->button(QDialogButtonBox::Cancel));
+}
+
+QAbstractButton *buttonTitled(QMessageBox *alert, const QString &title)
+{
+    for (QAbstractButton *button : alert->buttons()) {
+        if (button->text() == title) {
+            return button;
+        }
+    }
+    qFatal("the alert has no button %s", qPrintable(title));
+}
+
+QStringList buttonTitles(QMessageBox *alert)
+{
+    QStringList titles;
+    for (QAbstractButton *button : alert->buttons()) {
+        titles.append(button->text());
+    }
+    titles.sort();
+    return titles;
 }

@@ -2,8 +2,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+class QAbstractButton;
+class QFileDialog;
+class QMessageBox;
 
 // Collects the program's log lines while it exists.
 class LogCapture
@@ -22,3 +32,62 @@ bool writeFile(const QString &path, const QByteArray &content);
 
 // A minimal well-formed Tomboy note with the given title and text (both already XML-escaped).
 QByteArray tomboyNote(const QByteArray &title, const QByteArray &text);
+
+// Answers the program's modal windows in turn, as a user would: each step waits until a modal
+// window of its kind is on screen, then acts on it. It polls from a timer, so it runs inside
+// the modal window's own loop. A modal window that no step expects is closed after a while,
+// and a pop-up menu at once, so that a wrong turn fails the test instead of hanging it.
+class ModalAnswers : public QObject
+{
+public:
+    ModalAnswers();
+
+    template <class Window>
+    ModalAnswers &then(std::function<void(Window *)> act)
+    {
+        m_steps.push_back({[](QWidget *w) { return qobject_cast<Window *>(w) != nullptr; },
+                           [act](QWidget *w) { act(qobject_cast<Window *>(w)); }});
+        return *this;
+    }
+
+    bool allAnswered() const { return m_steps.empty() && m_unexpected.isEmpty(); }
+    QStringList unexpected() const { return m_unexpected; }
+
+private:
+    struct Step
+    {
+        std::function<bool(QWidget *)> matches;
+        std::function<void(QWidget *)> act;
+    };
+
+    void poll();
+
+    QTimer m_poll;
+    QElapsedTimer m_waiting;
+    std::deque<Step> m_steps;
+    QStringList m_unexpected;
+};
+
+#define VERIFY_ALL_ANSWERED(answers) QVERIFY2((answers).allAnswered(), qPrintable((answers).unexpected().join(u',')))
+
+// The child of that name; ends the test program when there is none.
+template <class Child>
+Child *child(QWidget *parent, const char *name)
+{
+    auto *found = parent->findChild<Child *>(QString::fromLatin1(name));
+    if (!found) {
+        qFatal("%s has no %s", parent->metaObject()->className(), name);
+    }
+    return found;
+}
+
+void click(QAbstractButton *button);
+
+// Presses the chooser's Cancel button.
+void cancel(QFileDialog *panel);
+
+// The alert's button with that title; ends the test program when there is none.
+QAbstractButton *buttonTitled(QMessageBox *alert, const QString &title);
+
+// The titles of the alert's buttons, sorted.
+QStringList buttonTitles(QMessageBox *alert);

@@ -21,123 +21,15 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include <deque>
 #include <functional>
 
 namespace {
-
-// Answers the program's modal windows in turn, as a user would: each step waits until a modal
-// window of its kind is on screen, then acts on it. It polls from a timer, so it runs inside
-// the modal window's own loop. A modal window that no step expects is closed after a while,
-// and a pop-up menu at once, so that a wrong turn fails the test instead of hanging it.
-class ModalAnswers : public QObject
-{
-public:
-    ModalAnswers()
-    {
-        connect(&m_poll, &QTimer::timeout, this, &ModalAnswers::poll);
-        m_poll.start(10);
-    }
-
-    template <class Window>
-    ModalAnswers &then(std::function<void(Window *)> act)
-    {
-        m_steps.push_back({[](QWidget *w) { return qobject_cast<Window *>(w) != nullptr; },
-                           [act](QWidget *w) { act(qobject_cast<Window *>(w)); }});
-        return *this;
-    }
-
-    bool allAnswered() const { return m_steps.empty() && m_unexpected.isEmpty(); }
-    QStringList unexpected() const { return m_unexpected; }
-
-private:
-    struct Step
-    {
-        std::function<bool(QWidget *)> matches;
-        std::function<void(QWidget *)> act;
-    };
-
-    void poll()
-    {
-        if (QWidget *menu = QApplication::activePopupWidget()) {
-            // No step answers a menu: the path controls are to go straight to their chooser.
-            m_unexpected.append(QString::fromLatin1(menu->metaObject()->className()));
-            menu->close();
-            return;
-        }
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) {
-            m_waiting.invalidate();
-            return;
-        }
-        if (!m_steps.empty() && m_steps.front().matches(modal)) {
-            const Step step = m_steps.front();
-            m_steps.pop_front();
-            m_waiting.invalidate();
-            step.act(modal);
-            return;
-        }
-        if (!m_waiting.isValid()) {
-            m_waiting.start();
-        } else if (m_waiting.elapsed() > 10000) {
-            m_unexpected.append(QString::fromLatin1(modal->metaObject()->className()));
-            modal->close();
-        }
-    }
-
-    QTimer m_poll;
-    QElapsedTimer m_waiting;
-    std::deque<Step> m_steps;
-    QStringList m_unexpected;
-};
-
-#define VERIFY_ALL_ANSWERED(answers) QVERIFY2((answers).allAnswered(), qPrintable((answers).unexpected().join(u',')))
-
-template <class Child>
-Child *child(QWidget *parent, const char *name)
-{
-    auto *found = parent->findChild<Child *>(QString::fromLatin1(name));
-    if (!found) {
-        qFatal("%s has no %s", parent->metaObject()->className(), name);
-    }
-    return found;
-}
-
-void click(QAbstractButton *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 // Types the folder into the chooser and presses its Choose button.
 void chooseFolder(QFileDialog *panel, const QString &path)
 {
     child<QLineEdit>(panel, "fileNameEdit")->setText(path);
     click(child<QDialogButtonBox>(panel, "buttonBox")->button(QDialogButtonBox::Open));
-}
-
-void cancel(QFileDialog *panel)
-{
-    click(child<QDialogButtonBox>(panel, "buttonBox")->button(QDialogButtonBox::Cancel));
-}
-
-QAbstractButton *buttonTitled(QMessageBox *alert, const QString &title)
-{
-    for (QAbstractButton *button : alert->buttons()) {
-        if (button->text() == title) {
-            return button;
-        }
-    }
-    qFatal("the alert has no button %s", qPrintable(title));
-}
-
-QStringList buttonTitles(QMessageBox *alert)
-{
-    QStringList titles;
-    for (QAbstractButton *button : alert->buttons()) {
-        titles.append(button->text());
-    }
-    titles.sort();
-    return titles;
 }
 
 // Every program text comes back wrapped in «», so that a translated text shows as such.
