@@ -95,12 +95,14 @@ QAbstractButton *buttonTitled(QMessageBox *alert, const QString &title)
     qFatal("the alert has no button %s", qPrintable(title));
 }
 
-QStringList buttonTitles(QMessageBox *alert)
+void answerAlert(QMessageBox *alert, const QString &answer, AlertTexts *seen)
 {
-    QStringList titles;
+    seen->text = alert->text();
+    seen->informativeText = alert->informativeText();
+    seen->buttons.clear();
     for (QAbstractButton *button : alert->buttons()) {
-        titles.append(button->text());
+        seen->buttons.append(button->text());
     }
-    titles.sort();
-    return titles;
+    seen->buttons.sort();
+    click(buttonTitled(alert, answer));
 }

@@ -89,5 +89,13 @@ void cancel(QFileDialog *panel);
 // The alert's button with that title; ends the test program when there is none.
 QAbstractButton *buttonTitled(QMessageBox *alert, const QString &title);
 
-// The titles of the alert's buttons, sorted.
-QStringList buttonTitles(QMessageBox *alert);
+// What an alert showed: its message, its informative text and its buttons' titles, sorted.
+struct AlertTexts
+{
+    QString text;
+    QString informativeText;
+    QStringList buttons;
+};
+
+// Notes in `seen` what the alert shows, then clicks its button titled `answer`.
+void answerAlert(QMessageBox *alert, const QString &answer, AlertTexts *seen);

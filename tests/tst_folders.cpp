@@ -357,18 +357,13 @@ void TestFolders::missingFolder_alertYesCreatesItWithParentsNoCreatesNothing()
     pathControl->setUrl(QMPathControl::folderUrl(missing));
     struct
     {
-        QString text;
-        QString informativeText;
-        QStringList buttons;
+        AlertTexts alert;
         QString chooserDirectory;
     } seen;
     ModalAnswers answers;
     answers
         .then<QMessageBox>([&seen, yes](QMessageBox *alert) {
-            seen.text = alert->text();
-            seen.informativeText = alert->informativeText();
-            seen.buttons = buttonTitles(alert);
-            click(buttonTitled(alert, yes ? QStringLiteral("Yes") : QStringLiteral("No")));
+            answerAlert(alert, yes ? QStringLiteral("Yes") : QStringLiteral("No"), &seen.alert);
         })
         .then<QFileDialog>([&seen](QFileDialog *panel) {
             seen.chooserDirectory = panel->directory().absolutePath();
@@ -377,9 +372,9 @@ void TestFolders::missingFolder_alertYesCreatesItWithParentsNoCreatesNothing()
     QTest::mouseClick(pathControl, Qt::LeftButton);
     VERIFY_ALL_ANSWERED(answers);
 
-    QCOMPARE(seen.text, QStringLiteral("Selected path does not exist"));
-    QCOMPARE(seen.informativeText, QStringLiteral("Path \"%1\" does not exist. Create it?").arg(missing));
-    QCOMPARE(seen.buttons, (QStringList {QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(seen.alert.text, QStringLiteral("Selected path does not exist"));
+    QCOMPARE(seen.alert.informativeText, QStringLiteral("Path \"%1\" does not exist. Create it?").arg(missing));
+    QCOMPARE(seen.alert.buttons, (QStringList {QStringLiteral("No"), QStringLiteral("Yes")}));
     QCOMPARE(QFileInfo(missing).isDir(), yes);
     QCOMPARE(QFileInfo::exists(home(QStringLiteral("a"))), yes);
     if (yes) {
@@ -395,19 +390,12 @@ void TestFolders::texts_translatedExceptTheAlertAnswers()
     QVERIFY(QCoreApplication::installTranslator(&translator));
     struct
     {
-        QString text;
-        QString informativeText;
-        QStringList buttons;
+        AlertTexts alert;
         QString title;
     } seen;
     ModalAnswers answers;
     answers
-        .then<QMessageBox>([&seen](QMessageBox *alert) {
-            seen.text = alert->text();
-            seen.informativeText = alert->informativeText();
-            seen.buttons = buttonTitles(alert);
-            click(buttonTitled(alert, QStringLiteral("No")));
-        })
+        .then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("No"), &seen.alert); })
         .then<QFileDialog>([&seen](QFileDialog *panel) {
             seen.title = panel->windowTitle();
             cancel(panel);
@@ -417,10 +405,10 @@ void TestFolders::texts_translatedExceptTheAlertAnswers()
     QCoreApplication::removeTranslator(&translator);
     VERIFY_ALL_ANSWERED(answers);
 
-    QCOMPARE(seen.text, QStringLiteral("«Selected path does not exist»"));
-    QCOMPARE(seen.informativeText, QStringLiteral("«Path \"%1\" does not exist. Create it?»")
+    QCOMPARE(seen.alert.text, QStringLiteral("«Selected path does not exist»"));
+    QCOMPARE(seen.alert.informativeText, QStringLiteral("«Path \"%1\" does not exist. Create it?»")
                                        .arg(home(QStringLiteral("Documents/Quillmere"))));
-    QCOMPARE(seen.buttons, (QStringList {QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(seen.alert.buttons, (QStringList {QStringLiteral("No"), QStringLiteral("Yes")}));
     QCOMPARE(seen.title, QStringLiteral("«Please select destination path»"));
 }
 
