@@ -4,9 +4,14 @@
 #include "QMLog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 
 LogCapture::LogCapture()
 {
@@ -68,4 +73,36 @@ void ModalAnswers::poll()
         m_unexpected.append(QString::fromLatin1(modal->metaObject()->className()));
         modal->close();
     }
+}
+
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void cancel(QFileDialog *panel)
+{
+    click(child<QDialogButtonBox>(panel, "buttonBox")->button(QDialogButtonBox::Cancel));
+}
+
+QAbstractButton *buttonTitled(QMessageBox *alert, const QString &title)
+{
+    for (QAbstractButton *button : alert->buttons()) {
+        if (button->text() == title) {
+            return button;
+        }
+    }
+    qFatal("the alert has no button %s", qPrintable(title));
+}
+
+void answerAlert(QMessageBox *alert, const QString &answer, AlertTexts *seen)
+{
+    seen->text = alert->text();
+    seen->informativeText = alert->informativeText();
+    seen->buttons.clear();
+    for (QAbstractButton *button : alert->buttons()) {
+        seen->buttons.append(button->text());
+    }
+    seen->buttons.sort();
+    click(buttonTitled(alert, answer));
 }

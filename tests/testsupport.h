@@ -3,14 +3,17 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QObject>
-#include <QTimer>
-#include <QWidget>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
+
+class QAbstractButton;
+class QFileDialog;
+class QMessageBox;
 
 // Collects the program's log lines while it exists.
 class LogCapture
@@ -73,5 +76,34 @@ private:
     bool m_allowMenus = false;
 };
 
-
 #define VERIFY_ALL_ANSWERED(answers) QVERIFY2((answers).allAnswered(), qPrintable((answers).unexpected().join(u',')))
+
+// The child of that name; ends the test program when there is none.
+template <class Child>
+Child *child(QWidget *parent, const char *name)
+{
+    auto *found = parent->findChild<Child *>(QString::fromLatin1(name));
+    if (!found) {
+        qFatal("%s has no %s", parent->metaObject()->className(), name);
+    }
+    return found;
+}
+
+void click(QAbstractButton *button);
+
+// Presses the chooser's Cancel button.
+void cancel(QFileDialog *panel);
+
+// The alert's button with that title; ends the test program when there is none.
+QAbstractButton *buttonTitled(QMessageBox *alert, const QString &title);
+
+// What an alert showed: its message, its informative text and its buttons' titles, sorted.
+struct AlertTexts
+{
+    QString text;
+    QString informativeText;
+    QStringList buttons;
+};
+
+// Notes in `seen` what the alert shows, then clicks its button titled `answer`.
+void answerAlert(QMessageBox *alert, const QString &answer, AlertTexts *seen);

@@ -21,57 +21,15 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include <deque>
 #include <functional>
 
 namespace {
-
-
-template <class Child>
-Child *child(QWidget *parent, const char *name)
-{
-    auto *found = parent->findChild<Child *>(QString::fromLatin1(name));
-    if (!found) {
-        qFatal("%s has no %s", parent->metaObject()->className(), name);
-    }
-    return found;
-}
-
-void click(QAbstractButton *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 // Types the folder into the chooser and presses its Choose button.
 void chooseFolder(QFileDialog *panel, const QString &path)
 {
     child<QLineEdit>(panel, "fileNameEdit")->setText(path);
     click(child<QDialogButtonBox>(panel, "buttonBox")->button(QDialogButtonBox::Open));
-}
-
-void cancel(QFileDialog *panel)
-{
-    click(child<QDialogButtonBox>(panel, "buttonBox")->button(QDialogButtonBox::Cancel));
-}
-
-QAbstractButton *buttonTitled(QMessageBox *alert, const QString &title)
-{
-    for (QAbstractButton *button : alert->buttons()) {
-        if (button->text() == title) {
-            return button;
-        }
-    }
-    qFatal("the alert has no button %s", qPrintable(title));
-}
-
-QStringList buttonTitles(QMessageBox *alert)
-{
-    QStringList titles;
-    for (QAbstractButton *button : alert->buttons()) {
-        titles.append(button->text());
-    }
-    titles.sort();
-    return titles;
 }
 
 // Every program text comes back wrapped in «», so that a translated text shows as such.
@@ -399,18 +357,13 @@ void TestFolders::missingFolder_alertYesCreatesItWithParentsNoCreatesNothing()
     pathControl->setUrl(QMPathControl::folderUrl(missing));
     struct
     {
-        QString text;
-        QString informativeText;
-        QStringList buttons;
+        AlertTexts alert;
         QString chooserDirectory;
     } seen;
     ModalAnswers answers;
     answers
         .then<QMessageBox>([&seen, yes](QMessageBox *alert) {
-            seen.text = alert->text();
-            seen.informativeText = alert->informativeText();
-            seen.buttons = buttonTitles(alert);
-            click(buttonTitled(alert, yes ? QStringLiteral("Yes") : QStringLiteral("No")));
+            answerAlert(alert, yes ? QStringLiteral("Yes") : QStringLiteral("No"), &seen.alert);
         })
         .then<QFileDialog>([&seen](QFileDialog *panel) {
             seen.chooserDirectory = panel->directory().absolutePath();
@@ -419,9 +372,9 @@ void TestFolders::missingFolder_alertYesCreatesItWithParentsNoCreatesNothing()
     QTest::mouseClick(pathControl, Qt::LeftButton);
     VERIFY_ALL_ANSWERED(answers);
 
-    QCOMPARE(seen.text, QStringLiteral("Selected path does not exist"));
-    QCOMPARE(seen.informativeText, QStringLiteral("Path \"%1\" does not exist. Create it?").arg(missing));
-    QCOMPARE(seen.buttons, (QStringList {QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(seen.alert.text, QStringLiteral("Selected path does not exist"));
+    QCOMPARE(seen.alert.informativeText, QStringLiteral("Path \"%1\" does not exist. Create it?").arg(missing));
+    QCOMPARE(seen.alert.buttons, (QStringList {QStringLiteral("No"), QStringLiteral("Yes")}));
     QCOMPARE(QFileInfo(missing).isDir(), yes);
     QCOMPARE(QFileInfo::exists(home(QStringLiteral("a"))), yes);
     if (yes) {
@@ -437,19 +390,12 @@ void TestFolders::texts_translatedExceptTheAlertAnswers()
     QVERIFY(QCoreApplication::installTranslator(&translator));
     struct
     {
-        QString text;
-        QString informativeText;
-        QStringList buttons;
+        AlertTexts alert;
         QString title;
     } seen;
     ModalAnswers answers;
     answers
-        .then<QMessageBox>([&seen](QMessageBox *alert) {
-            seen.text = alert->text();
-            seen.informativeText = alert->informativeText();
-            seen.buttons = buttonTitles(alert);
-            click(buttonTitled(alert, QStringLiteral("No")));
-        })
+        .then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("No"), &seen.alert); })
         .then<QFileDialog>([&seen](QFileDialog *panel) {
             seen.title = panel->windowTitle();
             cancel(panel);
@@ -459,10 +405,10 @@ void TestFolders::texts_translatedExceptTheAlertAnswers()
     QCoreApplication::removeTranslator(&translator);
     VERIFY_ALL_ANSWERED(answers);
 
-    QCOMPARE(seen.text, QStringLiteral("«Selected path does not exist»"));
-    QCOMPARE(seen.informativeText, QStringLiteral("«Path \"%1\" does not exist. Create it?»")
+    QCOMPARE(seen.alert.text, QStringLiteral("«Selected path does not exist»"));
+    QCOMPARE(seen.alert.informativeText, QStringLiteral("«Path \"%1\" does not exist. Create it?»")
                                        .arg(home(QStringLiteral("Documents/Quillmere"))));
-    QCOMPARE(seen.buttons, (QStringList {QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(seen.alert.buttons, (QStringList {QStringLiteral("No"), QStringLiteral("Yes")}));
     QCOMPARE(seen.title, QStringLiteral("«Please select destination path»"));
 }
 

@@ -1,0 +1,260 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>FileExistsAlert</name>
+    <message>
+        <source>File exists</source>
+        <translation>Datei existiert bereits</translation>
+    </message>
+    <message>
+        <source>A file with this name already exists in the destination folder. Overwrite it with the note&apos;s text, or keep it and skip the note?</source>
+        <translation>Im Zielordner gibt es schon eine Datei mit diesem Namen. Soll sie mit dem Text der Notiz überschrieben werden, oder soll sie erhalten bleiben und die Notiz übersprungen werden?</translation>
+    </message>
+    <message>
+        <source>&amp;File:</source>
+        <translation>&amp;Datei:</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>F&amp;older:</source>
+        <translation>&amp;Ordner:</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>&amp;Abort</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stops the export at this note (Escape)</source>
+        <translation>Beendet den Export bei dieser Notiz (Esc)</translation>
+    </message>
+    <message>
+        <source>S&amp;kip All</source>
+        <translation>A&amp;lle überspringen</translation>
+    </message>
+    <message>
+        <source>Skip all</source>
+        <translation>Alle überspringen</translation>
+    </message>
+    <message>
+        <source>Keeps this file and every other existing file of this export</source>
+        <translation>Behält diese und jede weitere schon vorhandene Datei dieses Exports</translation>
+    </message>
+    <message>
+        <source>Over&amp;write All</source>
+        <translation>Alle ü&amp;berschreiben</translation>
+    </message>
+    <message>
+        <source>Overwrite all</source>
+        <translation>Alle überschreiben</translation>
+    </message>
+    <message>
+        <source>Replaces this file and every other existing file of this export</source>
+        <translation>Ersetzt diese und jede weitere schon vorhandene Datei dieses Exports</translation>
+    </message>
+    <message>
+        <source>O&amp;verwrite</source>
+        <translation>Über&amp;schreiben</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Replaces this file with the note&apos;s text</source>
+        <translation>Ersetzt diese Datei durch den Text der Notiz</translation>
+    </message>
+    <message>
+        <source>&amp;Skip</source>
+        <translation>Übe&amp;rspringen</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>Keeps this file and goes on with the next note</source>
+        <translation>Behält diese Datei und macht mit der nächsten Notiz weiter</translation>
+    </message>
+</context>
+<context>
+    <name>QMLicenseWindow</name>
+    <message>
+        <source>License</source>
+        <translation>Lizenz</translation>
+    </message>
+    <message>
+        <source>License text</source>
+        <translation>Lizenztext</translation>
+    </message>
+    <message>
+        <source>The licence under which Quillmere is distributed</source>
+        <translation>Die Lizenz, unter der Quillmere verbreitet wird</translation>
+    </message>
+</context>
+<context>
+    <name>QMMainWindow</name>
+    <message>
+        <source>&amp;Source folder:</source>
+        <translation>&amp;Quellordner:</translation>
+    </message>
+    <message>
+        <source>Source folder</source>
+        <translation>Quellordner</translation>
+    </message>
+    <message>
+        <source>&amp;Destination folder:</source>
+        <translation>&amp;Zielordner:</translation>
+    </message>
+    <message>
+        <source>Destination folder</source>
+        <translation>Zielordner</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>Tick the notes to export</source>
+        <translation>Kreuzen Sie die Notizen an, die exportiert werden sollen</translation>
+    </message>
+    <message>
+        <source>Hint</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Tick the notes you want to export, or tick them all with “Check all”, then press Export.</source>
+        <translation>Kreuzen Sie die Notizen an, die Sie exportieren möchten, oder mit „Alle auswählen“ alle auf einmal. Klicken Sie dann auf „Exportieren“.</translation>
+    </message>
+    <message>
+        <source>&amp;Check all</source>
+        <translation>&amp;Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Check all</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Ticks or clears every note</source>
+        <translation>Kreuzt alle Notizen an oder entfernt alle Häkchen</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>&amp;Export</source>
+        <translation>&amp;Exportieren</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Writes the ticked notes as text files into the destination folder</source>
+        <translation>Schreibt die angekreuzten Notizen als Textdateien in den Zielordner</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Open Source Folder…</source>
+        <translation>&amp;Quellordner öffnen…</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;License</source>
+        <translation>&amp;Lizenz</translation>
+    </message>
+</context>
+<context>
+    <name>Quillmere</name>
+    <message>
+        <source>Loading…</source>
+        <translation>Wird geladen…</translation>
+    </message>
+    <message>
+        <source>Exporting…</source>
+        <translation>Wird exportiert…</translation>
+    </message>
+    <message>
+        <source>Selected path does not exist</source>
+        <translation>Der gewählte Ordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>Path &quot;%1&quot; does not exist. Create it?</source>
+        <translation>Der Ordner „%1“ existiert nicht. Soll er erstellt werden?</translation>
+    </message>
+    <message>
+        <source>Please select source path</source>
+        <translation>Bitte den Quellordner wählen</translation>
+    </message>
+    <message>
+        <source>Please select destination path</source>
+        <translation>Bitte den Zielordner wählen</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Auswählen…</translation>
+    </message>
+    <message>
+        <source>Selected: Will be export on next export</source>
+        <translation>Ausgewählt: Wird beim nächsten Export exportiert</translation>
+    </message>
+    <message>
+        <source>Skipped: Item has been skipped</source>
+        <translation>Übersprungen: Die Notiz wurde übersprungen</translation>
+    </message>
+    <message>
+        <source>Success: Item has been successfully exported</source>
+        <translation>Erfolgreich: Die Notiz wurde exportiert</translation>
+    </message>
+    <message>
+        <source>Abort: Export aborted by user</source>
+        <translation>Abgebrochen: Export vom Benutzer abgebrochen</translation>
+    </message>
+    <message>
+        <source>Failed: Item could not be written</source>
+        <translation>Fehlgeschlagen: Die Notiz konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Not selected: Item will be ignored on next export</source>
+        <translation>Nicht ausgewählt: Wird beim nächsten Export ignoriert</translation>
+    </message>
+    <message>
+        <source>Closes the licence window</source>
+        <translation>Schließt das Lizenzfenster</translation>
+    </message>
+</context>
+</TS>
