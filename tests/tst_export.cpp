@@ -641,7 +641,7 @@ void TestExport::export_fullDisk()
         QDir().rmdir(folder);
         QSKIP("cannot mount a small tmpfs here");
     }
-    auto unmount = qScopeGuard([this, folder] {
+    auto unmount = qScopeGuard([folder] {
         QProcess::execute(QStringLiteral("umount"), {folder});
         QDir().rmdir(folder);
     });
