@@ -46,5 +46,8 @@ QString QMExportNames::createUniqueFilenameFromTitle(const QString &title)
     }
     QString name = title;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    // The system ends a name at a zero character (and Qt refuses such a path), so it is no more
+    // part of a name than a "/" is.
+    name.replace(QChar(0), QLatin1Char('_'));
     return name;
 }

@@ -19,8 +19,8 @@ public:
     // name and all its numbered names are taken.
     std::optional<QString> settleTargetPath(const QString &title);
 
-    // The title as a file name: every "/" replaced by "_", every other character kept; an empty
-    // title is "(untitled)".
+    // The title as a file name: every "/" and every U+0000 replaced by "_", every other character
+    // kept; an empty title is "(untitled)".
     static QString createUniqueFilenameFromTitle(const QString &title);
 
 private:

@@ -422,6 +422,12 @@ void TestExport::export_outcomes_data()
         << strings({"a\nb", "\r\n", "tab\there", "\x01\x1f\x7f"}) << none << none << none
         << strings({"a\nb.txt", "\r\n.txt", "tab\there.txt", "\x01\x1f\x7f.txt"})
         << Statuses{success, success, success, success};
+    // The second title came from the name fuzzer: a title read from bytes that hold a zero.
+    QTest::newRow("zero characters become underscores")
+        << QStringList{QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("\x01") + QChar(0)
+                       + QStringLiteral("'I")}
+        << none << none << none << QStringList{QStringLiteral("a_b.txt"), QStringLiteral("\x01_'I.txt")}
+        << Statuses{success, success};
     QTest::newRow("names special elsewhere")
         << strings({":colon first", "~", "$HOME", "*", "-rf"}) << none << none << none
         << strings({":colon first.txt", "~.txt", "$HOME.txt", "*.txt", "-rf.txt"})
