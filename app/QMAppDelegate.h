@@ -137,7 +137,6 @@ private:
     void exportItems();
     // Runs the steps for the note in `row`; false when the run stops there.
     bool exportItem(int row, ExportRun &run);
-    static QString createUniqueFilenameFromTitle(const QString &title);
 
     void notifyUpdate();
     void checkedItemsChanged();

@@ -3,20 +3,17 @@
 // the destination folder, and the user is asked what to do where a file of that name exists.
 #include "QMAppDelegate.h"
 
+#include "QMExportNames.h"
 #include "QMFileExistsAlertController.h"
 #include "QMLog.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QTableView>
 
 #include <optional>
 
 namespace {
-
-// How many numbered names ("T 1", "T 1 2", ...) a title gets before the run gives up on it.
-constexpr int maxNumberedCandidates = 90;
 
 bool writeAll(QFile &file, const QByteArray &bytes)
 {
@@ -76,32 +73,13 @@ std::optional<QString> writeNoteFile(const QString &path, const QByteArray &byte
 // One run's state; nothing of it carries over to the next run.
 struct QMAppDelegate::ExportRun
 {
-    // The first of `name`, "name 1", "name 1 2", ... that the run has not used yet, now taken;
-    // nothing when all numbered names are taken.
-    std::optional<QString> settleName(const QString &name);
     void applyAnswer(QMFileExistsResult answer);
 
-    // The destination folder's path, ending in "/".
-    QString folderPrefix;
-    // A hash set, so that the run stays linear in the number of notes.
-    QSet<QString> usedNames;
+    QMExportNames names;
     bool askUser = true;
     bool overwriteExisting = false;
     bool abortExport = false;
 };
-
-std::optional<QString> QMAppDelegate::ExportRun::settleName(const QString &name)
-{
-    QString candidate = name;
-    for (int k = 1; usedNames.contains(candidate); ++k) {
-        if (k > maxNumberedCandidates) {
-            return std::nullopt;
-        }
-        candidate = candidate + QLatin1Char(' ') + QString::number(k);
-    }
-    usedNames.insert(candidate);
-    return candidate;
-}
 
 void QMAppDelegate::ExportRun::applyAnswer(QMFileExistsResult answer)
 {
@@ -134,10 +112,7 @@ void QMAppDelegate::exportItems()
     setMaxProgress(double(checkedIndexes.size()));
     setCurProgress(0.0);
 
-    ExportRun run;
-    const QString folder = destinationDirectory().toLocalFile();
-    run.folderPrefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    run.usedNames.reserve(qsizetype(checkedIndexes.size()));
+    ExportRun run{QMExportNames(destinationDirectory().toLocalFile(), qsizetype(checkedIndexes.size()))};
     for (const int row : checkedIndexes) {
         if (!exportItem(row, run)) {
             break;
@@ -155,14 +130,12 @@ bool QMAppDelegate::exportItem(int row, ExportRun &run)
         table->scrollTo(bindingArray().index(row, QMNoteListModel::TitleColumn));
     }
     const QString title = arrayContent()[std::size_t(row)].title();
-    const std::optional<QString> name = run.settleName(createUniqueFilenameFromTitle(title));
-    if (!name) {
+    const std::optional<QString> settledPath = run.names.settleTargetPath(title);
+    if (!settledPath) {
         QMLog::line(QStringLiteral("Error - could not get unique filename from title \"%1\" - aborting").arg(title));
         return false;
     }
-    // Built by hand: the name never holds a "/" and the extension always follows it, so the
-    // path names an entry directly in the folder, whatever the title.
-    const QString targetPath = run.folderPrefix + *name + QStringLiteral(".txt");
+    const QString &targetPath = *settledPath;
     const bool targetExists = QFileInfo::exists(targetPath);
 
     if (targetExists && run.askUser) {
@@ -192,15 +165,4 @@ bool QMAppDelegate::exportItem(int row, ExportRun &run)
     bindingArray().objectAtIndex(row).setChecked(false);
     setStatusForRowIdx(row, QMNoteStatusSuccess);
     return true;
-}
-
-QString QMAppDelegate::createUniqueFilenameFromTitle(const QString &title)
-{
-    // An empty name would put the file beside the destination folder, named after it.
-    if (title.isEmpty()) {
-        return QStringLiteral("(untitled)");
-    }
-    QString name = title;
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return name;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The export run and the file-exists dialog, answered from a timer as a user would.
 #include "QMAppDelegate.h"
+#include "QMExportNames.h"
 #include "QMFileExistsAlertController.h"
 #include "QMMainWindow.h"
 #include "QMNote.h"
@@ -195,6 +196,9 @@ private slots:
     void export_fullDisk();
 
     void exportAction_throughTheWindow();
+
+    void names_targetPathIsDirectlyInTheFolder_data();
+    void names_targetPathIsDirectlyInTheFolder();
 
 private:
     void setNotes(const QStringList &titles);
@@ -418,6 +422,12 @@ void TestExport::export_outcomes_data()
         << strings({"a\nb", "\r\n", "tab\there", "\x01\x1f\x7f"}) << none << none << none
         << strings({"a\nb.txt", "\r\n.txt", "tab\there.txt", "\x01\x1f\x7f.txt"})
         << Statuses{success, success, success, success};
+    // The second title came from the name fuzzer: a title read from bytes that hold a zero.
+    QTest::newRow("zero characters become underscores")
+        << QStringList{QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("\x01") + QChar(0)
+                       + QStringLiteral("'I")}
+        << none << none << none << QStringList{QStringLiteral("a_b.txt"), QStringLiteral("\x01_'I.txt")}
+        << Statuses{success, success};
     QTest::newRow("names special elsewhere")
         << strings({":colon first", "~", "$HOME", "*", "-rf"}) << none << none << none
         << strings({":colon first.txt", "~.txt", "$HOME.txt", "*.txt", "-rf.txt"})
@@ -637,7 +647,7 @@ void TestExport::export_fullDisk()
         QDir().rmdir(folder);
         QSKIP("cannot mount a small tmpfs here");
     }
-    auto unmount = qScopeGuard([this, folder] {
+    auto unmount = qScopeGuard([folder] {
         QProcess::execute(QStringLiteral("umount"), {folder});
         QDir().rmdir(folder);
     });
@@ -751,6 +761,31 @@ void TestExport::exportAction_throughTheWindow()
     QCOMPARE(delegate->curProgress(), 2.0);
     QVERIFY(!QMFileExistsAlertController::sharedInstance()->window()->isVisible());
     window.close();
+}
+
+void TestExport::names_targetPathIsDirectlyInTheFolder_data()
+{
+    // Folders no test can export into; the runs above cover the titles.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("root folder") << "/" << strings({"T", "T", "/"})
+                                 << strings({"/T.txt", "/T 1.txt", "/_.txt"});
+    QTest::newRow("folder path ending in a slash")
+        << "/home/u/out/" << strings({"a/b", ""}) << strings({"/home/u/out/a_b.txt", "/home/u/out/(untitled).txt"});
+}
+
+void TestExport::names_targetPathIsDirectlyInTheFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, paths);
+    QMExportNames names(folder);
+    QStringList settled;
+    for (const QString &title : std::as_const(titles)) {
+        settled.append(names.settleTargetPath(title).value_or(QStringLiteral("(none)")));
+    }
+    QCOMPARE(settled, paths);
 }
 
 QTEST_MAIN(TestExport)

@@ -203,6 +203,17 @@ void TestNotes::reader_data()
     QTest::newRow("entities and CDATA")
         << QByteArray("<note><title>A &amp; B &#x263A;</title><text>&lt;x&gt; <![CDATA[<raw> & ]]>&quot;</text></note>")
         << "A & B ☺" << QByteArray("<x> <raw> & \"");
+    QTest::newRow("character references beyond the BMP")
+        << QByteArray("<note><title>&#128221;&#x1F4DD;&#x0041;</title><text>&#x10FFFF;</text></note>")
+        << "📝📝A" << QByteArray("\xF4\x8F\xBF\xBF");
+    QTest::newRow("reference to U+FFFD is a character") << QByteArray("<note><title>&#xFFFD;</title><text/></note>")
+                                                       << "\uFFFD" << QByteArray();
+    QTest::newRow("what is no reference stays as written")
+        << QByteArray("<note><title>&#; &#x; &#12a; &#X41; &foo; &amp &</title><text>&#</text></note>")
+        << "&#; &#x; &#12a; &#X41; &foo; &amp &" << QByteArray("&#");
+    QTest::newRow("references in CDATA stay as written")
+        << QByteArray("<note><title>T</title><text><![CDATA[&#0;&amp;]]></text></note>") << "T"
+        << QByteArray("&#0;&amp;");
     QTest::newRow("non-ASCII UTF-8") << tomboyNote("Überblick 日本語", "café\tnaïve 📝") << "Überblick 日本語"
                                      << QByteArray("café\tnaïve 📝");
     QTest::newRow("UTF-8 with byte-order mark") << "\xEF\xBB\xBF" + tomboyNote("Été", "ü") << "Été"
@@ -253,6 +264,16 @@ void TestNotes::reader_data()
         << QByteArray("<note><title>T</title><text>\xC0\xAF</text></note>") << error << errorText;
     QTest::newRow("zero byte inside the text")
         << QByteArray("<note><title>T</title><text>a\0b</text></note>", 45) << error << errorText;
+    // XML has no character of these numbers; taken as they stand they cut the title short at a
+    // zero byte, or gave bytes that are not UTF-8, or wrapped around to another character.
+    QTest::newRow("reference to U+0000") << QByteArray("<note><title>a&#0;b</title><text>x</text></note>") << error
+                                         << errorText;
+    QTest::newRow("reference to a surrogate")
+        << QByteArray("<note><title>T</title><text>&#xD800;</text></note>") << error << errorText;
+    QTest::newRow("reference past U+10FFFF")
+        << QByteArray("<note><title>&#x110000;</title><text>x</text></note>") << error << errorText;
+    QTest::newRow("reference whose number exceeds 32 bits")
+        << QByteArray("<note><title>T</title><text>&#4294967361;</text></note>") << error << errorText;
     QTest::newRow("unpaired surrogate in UTF-16")
         << utf16(QStringLiteral("<note><title>T") + QChar(0xD800) + QStringLiteral("</title><text>x</text></note>"),
                  false)

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// The names of one export run's files. Each note's title becomes a file name that no earlier note
+// of the run has taken, and that name the path of a ".txt" file directly inside the destination
+// folder, whatever the title holds. Entries already on disk play no part: the run asks about those.
+class QMExportNames
+{
+public:
+    // `folder` is the destination folder's local path; `expectedCount` names get room at once.
+    explicit QMExportNames(const QString &folder, qsizetype expectedCount = 0);
+
+    // The target path for the run's next note of this title, its name now taken; nothing when the
+    // name and all its numbered names are taken.
+    std::optional<QString> settleTargetPath(const QString &title);
+
+    // The title as a file name: every "/" and every U+0000 replaced by "_", every other character
+    // kept; an empty title is "(untitled)".
+    static QString createUniqueFilenameFromTitle(const QString &title);
+
+private:
+    // The first of `name`, "name 1", "name 1 2", ... not taken yet, now taken.
+    std::optional<QString> settleName(const QString &name);
+
+    // The destination folder's path, ending in "/".
+    QString m_folderPrefix;
+    // A hash set, so that the run stays linear in the number of notes.
+    QSet<QString> m_usedNames;
+};

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// Arbitrary titles, as UTF-8 and as UTF-16, through the export's name rules: whatever the title,
+// the target path must name a ".txt" file directly inside the destination folder. Each title is
+// settled twice, so that its numbered name is checked too.
+#include "QMExportNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void checkTargetPaths(const QString &folder, const QString &title)
+{
+    QMExportNames names(folder);
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<QString> path = names.settleTargetPath(title);
+        if (!path) {
+            std::abort(); // the second note of a title always gets "title 1"
+        }
+        const QString fileName = QFileInfo(*path).fileName();
+        if (QFileInfo(*path).absolutePath() != QDir::cleanPath(folder) || fileName.isEmpty()
+            || fileName.contains(QLatin1Char('/')) || fileName.contains(QChar(0))
+            || !fileName.endsWith(QLatin1String(".txt"))) {
+            std::abort();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    // The root folder and one with a trailing "/" are the folder paths that end in "/".
+    static const QString folders[]
+        = {QStringLiteral("/home/user/Exported notes"), QStringLiteral("/"), QStringLiteral("/tmp/out/")};
+    const QString asUtf8 = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    QString asUtf16(qsizetype(size / 2), Qt::Uninitialized);
+    std::memcpy(asUtf16.data(), data, std::size_t(asUtf16.size()) * sizeof(QChar));
+    for (const QString &folder : folders) {
+        checkTargetPaths(folder, asUtf8);
+        checkTargetPaths(folder, asUtf16);
+    }
+    return 0;
+}
