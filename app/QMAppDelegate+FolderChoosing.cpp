@@ -13,10 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
-
-// Asks whether the missing folder at `path` is to be made; true for "Yes".
-bool askToCreateFolder(QWidget *parent, const QString &path)
+bool QMAppDelegate::askToCreateFolder(QWidget *parent, const QString &path)
 {
     QMessageBox alert(QMessageBox::Question, QString(),
                       QMLocalization::localizedString(QM_TEXT("Selected path does not exist")), QMessageBox::NoButton,
@@ -31,8 +28,6 @@ bool askToCreateFolder(QWidget *parent, const QString &path)
     alert.exec();
     return alert.clickedButton() == yes;
 }
-
-} // namespace
 
 void QMAppDelegate::openAction()
 {

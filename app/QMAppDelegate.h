@@ -135,6 +135,8 @@ private:
     void loadItems();
 
     void exportItems();
+    // Asks whether the missing folder at `path` is to be made; true for "Yes".
+    static bool askToCreateFolder(QWidget *parent, const QString &path);
     // Runs the steps for the note in `row`; false when the run stops there.
     bool exportItem(int row, ExportRun &run);
 

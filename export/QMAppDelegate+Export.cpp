@@ -7,8 +7,10 @@
 #include "QMFileExistsAlertController.h"
 #include "QMLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QTableView>
 
 #include <optional>
@@ -112,7 +114,18 @@ void QMAppDelegate::exportItems()
     setMaxProgress(double(checkedIndexes.size()));
     setCurProgress(0.0);
 
-    ExportRun run{QMExportNames(destinationDirectory().toLocalFile(), qsizetype(checkedIndexes.size()))};
+    // The default destination is not made in advance, so a first export would fail for every
+    // note: it offers to make the folder, as its chooser does. "No" leaves it missing.
+    const QString folder = destinationDirectory().toLocalFile();
+    if (!checkedIndexes.empty() && !folder.isEmpty() && !QFileInfo::exists(folder)) {
+        setWaiting(true);
+        if (askToCreateFolder(m_outlets.window, folder)) {
+            QDir().mkpath(folder);
+        }
+        setWaiting(false);
+    }
+
+    ExportRun run{QMExportNames(folder, qsizetype(checkedIndexes.size()))};
     for (const int row : checkedIndexes) {
         if (!exportItem(row, run)) {
             break;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -192,6 +193,7 @@ private slots:
     void export_noFreeNumberedNameStopsTheRun();
     void export_failedWrite_data();
     void export_failedWrite();
+    void export_missingDestination_yesCreatesItWithParentsAndWrites();
     void export_fullDisk_data();
     void export_fullDisk();
 
@@ -611,8 +613,15 @@ void TestExport::export_failedWrite()
     m_delegate->setDestinationDirectory(QUrl::fromLocalFile(folder));
     setNotes({title});
     DialogAnswerer answerer({QStringLiteral("overwriteThis")});
+    // A missing folder is offered for creation first; "No" leaves it missing.
+    ModalAnswers alert;
+    AlertTexts seen;
+    if (situation == QLatin1String("missing")) {
+        alert.then<QMessageBox>([&seen](QMessageBox *box) { answerAlert(box, QStringLiteral("No"), &seen); });
+    }
     LogCapture log;
     runExport();
+    VERIFY_ALL_ANSWERED(alert);
 
     const QString path = folder + QLatin1Char('/') + title + QStringLiteral(".txt");
     const QMNote &item = m_delegate->arrayContent()[0];
@@ -622,6 +631,23 @@ void TestExport::export_failedWrite()
     QCOMPARE(log.lines, QStringList{QStringLiteral("Error - could not write \"%1\" - %2").arg(path, reason)});
     QCOMPARE(QFileInfo(path).isFile(), false);
     QCOMPARE(QFileInfo::exists(m_destination + QStringLiteral("/missing")), false);
+}
+
+void TestExport::export_missingDestination_yesCreatesItWithParentsAndWrites()
+{
+    const QString folder = m_destination + QStringLiteral("/new/deeper");
+    m_delegate->setDestinationDirectory(QUrl::fromLocalFile(folder));
+    setNotes({QStringLiteral("T")});
+    ModalAnswers alert;
+    AlertTexts seen;
+    alert.then<QMessageBox>([&seen](QMessageBox *box) { answerAlert(box, QStringLiteral("Yes"), &seen); });
+    runExport();
+    VERIFY_ALL_ANSWERED(alert);
+    QCOMPARE(seen.text, QStringLiteral("Selected path does not exist"));
+    QCOMPARE(seen.informativeText, QStringLiteral("Path \"%1\" does not exist. Create it?").arg(folder));
+    QCOMPARE(seen.buttons, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(m_delegate->arrayContent()[0].status(), QMNoteStatusSuccess);
+    QVERIFY(QFileInfo(folder + QStringLiteral("/T.txt")).isFile());
 }
 
 void TestExport::export_fullDisk_data()
