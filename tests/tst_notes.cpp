@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The note record, the note file reader and the scan of the source folder.
 #include "QMAppDelegate.h"
+#include "QMFileContents.h"
 #include "QMImages.h"
 #include "QMNote.h"
 #include "QMNoteFileParser.h"
@@ -67,6 +68,9 @@ private slots:
     void reader_utf8EdgeSequencesAnywhere_data();
     void reader_utf8EdgeSequencesAnywhere();
     void reader_utf8ShortSequencesAsQtJudgesThem();
+    void fileContents_readsWholeFiles_data();
+    void fileContents_readsWholeFiles();
+    void fileContents_noneForFolderMissingOrUnreadableFile();
 
     void scan_findsNoteFilesAtAnyDepthInEnumerationOrder();
     void scan_missingOrEmptyFolderGivesEmptyList_data();
@@ -455,6 +459,55 @@ void TestNotes::reader_utf8ShortSequencesAsQtJudgesThem()
             }
         }
     }
+}
+
+void TestNotes::fileContents_readsWholeFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one byte") << QByteArray("x");
+    for (const qsizetype size : {16383, 16384, 16385, 1 << 20}) {
+        QByteArray content(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i) {
+            content[i] = char(i * 7 % 251);
+        }
+        QTest::addRow("%lld bytes", qlonglong(size)) << content;
+    }
+}
+
+void TestNotes::fileContents_readsWholeFiles()
+{
+    QFETCH(QByteArray, content);
+    const QString path = m_dir->filePath(QStringLiteral("f.note"));
+    QVERIFY(writeFile(path, content));
+    const std::optional<QByteArray> read = QMFileContents::read(path);
+    QVERIFY(read.has_value());
+    QCOMPARE(*read, content);
+}
+
+void TestNotes::fileContents_noneForFolderMissingOrUnreadableFile()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("folder.note")));
+    QVERIFY(!QMFileContents::read(m_dir->filePath(QStringLiteral("folder.note"))));
+    QVERIFY(!QMFileContents::read(m_dir->filePath(QStringLiteral("missing.note"))));
+#ifdef Q_OS_LINUX
+    // A file whose size the system reports as 0 is read to its end all the same.
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const std::optional<QByteArray> unsized = QMFileContents::read(status.fileName());
+    QVERIFY(unsized.has_value());
+    QVERIFY(unsized->startsWith("Name:"));
+    QCOMPARE(unsized->count('\n'), status.readAll().count('\n'));
+#endif
+#ifdef Q_OS_UNIX
+    const QString locked = m_dir->filePath(QStringLiteral("locked.note"));
+    QVERIFY(writeFile(locked, "x"));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    if (QFile(locked).open(QIODevice::ReadOnly)) {
+        QSKIP("running with rights that ignore file permissions");
+    }
+    QVERIFY(!QMFileContents::read(locked));
+#endif
 }
 
 void TestNotes::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
