@@ -7,13 +7,19 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace QMFileContents {
 
 #ifdef Q_OS_UNIX
+
+namespace {
+
+// Room for all but the largest notes.
+constexpr qsizetype initialRoom = 16384;
+
+} // namespace
 
 std::optional<QByteArray> read(const QString &path)
 {
@@ -27,14 +33,9 @@ std::optional<QByteArray> read(const QString &path)
     }
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
 
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        return std::nullopt;
-    }
-    // One byte more than a regular file's size, so that the read that finds its end needs no new
-    // room; other files (and one that grows meanwhile) get room as they fill it.
-    constexpr qsizetype unknownSizeRoom = 16384;
-    QByteArray data(S_ISREG(status.st_mode) ? qsizetype(status.st_size) + 1 : unknownSizeRoom, Qt::Uninitialized);
+    // No status query for the size: most note files fit the first room, larger ones get more as
+    // they fill it, and a folder fails at its first read.
+    QByteArray data(initialRoom, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == data.size()) {
