@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -18,6 +21,14 @@ namespace {
 
 // Room for all but the largest notes.
 constexpr qsizetype initialRoom = 16384;
+
+// Room for a large regular file's whole contents and the read that finds its end, so that it
+// is not moved from room to room as it grows; 0 where the size is not known.
+qsizetype sizeHint(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? qsizetype(status.st_size) + 1 : 0;
+}
 
 } // namespace
 
@@ -33,13 +44,13 @@ std::optional<QByteArray> read(const QString &path)
     }
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
 
-    // No status query for the size: most note files fit the first room, larger ones get more as
-    // they fill it, and a folder fails at its first read.
+    // No status query for the size unless the file outgrows the first room, which most note
+    // files fit; a folder fails at its first read.
     QByteArray data(initialRoom, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == data.size()) {
-            data.resize(data.size() * 2);
+            data.resize(std::max(data.size() * 2, sizeHint(fd)));
         }
         const ssize_t count = ::read(fd, data.data() + filled, std::size_t(data.size() - filled));
         if (count == 0) {
