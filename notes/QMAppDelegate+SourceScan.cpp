@@ -22,13 +22,9 @@ bool hasNoteExtension(const QString &entry)
 
 std::vector<QMNote> QMAppDelegate::getItems()
 {
-    const QStringList entries = QMSourceEnumerator::entries(sourceDirectory().toLocalFile());
-    QStringList pending;
-    for (const QString &entry : entries) {
-        if (hasNoteExtension(entry)) {
-            pending.append(entry);
-        }
-    }
+    // Filtered in place: a second list would stay beside the first until the last note is read.
+    QStringList pending = QMSourceEnumerator::entries(sourceDirectory().toLocalFile());
+    pending.removeIf([](const QString &entry) { return !hasNoteExtension(entry); });
 
     setCurProgress(0.0);
     setMaxProgress(double(pending.size()));

@@ -2,12 +2,11 @@
 #include "QMNote.h"
 
 #include "QMAppDelegate.h"
+#include "QMFileContents.h"
 #include "QMLocalization.h"
 #include "QMLog.h"
 #include "QMNoteFileParser.h"
 #include "QMImages.h"
-
-#include <QFile>
 
 namespace {
 
@@ -38,9 +37,8 @@ QMNote QMNote::noteFromFilename(const QString &relativePath)
     const QString path = sourceDirectory().toLocalFile() + QLatin1Char('/') + relativePath;
 
     QMNoteFileParser::Content content;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        content = QMNoteFileParser::parse(file.readAll());
+    if (std::optional<QByteArray> data = QMFileContents::read(path)) {
+        content = QMNoteFileParser::parse(std::move(*data));
     }
 
     if (!content.title || !content.text) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteFileParser.h"
 
-#include <QByteArrayView>
 #include <QStringDecoder>
 
 #include <pugixml.hpp>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <cstring>
@@ -184,7 +184,7 @@ QMNoteFileParser::Content QMNoteFileParser::parse(QByteArray data)
     } else if (data.contains('\0')) {
         return {};
     }
-    const bool validUtf8 = !wide && QByteArrayView(data).isValidUtf8();
+    const bool validUtf8 = !wide && simdjson::validate_utf8(data.constData(), std::size_t(data.size()));
 
     pugi::xml_document document;
     const pugi::xml_parse_result parsed

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The note record, the note file reader and the scan of the source folder.
 #include "QMAppDelegate.h"
+#include "QMFileContents.h"
 #include "QMImages.h"
 #include "QMNote.h"
 #include "QMNoteFileParser.h"
@@ -64,6 +65,12 @@ private slots:
     void reader_hostileDocumentsFinishQuicklyAndReadNothingElse_data();
     void reader_hostileDocumentsFinishQuicklyAndReadNothingElse();
     void reader_largeNote();
+    void reader_utf8EdgeSequencesAnywhere_data();
+    void reader_utf8EdgeSequencesAnywhere();
+    void reader_utf8ShortSequencesAsQtJudgesThem();
+    void fileContents_readsWholeFiles_data();
+    void fileContents_readsWholeFiles();
+    void fileContents_noneForFolderMissingOrUnreadableFile();
 
     void scan_findsNoteFilesAtAnyDepthInEnumerationOrder();
     void scan_missingOrEmptyFolderGivesEmptyList_data();
@@ -361,6 +368,167 @@ void TestNotes::reader_largeNote()
     const QMNote note = read(tomboyNote("Big", body));
     QCOMPARE(note.title(), QStringLiteral("Big"));
     QCOMPARE(note.note().size(), qsizetype(QByteArray("A line of a long note, with marks & more.\n").size() * 80000));
+}
+
+void TestNotes::reader_utf8EdgeSequencesAnywhere_data()
+{
+    QTest::addColumn<QByteArray>("sequence");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("U+007F") << QByteArray("\x7F") << true;
+    QTest::newRow("U+0080") << QByteArray("\xC2\x80") << true;
+    QTest::newRow("U+07FF") << QByteArray("\xDF\xBF") << true;
+    QTest::newRow("U+0800") << QByteArray("\xE0\xA0\x80") << true;
+    QTest::newRow("U+D7FF") << QByteArray("\xED\x9F\xBF") << true;
+    QTest::newRow("U+E000") << QByteArray("\xEE\x80\x80") << true;
+    QTest::newRow("U+FFFF") << QByteArray("\xEF\xBF\xBF") << true;
+    QTest::newRow("U+10000") << QByteArray("\xF0\x90\x80\x80") << true;
+    QTest::newRow("U+10FFFF") << QByteArray("\xF4\x8F\xBF\xBF") << true;
+    QTest::newRow("mixed run") << QByteArray("a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x93\x9D\xC3\xBC") << true;
+
+    QTest::newRow("lone continuation byte") << QByteArray("\x80") << false;
+    QTest::newRow("last continuation byte") << QByteArray("\xBF") << false;
+    QTest::newRow("overlong U+0000") << QByteArray("\xC0\x80") << false;
+    QTest::newRow("overlong U+007F") << QByteArray("\xC1\xBF") << false;
+    QTest::newRow("overlong U+07FF") << QByteArray("\xE0\x9F\xBF") << false;
+    QTest::newRow("overlong U+FFFF") << QByteArray("\xF0\x8F\xBF\xBF") << false;
+    QTest::newRow("surrogate U+D800") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("surrogate U+DFFF") << QByteArray("\xED\xBF\xBF") << false;
+    QTest::newRow("surrogate pair") << QByteArray("\xED\xA0\xBD\xED\xB3\x9D") << false;
+    QTest::newRow("U+110000") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("lead byte F5") << QByteArray("\xF5\x80\x80\x80") << false;
+    QTest::newRow("five-byte form") << QByteArray("\xF8\x88\x80\x80\x80") << false;
+    QTest::newRow("byte FE") << QByteArray("\xFE") << false;
+    QTest::newRow("byte FF") << QByteArray("\xFF") << false;
+    QTest::newRow("2-byte form cut short") << QByteArray("\xC3") << false;
+    QTest::newRow("3-byte form cut after 1") << QByteArray("\xE2") << false;
+    QTest::newRow("3-byte form cut after 2") << QByteArray("\xE2\x82") << false;
+    QTest::newRow("4-byte form cut after 3") << QByteArray("\xF0\x9F\x93") << false;
+    QTest::newRow("continuation replaced by ASCII") << QByteArray("\xE2\x28\xA1") << false;
+    QTest::newRow("one continuation too many") << QByteArray("\xC3\xA9\xA9") << false;
+}
+
+// Wherever the sequence lies in the file (across every 16-, 32- and 64-byte block boundary, in
+// the text, the title or outside the root), a bad one makes the whole file unreadable.
+void TestNotes::reader_utf8EdgeSequencesAnywhere()
+{
+    QFETCH(QByteArray, sequence);
+    QFETCH(bool, valid);
+    QCOMPARE(QByteArrayView(sequence).isValidUtf8(), valid);
+
+    for (int offset = 0; offset < 72; ++offset) {
+        const QByteArray padding(offset, 'a');
+        const QByteArray text = padding + sequence + padding;
+        const QMNoteFileParser::Content inText = QMNoteFileParser::parse(tomboyNote("T", text));
+        QVERIFY2(inText.text.has_value() == valid, qPrintable(QStringLiteral("offset %1").arg(offset)));
+        QVERIFY(inText.title.has_value() == valid);
+        if (valid) {
+            QCOMPARE(*inText.text, text);
+        }
+        const QByteArray outside = tomboyNote("T", "x") + "<!--" + padding + sequence + "-->\n";
+        QVERIFY2(QMNoteFileParser::parse(outside).text.has_value() == valid,
+                 qPrintable(QStringLiteral("offset %1").arg(offset)));
+    }
+    const QMNoteFileParser::Content inTitle = QMNoteFileParser::parse(tomboyNote("T" + sequence, "x"));
+    QVERIFY(inTitle.title.has_value() == valid);
+    if (valid) {
+        QCOMPARE(*inTitle.title, QString::fromUtf8("T" + sequence));
+    }
+}
+
+// Every 2-byte sequence, and the 3- and 4-byte ones around each boundary of their second and
+// later bytes, are read exactly when Qt's own validator accepts them.
+void TestNotes::reader_utf8ShortSequencesAsQtJudgesThem()
+{
+    QList<QByteArray> sequences;
+    const auto bytes = [](std::initializer_list<int> values) {
+        QByteArray sequence;
+        for (const int value : values) {
+            sequence.append(char(value));
+        }
+        return sequence;
+    };
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int second = 0; second <= 0xFF; ++second) {
+            // Bytes that are markup, or not allowed in a note at all, whatever their encoding.
+            if (second != '<' && second != '&' && second != '\0' && second != '\r') {
+                sequences.append(bytes({lead, second}));
+            }
+        }
+    }
+    const int edges[] = {0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
+    for (int lead = 0xE0; lead <= 0xFF; ++lead) {
+        for (int second : edges) {
+            for (int third : edges) {
+                sequences.append(bytes({lead, second, third}));
+                for (int fourth : edges) {
+                    sequences.append(bytes({lead, second, third, fourth}));
+                }
+            }
+        }
+    }
+    // Starting one, two and three bytes before a 64-byte boundary of the file, so that the
+    // longer forms straddle it.
+    const qsizetype textStart = tomboyNote("T", "\x01").indexOf('\x01');
+    for (const int before : {1, 2, 3}) {
+        const QByteArray padding((64 - textStart % 64 - before + 64) % 64, 'a');
+        for (const QByteArray &sequence : std::as_const(sequences)) {
+            const bool valid = QByteArrayView(sequence).isValidUtf8();
+            if (QMNoteFileParser::parse(tomboyNote("T", padding + sequence)).text.has_value() != valid) {
+                QFAIL(qPrintable(QStringLiteral("sequence %1, %2 before the boundary")
+                                     .arg(QString::fromLatin1(sequence.toHex(' '))).arg(before)));
+            }
+        }
+    }
+}
+
+void TestNotes::fileContents_readsWholeFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one byte") << QByteArray("x");
+    for (const qsizetype size : {16383, 16384, 16385, 1 << 20}) {
+        QByteArray content(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i) {
+            content[i] = char(i * 7 % 251);
+        }
+        QTest::addRow("%lld bytes", qlonglong(size)) << content;
+    }
+}
+
+void TestNotes::fileContents_readsWholeFiles()
+{
+    QFETCH(QByteArray, content);
+    const QString path = m_dir->filePath(QStringLiteral("f.note"));
+    QVERIFY(writeFile(path, content));
+    const std::optional<QByteArray> read = QMFileContents::read(path);
+    QVERIFY(read.has_value());
+    QCOMPARE(*read, content);
+}
+
+void TestNotes::fileContents_noneForFolderMissingOrUnreadableFile()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("folder.note")));
+    QVERIFY(!QMFileContents::read(m_dir->filePath(QStringLiteral("folder.note"))));
+    QVERIFY(!QMFileContents::read(m_dir->filePath(QStringLiteral("missing.note"))));
+#ifdef Q_OS_LINUX
+    // A file whose size the system reports as 0 is read to its end all the same.
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const std::optional<QByteArray> unsized = QMFileContents::read(status.fileName());
+    QVERIFY(unsized.has_value());
+    QVERIFY(unsized->startsWith("Name:"));
+    QCOMPARE(unsized->count('\n'), status.readAll().count('\n'));
+#endif
+#ifdef Q_OS_UNIX
+    const QString locked = m_dir->filePath(QStringLiteral("locked.note"));
+    QVERIFY(writeFile(locked, "x"));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    if (QFile(locked).open(QIODevice::ReadOnly)) {
+        QSKIP("running with rights that ignore file permissions");
+    }
+    QVERIFY(!QMFileContents::read(locked));
+#endif
 }
 
 void TestNotes::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
