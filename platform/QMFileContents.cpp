@@ -23,11 +23,11 @@ namespace {
 constexpr qsizetype initialRoom = 16384;
 
 // Room for a large regular file's whole contents and the read that finds its end, so that it
-// is not moved from room to room as it grows; 0 where the size is not known.
+// is not moved from room to room as it grows; -1 for anything but a regular file.
 qsizetype sizeHint(int fd)
 {
     struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? qsizetype(status.st_size) + 1 : 0;
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? qsizetype(status.st_size) + 1 : -1;
 }
 
 } // namespace
@@ -37,7 +37,9 @@ std::optional<QByteArray> read(const QString &path)
     const QByteArray nativePath = QFile::encodeName(path);
     int fd = -1;
     do {
-        fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that a named pipe gives what it has (most likely nothing) at once
+        // instead of holding the load until something writes to it.
+        fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return std::nullopt;
@@ -50,7 +52,12 @@ std::optional<QByteArray> read(const QString &path)
     qsizetype filled = 0;
     for (;;) {
         if (filled == data.size()) {
-            data.resize(std::max(data.size() * 2, sizeHint(fd)));
+            // Past the first room only a regular file is read on: a device may never end.
+            const qsizetype hint = sizeHint(fd);
+            if (hint < 0) {
+                return std::nullopt;
+            }
+            data.resize(std::max(data.size() * 2, hint));
         }
         const ssize_t count = ::read(fd, data.data() + filled, std::size_t(data.size() - filled));
         if (count == 0) {
@@ -60,6 +67,7 @@ std::optional<QByteArray> read(const QString &path)
             if (errno == EINTR) {
                 continue;
             }
+            // EAGAIN included: a pipe with a writer that has nothing to say yet.
             return std::nullopt;
         }
         filled += count;

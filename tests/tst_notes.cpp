@@ -14,6 +14,10 @@
 #include <QTranslator>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QString notSelectedText = QStringLiteral("Not selected: Item will be ignored on next export");
@@ -65,6 +69,7 @@ private slots:
     void reader_hostileDocumentsFinishQuicklyAndReadNothingElse_data();
     void reader_hostileDocumentsFinishQuicklyAndReadNothingElse();
     void reader_largeNote();
+    void reader_pipesAndDevicesGivePlaceholdersWithoutHanging();
     void reader_utf8EdgeSequencesAnywhere_data();
     void reader_utf8EdgeSequencesAnywhere();
     void reader_utf8ShortSequencesAsQtJudgesThem();
@@ -528,6 +533,24 @@ void TestNotes::fileContents_noneForFolderMissingOrUnreadableFile()
         QSKIP("running with rights that ignore file permissions");
     }
     QVERIFY(!QMFileContents::read(locked));
+#endif
+}
+
+void TestNotes::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
+{
+#ifdef Q_OS_UNIX
+    // A named pipe nobody writes to, and a device that never ends.
+    QVERIFY(::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("pipe.note"))).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir->filePath(QStringLiteral("zero.note"))));
+    LogCapture log;
+    for (const QString &name : {QStringLiteral("pipe.note"), QStringLiteral("zero.note")}) {
+        const QMNote note = QMNote::noteFromFilename(name);
+        QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
+        QCOMPARE(note.note(), QByteArray("(ERROR)"));
+    }
+    QCOMPARE(log.lines.size(), 2);
+#else
+    QSKIP("named pipes and /dev/zero are a Unix test");
 #endif
 }
 
