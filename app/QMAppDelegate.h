@@ -57,7 +57,6 @@ public:
     static QMAppDelegate *sharedInstance();
 
     void connectOutlets(const Outlets &outlets);
-    const Outlets &outlets() const { return m_outlets; }
 
     // Filled with the default at the first read, without a change announcement.
     QUrl sourceDirectory();

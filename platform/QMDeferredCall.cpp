@@ -9,12 +9,13 @@ namespace QMDeferredCall {
 namespace {
 // How often a call that fell due during a modal loop looks again whether the loop has ended.
 constexpr int modalRetryMs = 50;
-} // namespace
 
+// Whether a modal window, modal session or pop-up menu is running now.
 bool isModalLoopRunning()
 {
     return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
 }
+} // namespace
 
 void performAfterDelay(QObject *context, int delayMs, std::function<void()> call)
 {

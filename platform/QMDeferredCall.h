@@ -17,7 +17,4 @@ void performAfterDelay(QObject *context, int delayMs, std::function<void()> call
 // in any event loop, modal ones included. It is dropped if `context` is destroyed first.
 void dispatchAfter(QObject *context, int delayMs, std::function<void()> call);
 
-// Whether a modal window, modal session or pop-up menu is running now.
-bool isModalLoopRunning();
-
 } // namespace QMDeferredCall
