@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The export run: every ticked note is written as a UTF-8 text file named after its title into
 // the destination folder, and the user is asked what to do where a file of that name exists.
+// The run ends with a report in the window of what it did.
 #include "QMAppDelegate.h"
 
 #include "QMExportNames.h"

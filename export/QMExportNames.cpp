@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QMExportNames.h"
 
+#include <QFile>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -12,26 +13,11 @@ const QString extension = QStringLiteral(".txt");
 // What a name may take besides its extension; the extension is ASCII.
 constexpr qsizetype nameRoom = QMExportNames::maxNameBytes - 4;
 
+// The size of `text` as the system gets it in a name, which for a lone surrogate is not what
+// toUtf8() gives.
 qsizetype utf8Size(QStringView text)
 {
-    return text.toUtf8().size();
-}
-
-// The end of the longest start of `name` that takes at most `room` bytes in UTF-8 and ends at a
-// boundary of the given kind.
-qsizetype fittingEnd(const QString &name, qsizetype room, QTextBoundaryFinder::BoundaryType type)
-{
-    QTextBoundaryFinder boundaries(type, name);
-    qsizetype end = 0;
-    qsizetype used = 0;
-    for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
-        used += utf8Size(QStringView(name).sliced(end, next - end));
-        if (used > room) {
-            break;
-        }
-        end = next;
-    }
-    return end;
+    return QFile::encodeName(text.toString()).size();
 }
 
 // `name` cut to at most `room` bytes in UTF-8: between two characters as the user sees them, or,
@@ -43,20 +29,25 @@ QString shortened(const QString &name, qsizetype room)
     if (name.size() * 3 <= room || utf8Size(name) <= room) {
         return name;
     }
-    qsizetype end = fittingEnd(name, room, QTextBoundaryFinder::Grapheme);
-    if (end == 0) {
-        qsizetype used = 0;
-        while (end < name.size()) {
-            const qsizetype length = name[end].isHighSurrogate() && end + 1 < name.size()
-                    && name[end + 1].isLowSurrogate() ? 2 : 1;
-            used += utf8Size(QStringView(name).sliced(end, length));
-            if (used > room) {
-                break;
-            }
-            end += length;
+    // Counted one code point at a time, as the encoding goes, so that the sum is the size of the cut.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    qsizetype used = 0;
+    qsizetype end = 0;
+    qsizetype graphemeEnd = 0;
+    while (end < name.size()) {
+        const qsizetype length
+            = name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate() ? 2 : 1;
+        used += utf8Size(QStringView(name).sliced(end, length));
+        if (used > room) {
+            break;
+        }
+        end += length;
+        graphemes.setPosition(end);
+        if (graphemes.isAtBoundary()) {
+            graphemeEnd = end;
         }
     }
-    return name.left(end);
+    return name.left(graphemeEnd > 0 ? graphemeEnd : end);
 }
 
 } // namespace
