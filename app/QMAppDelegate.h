@@ -13,6 +13,7 @@
 #include <vector>
 
 class QCheckBox;
+class QMExportRun;
 class QLabel;
 class QMainWindow;
 class QProgressBar;
@@ -123,7 +124,6 @@ signals:
     void dirtyChanged(bool dirty);
 
 private:
-    struct ExportRun;
 
     void setDefaultSource();
     void setDefaultDestination();
@@ -142,9 +142,9 @@ private:
     void exportItems();
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
-    // Runs the steps for the note in `row`; false when the run stops there.
-    bool exportItem(int row, ExportRun &run);
-    void showExportReport(const ExportRun &run, std::size_t checkedCount);
+    // Runs the steps for the note in `row` and shows their outcome on its row.
+    void exportItem(int row, QMExportRun &run);
+    void showExportReport(const QMExportRun &run, std::size_t checkedCount);
     void hideExportReport();
 
     void notifyUpdate();
