@@ -174,7 +174,8 @@ void measureLargeNote(const char *label, const QByteArray &textMarkup)
     loadInto(delegate);
     const double peakMB = double(peakResidentBytes() - before) / 1e6;
     const double heldMB = double(statusBytes("VmRSS:") - before) / 1e6;
-    const double textMB = delegate->arrayContent().empty() ? 0.0 : double(delegate->arrayContent().front().note().size()) / 1e6;
+    const std::vector<QMNote> &notes = delegate->arrayContent();
+    const double textMB = notes.empty() ? 0.0 : double(notes.front().note().size()) / 1e6;
     std::printf("large note, %s: %7.1f MB file | peak over baseline %7.1f MB (%4.2f x the file) | held after the load "
                 "%7.1f MB, of which the text %7.1f MB\n",
                 label, fileMB, peakMB, peakMB / fileMB, heldMB, textMB);
@@ -195,7 +196,8 @@ int main(int argc, char *argv[])
     }
     for (const QString &size : std::as_const(sizes)) {
         if (size == QStringLiteral("large")) {
-            measureLargeNote("200 MB of text", QByteArray("A line of a long note, with some words in it.\n").repeated(200000000 / 46));
+            const QByteArray line("A line of a long note, with some words in it.\n");
+            measureLargeNote("200 MB of text", line.repeated(200000000 / line.size()));
             measureLargeNote("5 million pieces", QByteArray("<b>x</b>").repeated(5000000));
         } else {
             measure(std::size_t(size.toULongLong()));

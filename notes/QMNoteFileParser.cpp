@@ -134,8 +134,7 @@ QMNoteFileParser::~QMNoteFileParser()
     if (!m_parser) {
         return;
     }
-    if (m_finished && !m_failed && m_fed <= largestKeptDocument && !spareParser
-        && XML_ParserReset(m_parser, nullptr)) {
+    if (m_finished && !m_failed && m_fed <= largestKeptDocument && !spareParser && XML_ParserReset(m_parser, nullptr)) {
         spareParser.reset(m_parser);
     } else {
         XML_ParserFree(m_parser);

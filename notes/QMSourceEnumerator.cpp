@@ -40,7 +40,9 @@ bool isFolder(int folderFd, const dirent &entry)
     if (entry.d_type != DT_UNKNOWN) {
         return entry.d_type == DT_DIR;
     }
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::fstatat(folderFd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -84,7 +86,7 @@ bool readChildren(Level &level)
     const auto closeFolder = qScopeGuard([folder] { ::closedir(folder); });
     while (const dirent *entry = ::readdir(folder)) {
         if (!isDotOrDotDot(entry->d_name)) {
-            level.children.push_back({QByteArray(entry->d_name), isFolder(level.fd, *entry)});
+            level.children.push_back({ QByteArray(entry->d_name), isFolder(level.fd, *entry) });
         }
     }
     return true;
@@ -95,8 +97,7 @@ class Walk
 public:
     explicit Walk(QList<QByteArray> &entries)
         : m_entries(entries)
-    {
-    }
+    { }
 
     ~Walk()
     {
@@ -144,7 +145,7 @@ private:
     // Takes over `fd`; false when the folder cannot be listed.
     bool enter(int fd, const QByteArray &name, QByteArray prefix = QByteArray())
     {
-        Level level{name, std::move(prefix), fd, {}, 0};
+        Level level { name, std::move(prefix), fd, {}, 0 };
         if (!readChildren(level)) {
             ::close(fd);
             return false;

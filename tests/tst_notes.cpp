@@ -652,7 +652,8 @@ void TestNotes::reader_notWellFormedGivesNoDocument_data()
                  false);
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE note [\n <!ENTITY lol \"lol\">\n";
     for (int i = 1; i <= 9; ++i) {
-        laughs += " <!ENTITY lol" + QByteArray::number(i) + " \"" + QByteArray("&lol" + (i == 1 ? QByteArray() : QByteArray::number(i - 1)) + ";").repeated(10) + "\">\n";
+        const QByteArray reference = "&lol" + (i == 1 ? QByteArray() : QByteArray::number(i - 1)) + ";";
+        laughs += " <!ENTITY lol" + QByteArray::number(i) + " \"" + reference.repeated(10) + "\">\n";
     }
     QTest::newRow("billion laughs") << laughs + "]>\n" + note("&lol9;", "&lol9;");
     // What the fuzzer found against the earlier reader: a reference with letters inside its
@@ -686,14 +687,11 @@ void TestNotes::reader_neverReadsAnExternalEntityOrDtd_data()
 {
     QTest::addColumn<QByteArray>("content");
     // `%1` stands for the file holding the secret, `%2` for the DTD that would declare it.
-    QTest::newRow("external entity by absolute URL")
-        << QByteArray("<!DOCTYPE note [<!ENTITY s SYSTEM \"file://%1\">]><note><title>a&s;</title><text>&s;b</text></note>");
-    QTest::newRow("external entity by relative name")
-        << QByteArray("<!DOCTYPE note [<!ENTITY s SYSTEM \"secret.txt\">]><note><title>a&s;</title><text>&s;b</text></note>");
-    QTest::newRow("external parameter entity")
-        << QByteArray("<!DOCTYPE note [<!ENTITY % p SYSTEM \"file://%2\"> %p;]><note><title>a&s;</title><text>&s;b</text></note>");
-    QTest::newRow("external DTD")
-        << QByteArray("<!DOCTYPE note SYSTEM \"file://%2\"><note><title>a&s;</title><text>&s;b</text></note>");
+    const QByteArray root = "<note><title>a&s;</title><text>&s;b</text></note>";
+    QTest::newRow("external entity by absolute URL") << "<!DOCTYPE note [<!ENTITY s SYSTEM \"file://%1\">]>" + root;
+    QTest::newRow("external entity by relative name") << "<!DOCTYPE note [<!ENTITY s SYSTEM \"secret.txt\">]>" + root;
+    QTest::newRow("external parameter entity") << "<!DOCTYPE note [<!ENTITY % p SYSTEM \"file://%2\"> %p;]>" + root;
+    QTest::newRow("external DTD") << "<!DOCTYPE note SYSTEM \"file://%2\">" + root;
 }
 
 // An entity that names a file outside the note (a real one, here) is left out: the note holds
@@ -731,7 +729,8 @@ void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason_data()
     // Read, as all files up to the ceiling are; its zero bytes are no XML.
     QTest::newRow("exactly the ceiling") << "sparse:268435456" << "";
     QTest::newRow("missing file") << "missing" << " (the file cannot be opened: No such file or directory)";
-    QTest::newRow("dangling link") << "/nonexistent/target" << " (the file cannot be opened: No such file or directory)";
+    QTest::newRow("dangling link") << "/nonexistent/target"
+                                   << " (the file cannot be opened: No such file or directory)";
     QTest::newRow("missing folder") << "in-missing-folder"
                                     << " (its folder cannot be opened: No such file or directory)";
 }
@@ -1090,10 +1089,16 @@ void TestNotes::scan_deepTreeUnderALowDescriptorLimit()
     rlimit limit{};
     QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
     const rlimit lowered{std::min<rlim_t>(256, limit.rlim_cur), limit.rlim_max};
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/dev/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype openBefore = openDescriptors();
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
     LogCapture log;
     const std::vector<QMNote> items = scan();
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+    // Nothing stays open after the load: a folder held open keeps its disk from being unmounted.
+    QCOMPARE(openDescriptors(), openBefore);
 
     QStringList titles;
     for (const QMNote &note : items) {
