@@ -29,7 +29,6 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
                                                       [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
     connect(&m_list, &QMNoteListModel::checkToggled, this, &QMAppDelegate::toggleCheck);
-    connect(this, &QMAppDelegate::curProgressChanged, this, &QMAppDelegate::showProgressDuringWork);
 }
 
 QMAppDelegate::~QMAppDelegate()

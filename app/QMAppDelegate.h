@@ -5,11 +5,11 @@
 #include "QMNoteStatus.h"
 #include "QMPathControl.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -128,13 +128,14 @@ private:
     void setDefaultSource();
     void setDefaultDestination();
 
+    // True when `request` has to wait for a running load or export, and waits now.
+    bool deferWhileWorking(std::function<void()> request);
     void beginBusyState(const char *statusTextKey, bool showHint);
     void endBusyState();
     Q_INVOKABLE void executeLoadingItemsThread();
     Q_INVOKABLE void executeExportingItemsThread();
     void runProgressRefresher();
     void showProgress();
-    void showProgressDuringWork();
 
     std::vector<QMNote> getItems();
     void loadItems();
@@ -142,6 +143,8 @@ private:
     void exportItems();
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
+    // Scrolls the table so that list position `row` is on screen; nothing for -1.
+    void scrollRowToVisible(int row);
     // Runs the steps for the note in `row` and shows their outcome on its row.
     void exportItem(int row, QMExportRun &run);
     void showExportReport(const QMExportRun &run, std::size_t checkedCount);
@@ -156,7 +159,6 @@ private:
     // The folder of the export that the report tells about.
     QUrl m_reportedDirectory;
     QMNoteListModel m_list;
-    QElapsedTimer m_progressPaintClock;
     double m_maxProgress = 0.0;
     double m_curProgress = 0.0;
     bool m_tableViewEnabled = false;

@@ -2,6 +2,7 @@
 // The source scan: every note file below the source folder becomes a note of the list.
 #include "QMAppDelegate.h"
 
+#include "QMEventPacer.h"
 #include "QMNoteFileReader.h"
 #include "QMSourceEnumerator.h"
 
@@ -32,9 +33,11 @@ std::vector<QMNote> QMAppDelegate::getItems()
     std::vector<QMNote> result;
     result.reserve(std::size_t(pending.size()));
     const QMNoteFileReader::FolderCache openFolders;
+    QMEventPacer pacer([this] { showProgress(); });
     for (const QByteArray &entry : std::as_const(pending)) {
         result.push_back(QMNote::noteFromFilename(entry));
         setCurProgress(curProgress() + 1.0);
+        pacer.tick();
     }
     return result;
 }
