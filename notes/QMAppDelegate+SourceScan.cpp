@@ -3,7 +3,7 @@
 #include "QMAppDelegate.h"
 
 #include "QMEventPacer.h"
-#include "QMNoteFileReader.h"
+#include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
 
 namespace {
@@ -24,21 +24,26 @@ bool hasNoteExtension(const QByteArray &entry)
 
 std::vector<QMNote> QMAppDelegate::getItems()
 {
+    const QString folder = sourceDirectory().toLocalFile();
     // Filtered in place: a second list would stay beside the first until the last note is read.
-    QList<QByteArray> pending = QMSourceEnumerator::entries(sourceDirectory().toLocalFile());
+    QList<QByteArray> pending = QMSourceEnumerator::entries(folder);
     pending.removeIf([](const QByteArray &entry) { return !hasNoteExtension(entry); });
 
     setCurProgress(0.0);
     setMaxProgress(double(pending.size()));
     std::vector<QMNote> result;
     result.reserve(std::size_t(pending.size()));
-    const QMNoteFileReader::FolderCache openFolders;
+    // The notes are read on worker threads and come back here in list order, each as
+    // noteFromFilename() would have made it, so the list and its log lines are as if read one by one.
     QMEventPacer pacer([this] { showProgress(); });
-    for (const QByteArray &entry : std::as_const(pending)) {
-        result.push_back(QMNote::noteFromFilename(entry));
-        setCurProgress(curProgress() + 1.0);
-        pacer.tick();
-    }
+    QMNoteLoader().load(
+        folder, pending,
+        [&](qsizetype index, QMNoteFileReader::Note &&read) {
+            result.push_back(QMNote::noteFromReading(pending.at(index), std::move(read)));
+            setCurProgress(curProgress() + 1.0);
+            pacer.tick();
+        },
+        [&] { pacer.tick(); });
     return result;
 }
 

@@ -6,7 +6,6 @@
 #include "QMImages.h"
 #include "QMLocalization.h"
 #include "QMLog.h"
-#include "QMNoteFileReader.h"
 
 namespace {
 
@@ -32,14 +31,18 @@ const char *statusTextKey(QMNoteStatus status)
 
 QMNote QMNote::noteFromFilename(const QByteArray &relativePath)
 {
-    QMNoteFileReader::Note read = QMNoteFileReader::read(sourceDirectory().toLocalFile(), relativePath);
+    return noteFromReading(relativePath, QMNoteFileReader::read(sourceDirectory().toLocalFile(), relativePath));
+}
+
+QMNote QMNote::noteFromReading(const QByteArray &relativePath, QMNoteFileReader::Note &&read)
+{
     if (!read.logLine.isEmpty()) {
         QMLog::line(read.logLine);
     }
 
     QMNote item;
-    item.setTitle(read.title);
-    item.setNote(read.text);
+    item.m_title = std::move(read.title);
+    item.m_note = std::move(read.text);
     item.setChecked(false);
     item.setStatus(QMNoteStatusNotSelected);
     item.m_relativePath = relativePath;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "QMNoteFileReader.h"
 #include "QMNoteStatus.h"
 
 #include <QByteArray>
@@ -22,6 +23,8 @@ public:
     // folder. Always gives a note: a file without a title or a text gets "(ERROR)" in its place
     // and one log line.
     static QMNote noteFromFilename(const QByteArray &relativePath);
+    // The note of the file at `relativePath` as the reader gave it; writes the reader's log line.
+    static QMNote noteFromReading(const QByteArray &relativePath, QMNoteFileReader::Note &&read);
     static QMAppDelegate *appDelegate();
     static QUrl sourceDirectory();
 
