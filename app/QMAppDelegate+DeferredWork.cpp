@@ -44,6 +44,8 @@ void QMAppDelegate::exportAction()
 
 void QMAppDelegate::beginBusyState(const char *statusTextKey, bool showHint)
 {
+    // The last export's report holds until the next load or export.
+    hideExportReport();
     if (QProgressBar *bar = m_outlets.progressbar) {
         bar->show();
     }

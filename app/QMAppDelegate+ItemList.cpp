@@ -48,10 +48,10 @@ void QMAppDelegate::checkedItemsChanged()
     }
 }
 
-void QMAppDelegate::setStatusForRowIdx(int row, QMNoteStatus toStatus)
+void QMAppDelegate::setStatusForRowIdx(int row, QMNoteStatus toStatus, const QString &reason)
 {
     QMNote &item = bindingArray().objectAtIndex(row);
-    item.setStatus(toStatus);
+    item.setStatus(toStatus, reason);
     item.updateStatusImage();
     // The model repaints the row's image and tool tip if the row is on screen.
     bindingArray().notesChanged(row, row);

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QCheckBox;
+class QMExportRun;
 class QLabel;
 class QMainWindow;
 class QProgressBar;
@@ -48,6 +49,9 @@ public:
         QPointer<QTableView> tableView;
         QPointer<QPushButton> exportButton;
         QPointer<QLabel> emptyHint;
+        // What the last export did, with the button that opens its folder.
+        QPointer<QWidget> exportReport;
+        QPointer<QLabel> exportReportLabel;
     };
 
     explicit QMAppDelegate(QObject *parent = nullptr);
@@ -95,12 +99,15 @@ public:
     // Ascending list positions of the ticked notes.
     std::vector<int> getCheckedItemsSet() const;
     quint64 getCheckedItemsCount() const;
-    void setStatusForRowIdx(int row, QMNoteStatus toStatus);
+    // `reason` says why, for QMNoteStatusFailed.
+    void setStatusForRowIdx(int row, QMNoteStatus toStatus, const QString &reason = {});
 
 public slots:
     void toggleCheck(int row);
     void toggleCheckAll();
     void exportAction();
+    // Shows the folder the last export wrote into, in the desktop's file manager.
+    void openDestinationAction();
     // Opens the source folder's chooser.
     void openAction();
     // Shows the licence text; returns when its window has closed.
@@ -117,7 +124,6 @@ signals:
     void dirtyChanged(bool dirty);
 
 private:
-    struct ExportRun;
 
     void setDefaultSource();
     void setDefaultDestination();
@@ -136,8 +142,10 @@ private:
     void exportItems();
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
-    // Runs the steps for the note in `row`; false when the run stops there.
-    bool exportItem(int row, ExportRun &run);
+    // Runs the steps for the note in `row` and shows their outcome on its row.
+    void exportItem(int row, QMExportRun &run);
+    void showExportReport(const QMExportRun &run, std::size_t checkedCount);
+    void hideExportReport();
 
     void notifyUpdate();
     void checkedItemsChanged();
@@ -145,6 +153,8 @@ private:
     Outlets m_outlets;
     QUrl m_sourceDirectory;
     QUrl m_destinationDirectory;
+    // The folder of the export that the report tells about.
+    QUrl m_reportedDirectory;
     QMNoteListModel m_list;
     QElapsedTimer m_progressPaintClock;
     double m_maxProgress = 0.0;

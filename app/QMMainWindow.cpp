@@ -58,7 +58,11 @@ QMMainWindow::QMMainWindow(QWidget *parent)
         table,
         m_ui->exportButton,
         m_ui->emptyHint,
+        m_ui->exportReport,
+        m_ui->exportReportLabel,
     });
+    m_ui->exportReport->hide();
+    connect(m_ui->openDestinationButton, &QPushButton::clicked, m_delegate, &QMAppDelegate::openDestinationAction);
     // clicked() alone would miss the toggle of assistive technology, which emits only toggled();
     // the controller blocks the switch's signals whenever it sets the state itself.
     connect(m_ui->checkAllSwitch, &QCheckBox::toggled, m_delegate, &QMAppDelegate::toggleCheckAll);

@@ -1,112 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The export run: every ticked note is written as a UTF-8 text file named after its title into
 // the destination folder, and the user is asked what to do where a file of that name exists.
+// The run ends with a report in the window of what it did.
 #include "QMAppDelegate.h"
 
-#include "QMExportNames.h"
+#include "QMExportRun.h"
 #include "QMFileExistsAlertController.h"
-#include "QMLog.h"
+#include "QMLocalization.h"
 
+#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTableView>
 
-#include <optional>
-
-namespace {
-
-bool writeAll(QFile &file, const QByteArray &bytes)
-{
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        // A write that stops part-way is repeated for the rest, which then reports the reason.
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0) {
-            return false;
-        }
-        written += count;
-    }
-    file.close();
-    return file.error() == QFileDevice::NoError;
-}
-
-// Writes `bytes` at `path` in place, exactly and without a byte-order mark. On failure it gives
-// the log line naming the path and the system's reason, and leaves nothing that could pass for
-// an exported note: the target then holds exactly what it held before, or is gone. A file this
-// write created is removed; a file it was replacing gets its previous content back.
-std::optional<QString> writeNoteFile(const QString &path, const QByteArray &bytes, bool replacing)
-{
-    std::optional<QByteArray> previous;
-    if (replacing) {
-        QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly)) {
-            previous = existing.readAll();
-            if (existing.error() != QFileDevice::NoError) {
-                previous.reset();
-            }
-        }
-    }
-
-    QFile file(path);
-    const auto writeMode = QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered;
-    if (!file.open(writeMode)) {
-        return QStringLiteral("Error - could not write \"%1\" - %2").arg(path, file.errorString());
-    }
-    if (writeAll(file, bytes)) {
-        return std::nullopt;
-    }
-    const QString reason = file.errorString();
-    file.close();
-    QString outcome;
-    if (QFile restore(path); previous && restore.open(writeMode) && writeAll(restore, *previous)) {
-        outcome = QStringLiteral("its previous content was restored");
-    } else if (file.remove()) {
-        outcome = QStringLiteral("the incomplete file was removed");
-    } else {
-        outcome = QStringLiteral("the incomplete file could not be removed: ") + file.errorString();
-    }
-    return QStringLiteral("Error - could not write \"%1\" - %2 - %3").arg(path, reason, outcome);
-}
-
-} // namespace
-
-// One run's state; nothing of it carries over to the next run.
-struct QMAppDelegate::ExportRun
-{
-    void applyAnswer(QMFileExistsResult answer);
-
-    QMExportNames names;
-    bool askUser = true;
-    bool overwriteExisting = false;
-    bool abortExport = false;
-};
-
-void QMAppDelegate::ExportRun::applyAnswer(QMFileExistsResult answer)
-{
-    switch (answer) {
-    case QMFileExistsSkipThis:
-        overwriteExisting = false;
-        askUser = true;
-        break;
-    case QMFileExistsSkipAll:
-        overwriteExisting = false;
-        askUser = false;
-        break;
-    case QMFileExistsOverwriteThis:
-        overwriteExisting = true;
-        askUser = true;
-        break;
-    case QMFileExistsOverwriteAll:
-        overwriteExisting = true;
-        askUser = false;
-        break;
-    default: // QMFileExistsAbort, and any answer without a meaning of its own
-        abortExport = true;
-        break;
-    }
-}
 
 void QMAppDelegate::exportItems()
 {
@@ -125,9 +33,17 @@ void QMAppDelegate::exportItems()
         setWaiting(false);
     }
 
-    ExportRun run{QMExportNames(folder, qsizetype(checkedIndexes.size()))};
+    QMExportRun run(folder, qsizetype(checkedIndexes.size()), [this](const QString &path) {
+        // The bar shows where the run stands while the question waits.
+        showProgress();
+        setWaiting(true);
+        const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(path);
+        setWaiting(false);
+        return answer;
+    });
     for (const int row : checkedIndexes) {
-        if (!exportItem(row, run)) {
+        exportItem(row, run);
+        if (run.isStopped()) {
             break;
         }
         setCurProgress(curProgress() + 1.0);
@@ -135,47 +51,72 @@ void QMAppDelegate::exportItems()
 
     QMFileExistsAlertController::finalClose();
     setTableViewEnabled(true);
+    m_reportedDirectory = destinationDirectory();
+    showExportReport(run, checkedIndexes.size());
 }
 
-bool QMAppDelegate::exportItem(int row, ExportRun &run)
+void QMAppDelegate::exportItem(int row, QMExportRun &run)
 {
     if (QTableView *table = m_outlets.tableView) {
         table->scrollTo(bindingArray().index(row, QMNoteListModel::TitleColumn));
     }
-    const QString title = arrayContent()[std::size_t(row)].title();
-    const std::optional<QString> settledPath = run.names.settleTargetPath(title);
-    if (!settledPath) {
-        QMLog::line(QStringLiteral("Error - could not get unique filename from title \"%1\" - aborting").arg(title));
-        return false;
-    }
-    const QString &targetPath = *settledPath;
-    const bool targetExists = QFileInfo::exists(targetPath);
-
-    if (targetExists && run.askUser) {
-        // The bar shows where the run stands while the question waits.
-        showProgress();
-        setWaiting(true);
-        const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(targetPath);
-        setWaiting(false);
-        run.applyAnswer(answer);
-    }
-
-    if (run.abortExport) {
-        setStatusForRowIdx(row, QMNoteStatusAborted);
-        return false;
-    }
-    if (targetExists && !run.overwriteExisting) {
+    const QMNote &note = arrayContent()[std::size_t(row)];
+    const QMExportRun::Result result = run.exportNote(note.title(), note.note());
+    switch (result.outcome) {
+    case QMExportRun::Exported:
+        bindingArray().objectAtIndex(row).setChecked(false);
+        setStatusForRowIdx(row, QMNoteStatusSuccess);
+        break;
+    case QMExportRun::Skipped:
         setStatusForRowIdx(row, QMNoteStatusSkipped);
-        return true;
-    }
-    if (const std::optional<QString> failure
-        = writeNoteFile(targetPath, arrayContent()[std::size_t(row)].note(), targetExists)) {
+        break;
+    case QMExportRun::Aborted:
+        setStatusForRowIdx(row, QMNoteStatusAborted);
+        break;
+    case QMExportRun::NoFreeName:
+        setStatusForRowIdx(row, QMNoteStatusFailed,
+                           QMLocalization::localizedString(QM_TEXT("no free file name for this title")));
+        break;
+    case QMExportRun::Failed:
         // Stays ticked, so that the next export tries again.
-        QMLog::line(*failure);
-        setStatusForRowIdx(row, QMNoteStatusFailed);
-        return true;
+        setStatusForRowIdx(row, QMNoteStatusFailed, result.reason);
+        break;
     }
-    bindingArray().objectAtIndex(row).setChecked(false);
-    setStatusForRowIdx(row, QMNoteStatusSuccess);
-    return true;
+}
+
+void QMAppDelegate::showExportReport(const QMExportRun &run, std::size_t checkedCount)
+{
+    const char *format = QM_TEXT("Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.");
+    if (run.wasAborted()) {
+        format = QM_TEXT("Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.");
+    } else if (run.ranOutOfNames()) {
+        format = QM_TEXT("Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.");
+    }
+    // Not reached: the note the user aborted at, and every ticked note after the one that ended the run.
+    const qsizetype notReached = qsizetype(checkedCount) - run.written() - run.skipped() - run.failed();
+    const QString text = QMLocalization::localizedString(format)
+                             .arg(run.written())
+                             .arg(run.skipped())
+                             .arg(run.failed())
+                             .arg(notReached);
+    if (QLabel *label = m_outlets.exportReportLabel) {
+        label->setText(text);
+        // Its name is its text; a screen reader that reads descriptions gets it too.
+        label->setAccessibleDescription(text);
+    }
+    if (QWidget *report = m_outlets.exportReport) {
+        report->show();
+    }
+}
+
+void QMAppDelegate::hideExportReport()
+{
+    if (QWidget *report = m_outlets.exportReport) {
+        report->hide();
+    }
+}
+
+void QMAppDelegate::openDestinationAction()
+{
+    QDesktopServices::openUrl(m_reportedDirectory.isEmpty() ? destinationDirectory() : m_reportedDirectory);
 }

@@ -1,10 +1,54 @@
 // SPDX-License-Identifier: MIT
 #include "QMExportNames.h"
 
+#include <QFile>
+#include <QTextBoundaryFinder>
+
 namespace {
 
 // How many numbered names ("T 1", "T 1 2", ...) a title gets before the run gives up on it.
 constexpr int maxNumberedCandidates = 90;
+
+const QString extension = QStringLiteral(".txt");
+// What a name may take besides its extension; the extension is ASCII.
+constexpr qsizetype nameRoom = QMExportNames::maxNameBytes - 4;
+
+// The size of `text` as the system gets it in a name, which for a lone surrogate is not what
+// toUtf8() gives.
+qsizetype utf8Size(QStringView text)
+{
+    return QFile::encodeName(text.toString()).size();
+}
+
+// `name` cut to at most `room` bytes in UTF-8: between two characters as the user sees them, or,
+// where a single one is longer than that, between two code points. Never inside a character's
+// bytes, never between the halves of a surrogate pair.
+QString shortened(const QString &name, qsizetype room)
+{
+    // A UTF-16 unit takes at most three bytes: most names need no counting.
+    if (name.size() * 3 <= room || utf8Size(name) <= room) {
+        return name;
+    }
+    // Counted one code point at a time, as the encoding goes, so that the sum is the size of the cut.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    qsizetype used = 0;
+    qsizetype end = 0;
+    qsizetype graphemeEnd = 0;
+    while (end < name.size()) {
+        const qsizetype length
+            = name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate() ? 2 : 1;
+        used += utf8Size(QStringView(name).sliced(end, length));
+        if (used > room) {
+            break;
+        }
+        end += length;
+        graphemes.setPosition(end);
+        if (graphemes.isAtBoundary()) {
+            graphemeEnd = end;
+        }
+    }
+    return name.left(graphemeEnd > 0 ? graphemeEnd : end);
+}
 
 } // namespace
 
@@ -14,7 +58,7 @@ QMExportNames::QMExportNames(const QString &folder, qsizetype expectedCount)
     m_usedNames.reserve(expectedCount);
 }
 
-std::optional<QString> QMExportNames::settleTargetPath(const QString &title)
+std::optional<QMExportNames::Target> QMExportNames::settleTarget(const QString &title)
 {
     const std::optional<QString> name = settleName(createUniqueFilenameFromTitle(title));
     if (!name) {
@@ -22,17 +66,22 @@ std::optional<QString> QMExportNames::settleTargetPath(const QString &title)
     }
     // Built by hand: the name never holds a "/" and the extension always follows it, so the
     // path names an entry directly in the folder, whatever the title.
-    return m_folderPrefix + *name + QStringLiteral(".txt");
+    QString fileName = *name + extension;
+    QString path = m_folderPrefix + fileName;
+    return Target{std::move(fileName), std::move(path)};
 }
 
 std::optional<QString> QMExportNames::settleName(const QString &name)
 {
-    QString candidate = name;
+    QString candidate = shortened(name, nameRoom);
+    QString numbers;
     for (int k = 1; m_usedNames.contains(candidate); ++k) {
-        if (k > maxNumberedCandidates) {
+        // From the 87th numbered name on, the numbers alone are longer than a file name can be.
+        numbers += QLatin1Char(' ') + QString::number(k);
+        if (k > maxNumberedCandidates || numbers.size() > nameRoom) {
             return std::nullopt;
         }
-        candidate = candidate + QLatin1Char(' ') + QString::number(k);
+        candidate = shortened(name, nameRoom - numbers.size()) + numbers;
     }
     m_usedNames.insert(candidate);
     return candidate;

@@ -12,19 +12,31 @@
 class QMExportNames
 {
 public:
+    // What the system takes as one name: the name with its ".txt", in UTF-8.
+    static constexpr qsizetype maxNameBytes = 255;
+
+    struct Target
+    {
+        // The name in the folder, ".txt" included.
+        QString fileName;
+        // The folder's path and the name, for the question and the log.
+        QString path;
+    };
+
     // `folder` is the destination folder's local path; `expectedCount` names get room at once.
     explicit QMExportNames(const QString &folder, qsizetype expectedCount = 0);
 
-    // The target path for the run's next note of this title, its name now taken; nothing when the
-    // name and all its numbered names are taken.
-    std::optional<QString> settleTargetPath(const QString &title);
+    // The target for the run's next note of this title, its name now taken; nothing when the name
+    // and all its numbered names are taken.
+    std::optional<Target> settleTarget(const QString &title);
 
     // The title as a file name: every "/" and every U+0000 replaced by "_", every other character
     // kept; an empty title is "(untitled)".
     static QString createUniqueFilenameFromTitle(const QString &title);
 
 private:
-    // The first of `name`, "name 1", "name 1 2", ... not taken yet, now taken.
+    // The first of `name`, "name 1", "name 1 2", ... not taken yet, now taken; each shortened to
+    // fit in one file name, at the end of the name, before its numbers.
     std::optional<QString> settleName(const QString &name);
 
     // The destination folder's path, ending in "/".

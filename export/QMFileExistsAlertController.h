@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "QMFileExistsResult.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,18 +14,6 @@ class QLineEdit;
 namespace Ui {
 class FileExistsAlert;
 }
-
-// The user's answer to one file-exists question. Stored as an unsigned 64-bit value; the
-// export takes any value without a meaning of its own as an abort.
-using QMFileExistsResult = quint64;
-
-enum : QMFileExistsResult {
-    QMFileExistsAbort = 0,
-    QMFileExistsSkipThis = 1,
-    QMFileExistsSkipAll = 2,
-    QMFileExistsOverwriteThis = 3,
-    QMFileExistsOverwriteAll = 4,
-};
 
 // The question the export asks when a note's target file already exists: it shows the file's
 // name and folder and offers to skip or overwrite this file, skip or overwrite every later one,

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Arbitrary titles, as UTF-8 and as UTF-16, through the export's name rules: whatever the title,
-// the target path must name a ".txt" file directly inside the destination folder. Each title is
-// settled twice, so that its numbered name is checked too.
+// the target path must name a ".txt" file directly inside the destination folder, in one name the
+// system takes (at most 255 bytes), and two notes of one title get two names. Each title is settled
+// twice, so that its numbered name is checked too.
 #include "QMExportNames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdint>
@@ -16,17 +18,28 @@ namespace {
 void checkTargetPaths(const QString &folder, const QString &title)
 {
     QMExportNames names(folder);
+    QString previous;
     for (int i = 0; i < 2; ++i) {
-        const std::optional<QString> path = names.settleTargetPath(title);
-        if (!path) {
+        const std::optional<QMExportNames::Target> target = names.settleTarget(title);
+        if (!target) {
             std::abort(); // the second note of a title always gets "title 1"
         }
-        const QString fileName = QFileInfo(*path).fileName();
-        if (QFileInfo(*path).absolutePath() != QDir::cleanPath(folder) || fileName.isEmpty()
+        const QString fileName = QFileInfo(target->path).fileName();
+        if (QFileInfo(target->path).absolutePath() != QDir::cleanPath(folder) || fileName != target->fileName
             || fileName.contains(QLatin1Char('/')) || fileName.contains(QChar(0))
-            || !fileName.endsWith(QLatin1String(".txt"))) {
+            || !fileName.endsWith(QLatin1String(".txt")) || fileName == previous
+            || QFile::encodeName(fileName).size() > QMExportNames::maxNameBytes) {
             std::abort();
         }
+        // A name is cut between characters: it starts the full name, and no surrogate pair is split.
+        const QString stem = fileName.chopped(4);
+        const QString full = QMExportNames::createUniqueFilenameFromTitle(title);
+        const QString start = i == 0 ? stem : stem.left(stem.lastIndexOf(QLatin1String(" 1")));
+        if (!full.startsWith(start) || (!start.isEmpty() && start.back().isHighSurrogate()
+                                        && full.size() > start.size() && full[start.size()].isLowSurrogate())) {
+            std::abort();
+        }
+        previous = fileName;
     }
 }
 

@@ -78,10 +78,10 @@ QString QMNote::folder() const
     return slash < 0 ? QString() : m_relativePath.left(slash);
 }
 
-void QMNote::setStatus(QMNoteStatus status)
+void QMNote::setStatus(QMNoteStatus status, const QString &reason)
 {
     m_status = status;
-    updateStatusInfo();
+    updateStatusInfo(reason);
 }
 
 QIcon QMNote::statusImage() const
@@ -97,8 +97,13 @@ void QMNote::updateStatusImage()
     setStatusImage(getStateImage());
 }
 
-void QMNote::updateStatusInfo()
+void QMNote::updateStatusInfo(const QString &reason)
 {
+    if (m_status == QMNoteStatusFailed && !reason.isEmpty()) {
+        // After the text, why: the system's words ("No space left on device") or the export's own.
+        m_statusInfo = QMLocalization::localizedString(QM_TEXT("Failed: Item could not be written: %1")).arg(reason);
+        return;
+    }
     m_statusInfo = QMLocalization::localizedString(statusTextKey(m_status));
 }
 

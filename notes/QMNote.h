@@ -38,7 +38,8 @@ public:
 
     QMNoteStatus status() const { return m_status; }
     // Stores the status and rewrites the status text; the image follows only at updateStatusImage().
-    void setStatus(QMNoteStatus status);
+    // A failure's `reason` (the system's, or the export's own) follows the Failed text.
+    void setStatus(QMNoteStatus status, const QString &reason = {});
     // Empty until the first setStatus().
     const QString &statusInfo() const { return m_statusInfo; }
 
@@ -48,7 +49,7 @@ public:
     void updateStatusImage();
 
 private:
-    void updateStatusInfo();
+    void updateStatusInfo(const QString &reason);
     QIcon getStateImage() const;
     QString getStateImagename() const;
 

@@ -5,9 +5,12 @@
 #include "QMFileExistsAlertController.h"
 #include "QMMainWindow.h"
 #include "QMNote.h"
+#include "QMNoteFileWriter.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,11 @@
 
 #include <functional>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using Statuses = QList<QMNoteStatus>;
@@ -31,6 +39,21 @@ using Statuses = QList<QMNoteStatus>;
 // screen, not yet answered), it notes what the dialog shows and gives the next answer, by
 // clicking the answer's button ("skipThis", "skipAll", "overwriteThis", "overrideAll",
 // "abort"), by closing the window ("close") or by a key ("escape", "enter").
+// Takes the place of the desktop's file manager for file URLs.
+class FileManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    FileManager() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FileManager() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
 class DialogAnswerer : public QObject
 {
 public:
@@ -165,6 +188,73 @@ QStringList entries(const QString &folder)
     return names;
 }
 
+// What the export report says for these outcomes.
+QString report(const char *how, const Statuses &statuses)
+{
+    const auto written = statuses.count(QMNoteStatusSuccess);
+    const auto skipped = statuses.count(QMNoteStatusSkipped);
+    const auto failed = statuses.count(QMNoteStatusFailed);
+    return QStringLiteral("Export %1: %2 written, %3 skipped, %4 failed, %5 not reached.")
+        .arg(QLatin1String(how))
+        .arg(written)
+        .arg(skipped)
+        .arg(failed)
+        .arg(statuses.size() - written - skipped - failed);
+}
+
+// The entry itself, not what a link at it points to.
+struct stat entryStatus(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        status.st_mode = 0;
+    }
+    return status;
+}
+
+mode_t permissions(const QString &path)
+{
+    return entryStatus(path).st_mode & 0777;
+}
+
+bool isRegularFile(const QString &path)
+{
+    return S_ISREG(entryStatus(path).st_mode);
+}
+
+bool makeLink(const QString &target, const QString &path)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+// Runs one test function (or data row, "function:row") of this program as the user nobody, the
+// way a user meets permissions that do not apply to root; its output when it fails.
+std::optional<QString> runAsNobody(const QString &function)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                            QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                                            function});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        return QString::fromLocal8Bit(child.readAll()) + child.errorString();
+    }
+    return std::nullopt;
+}
+
+// Set in the child process of the crash test: the folder its writer works in.
+const char *const crashChildFolder = "QUILLMERE_TEST_WRITER_FOLDER";
+constexpr char halfwayMark[] = "halfway through the write\n";
+
+void atTheFileSizeLimit(int)
+{
+    // Only calls that are safe in a signal handler: tell the parent, then wait for its kill.
+    [[maybe_unused]] const ssize_t told = ::write(STDOUT_FILENO, halfwayMark, sizeof(halfwayMark) - 1);
+    for (;;) {
+        ::pause();
+    }
+}
+
 } // namespace
 
 class TestExport : public QObject
@@ -196,6 +286,9 @@ private slots:
     void export_missingDestination_yesCreatesItWithParentsAndWrites();
     void export_fullDisk_data();
     void export_fullDisk();
+    void export_unusualTargets_data();
+    void export_unusualTargets();
+    void writer_killedHalfwayThroughAReplace_leavesTheOldFile();
 
     void exportAction_throughTheWindow();
 
@@ -206,8 +299,12 @@ private:
     void setNotes(const QStringList &titles);
     void runExport();
 
+    QString reportText() const { return m_reportLabel->text(); }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QMAppDelegate> m_delegate;
+    std::unique_ptr<QWidget> m_report;
+    QLabel *m_reportLabel = nullptr;
     QString m_destination;
 };
 
@@ -225,11 +322,20 @@ void TestExport::init()
     QVERIFY(QDir().mkpath(m_destination));
     m_delegate = std::make_unique<QMAppDelegate>();
     m_delegate->setDestinationDirectory(QUrl::fromLocalFile(m_destination));
+    // The report's outlets, as the window has them.
+    m_report = std::make_unique<QWidget>();
+    m_report->setAttribute(Qt::WA_DontShowOnScreen);
+    m_reportLabel = new QLabel(m_report.get());
+    QMAppDelegate::Outlets outlets;
+    outlets.exportReport = m_report.get();
+    outlets.exportReportLabel = m_reportLabel;
+    m_delegate->connectOutlets(outlets);
 }
 
 void TestExport::cleanup()
 {
     m_delegate.reset();
+    m_report.reset();
     QMFileExistsAlertController::finalClose();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
@@ -361,7 +467,16 @@ void TestExport::export_outcomes_data()
     const QMNoteStatus selected = QMNoteStatusSelected;
     const QMNoteStatus failed = QMNoteStatusFailed;
     const QStringList none;
-    const QString longTitle(300, QLatin1Char('x'));
+    const QString latin300(300, QLatin1Char('x'));
+    const QString cjk90(90, QChar(0x6F22));
+    QString emoji70;
+    QString accented100;
+    for (int i = 0; i < 100; ++i) {
+        if (i < 70) {
+            emoji70 += QStringLiteral("\U0001F4DD");
+        }
+        accented100 += QStringLiteral("e\u0301");
+    }
 
     QTest::newRow("nothing ticked") << none << none << none << none << none << Statuses{};
     QTest::newRow("slash becomes underscore, colon stays")
@@ -434,9 +549,27 @@ void TestExport::export_outcomes_data()
         << strings({":colon first", "~", "$HOME", "*", "-rf"}) << none << none << none
         << strings({":colon first.txt", "~.txt", "$HOME.txt", "*.txt", "-rf.txt"})
         << Statuses{success, success, success, success, success};
-    QTest::newRow("name too long fails, the run goes on")
-        << QStringList{longTitle, QStringLiteral("ok")} << none << none << none
-        << QStringList{longTitle + QLatin1String(".txt"), QStringLiteral("ok.txt")} << Statuses{failed, success};
+    // Too long for one name: cut to 255 bytes with the ".txt", between characters, before the numbers.
+    QTest::newRow("300 Latin letters")
+        << QStringList{latin300, latin300} << none << none << none
+        << QStringList{latin300.left(251) + QLatin1String(".txt"), latin300.left(249) + QLatin1String(" 1.txt")}
+        << Statuses{success, success};
+    QTest::newRow("90 CJK characters, three bytes each")
+        << QStringList{cjk90, cjk90} << none << none << none
+        << QStringList{cjk90.left(83) + QLatin1String(".txt"), cjk90.left(83) + QLatin1String(" 1.txt")}
+        << Statuses{success, success};
+    QTest::newRow("70 emoji, four bytes and two UTF-16 units each")
+        << QStringList{emoji70, emoji70} << none << none << none
+        << QStringList{emoji70.left(124) + QLatin1String(".txt"), emoji70.left(124) + QLatin1String(" 1.txt")}
+        << Statuses{success, success};
+    QTest::newRow("accents stay with their letters")
+        << QStringList{accented100, QStringLiteral("ok")} << none << none << none
+        << QStringList{accented100.left(166) + QLatin1String(".txt"), QStringLiteral("ok.txt")}
+        << Statuses{success, success};
+    QTest::newRow("shortened name already on disk is asked about")
+        << QStringList{latin300} << QStringList{latin300.left(251) + QLatin1String(".txt")} << strings({"skipThis"})
+        << QStringList{latin300.left(251) + QLatin1String(".txt")} << QStringList{latin300.left(251) + QLatin1String(".txt")}
+        << Statuses{skipped};
 }
 
 void TestExport::export_outcomes()
@@ -488,6 +621,8 @@ void TestExport::export_outcomes()
     QCOMPARE(entries(m_destination), expectedEntries);
     // Every failed write, and only those, leaves one log line naming its target.
     QCOMPARE(log.lines.size(), statuses.count(QMNoteStatusFailed));
+    QCOMPARE(reportText(), report(statuses.contains(QMNoteStatusAborted) ? "aborted" : "finished", statuses));
+    QVERIFY(!m_report->isHidden());
 }
 
 void TestExport::export_writesExactlyTheNoteBytes_data()
@@ -550,7 +685,9 @@ void TestExport::export_secondRunStartsFresh()
 
 void TestExport::export_noFreeNumberedNameStopsTheRun()
 {
-    // The title itself and its 90 numbered names, then one more note of that title and a last one.
+    // 92 notes of one title, then one of another. The title and its numbered names up to
+    // "T 1 2 … 86" fit in a file name; from the 87th numbered name on, the numbers alone are
+    // longer than a name can be, so the 88th note finds no free name and the run stops there.
     QStringList titles(92, QStringLiteral("T"));
     titles.append(QStringLiteral("U"));
     setNotes(titles);
@@ -558,57 +695,68 @@ void TestExport::export_noFreeNumberedNameStopsTheRun()
     runExport();
 
     const std::vector<QMNote> &items = m_delegate->arrayContent();
-    for (int i = 0; i < 91; ++i) {
-        // The longest numbered names exceed what the file system allows in a name.
-        QVERIFY(items[std::size_t(i)].status() == QMNoteStatusSuccess
-            || items[std::size_t(i)].status() == QMNoteStatusFailed);
+    QString name = QStringLiteral("T");
+    for (int i = 0; i < 87; ++i) {
+        if (i > 0) {
+            name += QLatin1Char(' ') + QString::number(i);
+        }
+        QCOMPARE(items[std::size_t(i)].status(), QMNoteStatusSuccess);
+        QCOMPARE(readFile(m_destination + QLatin1Char('/') + name + QStringLiteral(".txt")), noteText(i));
     }
-    QCOMPARE(items[91].status(), QMNoteStatusSelected);
-    QVERIFY(items[91].checked());
-    QCOMPARE(items[92].status(), QMNoteStatusSelected);
-    QVERIFY(items[92].checked());
-    QVERIFY(QFileInfo::exists(m_destination + QStringLiteral("/T 1 2 3 4 5 6 7 8 9 10.txt")));
-    QVERIFY(!QFileInfo::exists(m_destination + QStringLiteral("/U.txt")));
-    QCOMPARE(log.lines.last(), QStringLiteral("Error - could not get unique filename from title \"T\" - aborting"));
+    QCOMPARE(QFile::encodeName(name).size() + 4, 254);
+    QCOMPARE(items[87].status(), QMNoteStatusFailed);
+    QCOMPARE(items[87].statusInfo(), QStringLiteral("Failed: Item could not be written: no free file name for this title"));
+    QVERIFY(items[87].checked());
+    for (std::size_t i = 88; i < items.size(); ++i) {
+        QCOMPARE(items[i].status(), QMNoteStatusSelected);
+        QVERIFY(items[i].checked());
+    }
+    QCOMPARE(entries(m_destination).size(), 87);
+    QCOMPARE(log.lines, QStringList{QStringLiteral("Error - could not get unique filename from title \"T\" - aborting")});
+    QCOMPARE(reportText(), QStringLiteral("Export stopped, no free file name: 87 written, 0 skipped, 1 failed, 5 not reached."));
 }
 
 void TestExport::export_failedWrite_data()
 {
     QTest::addColumn<QString>("situation");
-    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing destination folder") << "missing"
-                                                << "T"
                                                 << "No such file or directory";
     QTest::newRow("read-only destination folder") << "read-only"
-                                                  << "T"
                                                   << "Permission denied";
+    QTest::newRow("read-only destination folder, overwriting") << "read-only, existing"
+                                                               << "Permission denied";
     QTest::newRow("folder in the way") << "folder"
-                                       << "T"
                                        << "Is a directory";
-    QTest::newRow("name too long") << "" << QString(256, QLatin1Char('n')) << "File name too long";
 }
 
 void TestExport::export_failedWrite()
 {
     QFETCH(QString, situation);
-    QFETCH(QString, title);
     QFETCH(QString, reason);
 
+    const bool readOnly = situation.startsWith(QLatin1String("read-only"));
+    if (readOnly && ::geteuid() == 0) {
+        // Folder permissions do not bind root: the row runs as a user they bind.
+        const std::optional<QString> failure
+            = runAsNobody(QStringLiteral("export_failedWrite:") + QString::fromUtf8(QTest::currentDataTag()));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        return;
+    }
     auto restorePermissions = qScopeGuard(
         [this] {QFile::setPermissions(m_destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);});
+    const QString title = QStringLiteral("T");
     QString folder = m_destination;
+    const QByteArray previous = "the user's own text";
     if (situation == QLatin1String("missing")) {
         folder = m_destination + QStringLiteral("/missing");
-    } else if (situation == QLatin1String("read-only")) {
-        QVERIFY(QFile::setPermissions(m_destination, QFile::ReadOwner | QFile::ExeOwner));
-        // Where the folder takes a file all the same, permissions do not apply (root).
-        if (QFile probe(m_destination + QStringLiteral("/probe")); probe.open(QIODevice::WriteOnly)) {
-            QVERIFY(probe.remove());
-            QSKIP("folder permissions do not apply to this user");
-        }
     } else if (situation == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(m_destination + QLatin1Char('/') + title + QStringLiteral(".txt")));
+    } else if (readOnly) {
+        if (situation.endsWith(QLatin1String("existing"))) {
+            QVERIFY(writeFile(m_destination + QStringLiteral("/T.txt"), previous));
+        }
+        QVERIFY(QFile::setPermissions(m_destination, QFile::ReadOwner | QFile::ExeOwner));
     }
     m_delegate->setDestinationDirectory(QUrl::fromLocalFile(folder));
     setNotes({title});
@@ -626,11 +774,17 @@ void TestExport::export_failedWrite()
     const QString path = folder + QLatin1Char('/') + title + QStringLiteral(".txt");
     const QMNote &item = m_delegate->arrayContent()[0];
     QCOMPARE(item.status(), QMNoteStatusFailed);
-    QCOMPARE(item.statusInfo(), QStringLiteral("Failed: Item could not be written"));
+    QCOMPARE(item.statusInfo(), QStringLiteral("Failed: Item could not be written: ") + reason);
     QVERIFY(item.checked());
     QCOMPARE(log.lines, QStringList{QStringLiteral("Error - could not write \"%1\" - %2").arg(path, reason)});
-    QCOMPARE(QFileInfo(path).isFile(), false);
+    if (situation.endsWith(QLatin1String("existing"))) {
+        QCOMPARE(readFile(path), previous);
+        QCOMPARE(entries(m_destination), QStringList{QStringLiteral("T.txt")});
+    } else {
+        QCOMPARE(QFileInfo(path).isFile(), false);
+    }
     QCOMPARE(QFileInfo::exists(m_destination + QStringLiteral("/missing")), false);
+    QCOMPARE(reportText(), QStringLiteral("Export finished: 0 written, 0 skipped, 1 failed, 0 not reached."));
 }
 
 void TestExport::export_missingDestination_yesCreatesItWithParentsAndWrites()
@@ -653,15 +807,13 @@ void TestExport::export_missingDestination_yesCreatesItWithParentsAndWrites()
 void TestExport::export_fullDisk_data()
 {
     QTest::addColumn<bool>("replacing");
-    QTest::addColumn<QString>("outcome");
-    QTest::newRow("a new file is removed") << false << "the incomplete file was removed";
-    QTest::newRow("a replaced file gets its content back") << true << "its previous content was restored";
+    QTest::newRow("a new file is removed") << false;
+    QTest::newRow("a replaced file stays as it was") << true;
 }
 
 void TestExport::export_fullDisk()
 {
     QFETCH(bool, replacing);
-    QFETCH(QString, outcome);
 
     const QString folder = m_destination + QStringLiteral("/small");
     QVERIFY(QDir().mkpath(folder));
@@ -671,7 +823,7 @@ void TestExport::export_fullDisk()
     mount.start(QStringLiteral("mount"), arguments);
     if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0) {
         QDir().rmdir(folder);
-        QSKIP("cannot mount a small tmpfs here");
+        QSKIP("mounting a small tmpfs is not permitted here (needs root or a user namespace)");
     }
     auto unmount = qScopeGuard([folder] {
         QProcess::execute(QStringLiteral("umount"), {folder});
@@ -692,17 +844,164 @@ void TestExport::export_fullDisk()
     runExport();
 
     const QString path = folder + QStringLiteral("/Big.txt");
-    QCOMPARE(m_delegate->arrayContent()[0].status(), QMNoteStatusFailed);
-    QVERIFY(m_delegate->arrayContent()[0].checked());
-    const QString line = QStringLiteral("Error - could not write \"%1\" - No space left on device - %2");
-    QCOMPARE(log.lines, QStringList{line.arg(path, outcome)});
+    const QMNote &big = m_delegate->arrayContent()[0];
+    QCOMPARE(big.status(), QMNoteStatusFailed);
+    QCOMPARE(big.statusInfo(), QStringLiteral("Failed: Item could not be written: No space left on device"));
+    QVERIFY(big.checked());
+    QCOMPARE(log.lines, QStringList{QStringLiteral("Error - could not write \"%1\" - No space left on device").arg(path)});
     if (replacing) {
         QCOMPARE(readFile(path), previous);
-    } else {
-        QVERIFY(!QFileInfo::exists(path));
     }
+    // Nothing half-written is left, neither under the note's name nor as a temporary file.
+    QCOMPARE(entries(folder), replacing ? (QStringList{QStringLiteral("Big.txt"), QStringLiteral("Small.txt")})
+                                        : QStringList{QStringLiteral("Small.txt")});
     QCOMPARE(m_delegate->arrayContent()[1].status(), QMNoteStatusSuccess);
     QCOMPARE(readFile(folder + QStringLiteral("/Small.txt")), QByteArray("fits"));
+    QCOMPARE(reportText(), QStringLiteral("Export finished: 1 written, 0 skipped, 1 failed, 0 not reached."));
+}
+
+void TestExport::export_unusualTargets_data()
+{
+    // What is at "T.txt" in the destination before the run. Beside the destination lies "outside"
+    // with "file.txt"; nothing there may change.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("answer");
+    // Overwritten: a regular file with the note's text, with these permission bits (-1: a new file's).
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("dangling link, overwritten") << "dangling link" << "overwriteThis" << -1;
+    QTest::newRow("dangling link, skipped") << "dangling link" << "skipThis" << -1;
+    QTest::newRow("link to a file outside, overwritten") << "outside link" << "overwriteThis" << -1;
+    QTest::newRow("link to a file outside, skipped") << "outside link" << "skipThis" << -1;
+    QTest::newRow("file swapped for a link while the dialog waits") << "swapped" << "overwriteThis" << -1;
+    QTest::newRow("named pipe, overwritten") << "fifo" << "overwriteThis" << -1;
+    QTest::newRow("named pipe, skipped") << "fifo" << "skipThis" << -1;
+    QTest::newRow("sparse 64 GiB file, never read") << "sparse" << "overwriteThis" << 0640;
+    QTest::newRow("link to /dev/zero, never read") << "zero link" << "overwriteThis" << -1;
+    QTest::newRow("plain file keeps its permissions") << "plain" << "overwriteThis" << 0604;
+}
+
+void TestExport::export_unusualTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, answer);
+    QFETCH(int, mode);
+
+    const QString destination = m_destination + QStringLiteral("/dest");
+    const QString outside = m_destination + QStringLiteral("/outside");
+    const QString path = destination + QStringLiteral("/T.txt");
+    const QByteArray outsideText = "outside text";
+    QVERIFY(QDir().mkpath(destination));
+    QVERIFY(writeFile(outside + QStringLiteral("/file.txt"), outsideText));
+    if (target == QLatin1String("dangling link")) {
+        QVERIFY(makeLink(QStringLiteral("../outside/made.txt"), path));
+    } else if (target == QLatin1String("outside link")) {
+        QVERIFY(makeLink(QStringLiteral("../outside/file.txt"), path));
+    } else if (target == QLatin1String("zero link")) {
+        QVERIFY(makeLink(QStringLiteral("/dev/zero"), path));
+    } else if (target == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else {
+        QVERIFY(writeFile(path, "old"));
+        if (target == QLatin1String("sparse")) {
+            QVERIFY(QFile::resize(path, qint64(64) << 30));
+        }
+        if (mode >= 0) {
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        }
+    }
+    const mode_t before = entryStatus(path).st_mode;
+    const QByteArray linkBefore = QFile::encodeName(QFile::symLinkTarget(path));
+
+    m_delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    setNotes({QStringLiteral("T")});
+    DialogAnswerer answerer({answer});
+    if (target == QLatin1String("swapped")) {
+        answerer.onQuestion = [path] {
+            QFile::remove(path);
+            makeLink(QStringLiteral("../outside/file.txt"), path);
+        };
+    }
+    runExport();
+
+    // Anything at the name counts as there and is asked about, with the path inside the destination.
+    QCOMPARE(answerer.askedNames(), QStringList{QStringLiteral("T.txt")});
+    QCOMPARE(answerer.questions[0].folder, destination);
+    const QMNote &item = m_delegate->arrayContent()[0];
+    if (answer == QLatin1String("skipThis")) {
+        QCOMPARE(item.status(), QMNoteStatusSkipped);
+        QCOMPARE(entryStatus(path).st_mode, before);
+        QCOMPARE(QFile::encodeName(QFile::symLinkTarget(path)), linkBefore);
+    } else {
+        QCOMPARE(item.status(), QMNoteStatusSuccess);
+        QVERIFY(isRegularFile(path));
+        QCOMPARE(readFile(path), noteText(0));
+        if (mode >= 0) {
+            QCOMPARE(int(permissions(path)), mode);
+        } else {
+            const mode_t umask = ::umask(0);
+            ::umask(umask);
+            QCOMPARE(permissions(path), 0666 & ~umask);
+        }
+    }
+    // The destination holds the one name and no temporary file; outside nothing changed.
+    QCOMPARE(entries(destination), QStringList{QStringLiteral("T.txt")});
+    QCOMPARE(entries(outside), QStringList{QStringLiteral("file.txt")});
+    QCOMPARE(readFile(outside + QStringLiteral("/file.txt")), outsideText);
+}
+
+void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
+{
+    if (const QByteArray folder = qgetenv(crashChildFolder); !folder.isEmpty()) {
+        // The child: a file size limit stops the write halfway, and the signal it raises holds the
+        // process there until the parent kills it.
+        const rlimit limit{1 << 20, RLIM_INFINITY};
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        struct sigaction action {};
+        action.sa_handler = atTheFileSizeLimit;
+        QCOMPARE(::sigaction(SIGXFSZ, &action, nullptr), 0);
+        QMNoteFileWriter writer(QFile::decodeName(folder));
+        writer.replace("T.txt", QByteArray(8 << 20, 'n'));
+        QFAIL("the write went past the file size limit");
+    }
+
+    const QString path = m_destination + QStringLiteral("/T.txt");
+    const QByteArray previous = "the user's own text";
+    QVERIFY(writeFile(path, previous));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    // Entries named like the writer's temporary files that are none of its files.
+    const QString lookalike = QStringLiteral(".quillmere-partial-0123456789ab");
+    QVERIFY(QDir().mkpath(m_destination + QLatin1Char('/') + lookalike));
+    QVERIFY(writeFile(m_destination + QStringLiteral("/.quillmere-partial-mine.txt"), "the user's"));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(crashChildFolder), m_destination);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("writer_killedHalfwayThroughAReplace_leavesTheOldFile")});
+    QByteArray output;
+    while (!output.contains(halfwayMark) && child.waitForReadyRead(60000)) {
+        output += child.readAllStandardOutput();
+    }
+    QVERIFY2(output.contains(halfwayMark), output.constData());
+    child.kill();
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    // Killed halfway: the old file whole, its permissions too, and the half-written temporary file.
+    QCOMPARE(readFile(path), previous);
+    QCOMPARE(permissions(path), mode_t(0640));
+    QStringList temporaries = entries(m_destination).filter(QRegularExpression(QStringLiteral("^\\.quillmere-partial-[0-9a-z]{12}$")));
+    temporaries.removeOne(lookalike);
+    QCOMPARE(temporaries.size(), 1);
+    QCOMPARE(QFileInfo(m_destination + QLatin1Char('/') + temporaries[0]).size(), qint64(1 << 20));
+
+    // The next export into the folder removes it, and only it.
+    setNotes({QStringLiteral("U")});
+    runExport();
+    QCOMPARE(entries(m_destination), (QStringList{lookalike, QStringLiteral(".quillmere-partial-mine.txt"),
+                                                   QStringLiteral("T.txt"), QStringLiteral("U.txt")}));
+    QCOMPARE(readFile(path), previous);
 }
 
 void TestExport::exportAction_throughTheWindow()
@@ -786,6 +1085,24 @@ void TestExport::exportAction_throughTheWindow()
     QVERIFY(bar->isHidden());
     QCOMPARE(delegate->curProgress(), 2.0);
     QVERIFY(!QMFileExistsAlertController::sharedInstance()->window()->isVisible());
+
+    // The report stays in the window, as text for a screen reader too, with a way to the files.
+    auto *report = window.findChild<QLabel *>(QStringLiteral("exportReportLabel"));
+    const QString reported = QStringLiteral("Export finished: 2 written, 0 skipped, 0 failed, 0 not reached.");
+    QVERIFY(report->isVisible());
+    QCOMPARE(report->text(), reported);
+    QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(report);
+    QCOMPARE(readOut->text(QAccessible::Name), reported);
+    QCOMPARE(readOut->text(QAccessible::Description), reported);
+    FileManager fileManager;
+    delegate->setDestinationDirectory(QUrl::fromLocalFile(m_destination));
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("openDestinationButton")), Qt::LeftButton);
+    QCOMPARE(fileManager.opened, QList<QUrl>{QUrl::fromLocalFile(destination)});
+    // Until the next load.
+    delegate->setSourceDirectory(QUrl::fromLocalFile(source + QStringLiteral("/sub")));
+    QVERIFY(!report->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 10000);
+    QVERIFY(!report->isVisible());
     window.close();
 }
 
@@ -809,7 +1126,8 @@ void TestExport::names_targetPathIsDirectlyInTheFolder()
     QMExportNames names(folder);
     QStringList settled;
     for (const QString &title : std::as_const(titles)) {
-        settled.append(names.settleTargetPath(title).value_or(QStringLiteral("(none)")));
+        const std::optional<QMExportNames::Target> target = names.settleTarget(title);
+        settled.append(target ? target->path : QStringLiteral("(none)"));
     }
     QCOMPARE(settled, paths);
 }

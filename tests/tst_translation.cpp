@@ -223,23 +223,27 @@ void TestTranslation::windowTexts()
 void TestTranslation::statusTexts_data()
 {
     QTest::addColumn<QMNoteStatus>("status");
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("german");
 
-    QTest::newRow("not selected") << QMNoteStatus(QMNoteStatusNotSelected) << "Nicht ausgewählt: Wird beim nächsten Export ignoriert";
-    QTest::newRow("selected") << QMNoteStatus(QMNoteStatusSelected) << "Ausgewählt: Wird beim nächsten Export exportiert";
-    QTest::newRow("skipped") << QMNoteStatus(QMNoteStatusSkipped) << "Übersprungen: Die Notiz wurde übersprungen";
-    QTest::newRow("success") << QMNoteStatus(QMNoteStatusSuccess) << "Erfolgreich: Die Notiz wurde exportiert";
-    QTest::newRow("aborted") << QMNoteStatus(QMNoteStatusAborted) << "Abgebrochen: Export vom Benutzer abgebrochen";
-    QTest::newRow("failed") << QMNoteStatus(QMNoteStatusFailed) << "Fehlgeschlagen: Die Notiz konnte nicht geschrieben werden";
+    QTest::newRow("not selected") << QMNoteStatus(QMNoteStatusNotSelected) << QString() << "Nicht ausgewählt: Wird beim nächsten Export ignoriert";
+    QTest::newRow("selected") << QMNoteStatus(QMNoteStatusSelected) << QString() << "Ausgewählt: Wird beim nächsten Export exportiert";
+    QTest::newRow("skipped") << QMNoteStatus(QMNoteStatusSkipped) << QString() << "Übersprungen: Die Notiz wurde übersprungen";
+    QTest::newRow("success") << QMNoteStatus(QMNoteStatusSuccess) << QString() << "Erfolgreich: Die Notiz wurde exportiert";
+    QTest::newRow("aborted") << QMNoteStatus(QMNoteStatusAborted) << QString() << "Abgebrochen: Export vom Benutzer abgebrochen";
+    QTest::newRow("failed") << QMNoteStatus(QMNoteStatusFailed) << QString() << "Fehlgeschlagen: Die Notiz konnte nicht geschrieben werden";
+    QTest::newRow("failed, with the reason") << QMNoteStatus(QMNoteStatusFailed) << "Keine Berechtigung"
+                                             << "Fehlgeschlagen: Die Notiz konnte nicht geschrieben werden: Keine Berechtigung";
 }
 
 void TestTranslation::statusTexts()
 {
     QFETCH(QMNoteStatus, status);
+    QFETCH(QString, reason);
     QFETCH(QString, german);
 
     QMNote note;
-    note.setStatus(status);
+    note.setStatus(status, reason);
     QCOMPARE(note.statusInfo(), german);
 }
 
@@ -283,6 +287,10 @@ void TestTranslation::loadAndExport_busyTextsDialogAndRowStatuses()
     QCOMPARE(statuses, QStringList({QStringLiteral("Erfolgreich: Die Notiz wurde exportiert"),
                                     QStringLiteral("Erfolgreich: Die Notiz wurde exportiert"),
                                     QStringLiteral("Übersprungen: Die Notiz wurde übersprungen")}));
+    QCOMPARE(child<QLabel>(m_window.get(), "exportReportLabel")->text(),
+             QStringLiteral("Export beendet: 2 geschrieben, 1 übersprungen, 0 fehlgeschlagen, 0 nicht erreicht."));
+    QCOMPARE(child<QPushButton>(m_window.get(), "openDestinationButton")->text(), QStringLiteral("&Ordner öffnen"));
+    QVERIFY2(cutOffTexts(m_window.get()).isEmpty(), qPrintable(cutOffTexts(m_window.get()).join(u',')));
 }
 
 void TestTranslation::folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish()

@@ -189,6 +189,18 @@
         <source>&amp;License</source>
         <translation>&amp;Lizenz</translation>
     </message>
+    <message>
+        <source>&amp;Open Folder</source>
+        <translation>&amp;Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Open destination folder</source>
+        <translation>Zielordner öffnen</translation>
+    </message>
+    <message>
+        <source>Shows the folder the export wrote into in the file manager</source>
+        <translation>Zeigt den Ordner, in den exportiert wurde, in der Dateiverwaltung</translation>
+    </message>
 </context>
 <context>
     <name>Quillmere</name>
@@ -255,6 +267,26 @@
     <message>
         <source>Closes the licence window</source>
         <translation>Schließt das Lizenzfenster</translation>
+    </message>
+    <message>
+        <source>no free file name for this title</source>
+        <translation>kein freier Dateiname für diesen Titel</translation>
+    </message>
+    <message>
+        <source>Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export beendet: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
+    </message>
+    <message>
+        <source>Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export abgebrochen: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
+    </message>
+    <message>
+        <source>Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export angehalten, kein freier Dateiname: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
+    </message>
+    <message>
+        <source>Failed: Item could not be written: %1</source>
+        <translation>Fehlgeschlagen: Die Notiz konnte nicht geschrieben werden: %1</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "QMExportNames.h"
+#include "QMFileExistsResult.h"
+#include "QMNoteFileWriter.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// One export run: the notes, in the order they are given, written as text files named after
+// their titles into one destination folder. Where a file exists at a name, the run puts the
+// question to whoever started it (the window asks the user, the command line answers once for
+// all) until an answer for all makes further questions needless. Nothing carries over to the
+// next run.
+class QMExportRun
+{
+public:
+    enum Outcome {
+        Exported,
+        Skipped,
+        Failed,
+        // The title's name and all its numbered names were taken; the run stops.
+        NoFreeName,
+        // The answer was Abort; the run stops.
+        Aborted,
+    };
+
+    struct Result
+    {
+        Outcome outcome;
+        // The name in the folder; empty for NoFreeName.
+        QString fileName;
+        // For Failed: the system's reason.
+        QString reason;
+    };
+
+    // Asked with the existing file's full path.
+    using Question = std::function<QMFileExistsResult(const QString &path)>;
+
+    // With notes to write, first removes what an interrupted earlier run left in the folder.
+    QMExportRun(const QString &folder, qsizetype noteCount, Question ask);
+
+    // The steps for the run's next note. Once isStopped(), no more notes are to be given.
+    Result exportNote(const QString &title, const QByteArray &text);
+
+    bool isStopped() const { return m_abortExport || m_outOfNames; }
+    bool wasAborted() const { return m_abortExport; }
+    bool ranOutOfNames() const { return m_outOfNames; }
+    qsizetype written() const { return m_written; }
+    qsizetype skipped() const { return m_skipped; }
+    qsizetype failed() const { return m_failed; }
+
+private:
+    void applyAnswer(QMFileExistsResult answer);
+
+    QMExportNames m_names;
+    QMNoteFileWriter m_writer;
+    Question m_ask;
+    bool m_askUser = true;
+    bool m_overwriteExisting = false;
+    bool m_abortExport = false;
+    bool m_outOfNames = false;
+    qsizetype m_written = 0;
+    qsizetype m_skipped = 0;
+    qsizetype m_failed = 0;
+};

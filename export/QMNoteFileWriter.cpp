@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+#include "QMNoteFileWriter.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+
+#include <QRandomGenerator>
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The writer's temporary files are hidden, and named so that no exported note and no file of
+// the user's can be taken for one: the prefix, then randomSuffixLength letters and digits.
+constexpr char temporaryPrefix[] = ".quillmere-partial-";
+constexpr std::size_t temporaryPrefixLength = sizeof(temporaryPrefix) - 1;
+constexpr int randomSuffixLength = 12;
+// Another writer holding every name tried is past any real chance.
+constexpr int temporaryNameAttempts = 100;
+
+// Never follows a link, and "exists" for anything at the name.
+constexpr int exclusiveCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+constexpr mode_t newFileMode = 0666; // less the umask, as for any new file
+
+bool isTemporaryName(const char *name)
+{
+    return std::strncmp(name, temporaryPrefix, temporaryPrefixLength) == 0
+        && std::strlen(name) == temporaryPrefixLength + randomSuffixLength;
+}
+
+int openExclusively(int folder, const char *name)
+{
+    int fd = -1;
+    do {
+        fd = ::openat(folder, name, exclusiveCreateFlags, newFileMode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    std::size_t left = std::size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t count = ::write(fd, data, left);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (count == 0) {
+            return EIO;
+        }
+        data += count;
+        left -= std::size_t(count);
+    }
+    return 0;
+}
+
+// A file system may report a failed write only here (network file systems do).
+int closeFile(int fd)
+{
+    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+
+} // namespace
+
+QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
+{
+    m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_openError = m_folder < 0 ? errno : 0;
+}
+
+QMNoteFileWriter::~QMNoteFileWriter()
+{
+    if (m_folder >= 0) {
+        ::close(m_folder);
+    }
+}
+
+int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes)
+{
+    if (m_folder < 0) {
+        return m_openError;
+    }
+    const int fd = openExclusively(m_folder, name.constData());
+    if (fd < 0) {
+        return errno;
+    }
+    const int writeError = writeAll(fd, bytes);
+    const int closeError = closeFile(fd);
+    const int error = writeError ? writeError : closeError;
+    if (error) {
+        // This create made the file, so nothing of the user's goes with it.
+        ::unlinkat(m_folder, name.constData(), 0);
+    }
+    return error;
+}
+
+int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes)
+{
+    if (m_folder < 0) {
+        return m_openError;
+    }
+    // Only the entry itself is looked at: a link's target is none of the folder's business.
+    struct stat old {};
+    const bool hadEntry = ::fstatat(m_folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (hadEntry && S_ISDIR(old.st_mode)) {
+        return EISDIR;
+    }
+    const bool keepMode = hadEntry && S_ISREG(old.st_mode);
+
+    QByteArray temporary;
+    const int fd = createTemporary(&temporary);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = writeAll(fd, bytes);
+    if (!error && keepMode && ::fchmod(fd, old.st_mode & 0777) != 0) {
+        error = errno;
+    }
+    // The new content is on disk before its name replaces the old file's.
+    if (!error && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    const int closeError = closeFile(fd);
+    if (!error) {
+        error = closeError;
+    }
+    if (!error && ::renameat(m_folder, temporary.constData(), m_folder, name.constData()) != 0) {
+        error = errno;
+    }
+    if (error) {
+        ::unlinkat(m_folder, temporary.constData(), 0);
+        return error;
+    }
+    // So that a crash now cannot undo the rename. The new file is in place whatever this
+    // answers, so the note counts as written.
+    ::fsync(m_folder);
+    return 0;
+}
+
+int QMNoteFileWriter::createTemporary(QByteArray *name)
+{
+    static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
+        *name = QByteArray(temporaryPrefix);
+        for (int i = 0; i < randomSuffixLength; ++i) {
+            name->append(letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))]);
+        }
+        const int fd = openExclusively(m_folder, name->constData());
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void QMNoteFileWriter::removeLeftovers()
+{
+    if (m_folder < 0) {
+        return;
+    }
+    // The listing gets a descriptor of its own: closedir() closes it.
+    const int listed = ::openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name)) {
+            continue;
+        }
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            regular = ::fstatat(m_folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+        }
+        if (regular) {
+            ::unlinkat(m_folder, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+#else // no descriptors of the Unix kind: Qt's own exclusive create and safe save, which name no reason
+
+#include <QSaveFile>
+
+QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
+    : m_folderPath(folder + QLatin1Char('/'))
+{
+}
+
+QMNoteFileWriter::~QMNoteFileWriter() = default;
+
+int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes)
+{
+    QFile file(m_folderPath + QFile::decodeName(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return file.exists() ? EEXIST : EIO;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.close();
+        file.remove();
+        return EIO;
+    }
+    return 0;
+}
+
+int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes)
+{
+    QSaveFile file(m_folderPath + QFile::decodeName(name));
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return written ? 0 : EIO;
+}
+
+void QMNoteFileWriter::removeLeftovers()
+{
+}
+
+#endif
+
+QString QMNoteFileWriter::errorString(int error)
+{
+    return qt_error_string(error);
+}

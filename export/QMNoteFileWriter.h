@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes note files into one destination folder, always through the folder's own descriptor and
+// never through a link, so that nothing outside the folder can be written, whatever lies at a
+// name or appears there meanwhile.
+//
+// A new file is created exclusively: anything already at the name (a file, a folder, a named
+// pipe, a link, even a dangling one) makes the create answer "exists" and nothing is written.
+// An existing entry is replaced whole: the text goes to a temporary file of the writer's own in
+// the folder, which is synced and then renamed over the name, so the old file stays intact until
+// the new one is complete, and is never read. A temporary file left by a crash is recognised by
+// its name and removed by removeLeftovers().
+//
+// Results are 0 for success or the system's error number (EEXIST from create: something is at
+// the name); errorString() gives the system's text for it.
+class QMNoteFileWriter
+{
+public:
+    // Opens the folder at `folder` for the writer's lifetime; when that fails, every write
+    // reports the reason.
+    explicit QMNoteFileWriter(const QString &folder);
+    ~QMNoteFileWriter();
+    QMNoteFileWriter(const QMNoteFileWriter &) = delete;
+    QMNoteFileWriter &operator=(const QMNoteFileWriter &) = delete;
+
+    // Creates the file `name` in the folder holding exactly `bytes`. On a failure after the
+    // create, the incomplete file is removed again.
+    int create(const QByteArray &name, const QByteArray &bytes);
+    // Puts a file holding exactly `bytes` at `name` in place of whatever entry is there (or none),
+    // with the old file's permission bits when it was a regular file. A folder at the name is
+    // left alone (EISDIR).
+    int replace(const QByteArray &name, const QByteArray &bytes);
+    // Removes the regular files that an interrupted replace() left in the folder.
+    void removeLeftovers();
+
+    static QString errorString(int error);
+
+private:
+#ifdef Q_OS_UNIX
+    // The descriptor of a new temporary file, its name in `name`; -1 with errno set on failure.
+    int createTemporary(QByteArray *name);
+
+    int m_folder = -1;
+    int m_openError = 0;
+#else
+    QString m_folderPath;
+#endif
+};
