@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "QMCommandLine.h"
 
-#include "QMCommandLineEngine.h"
 #include "QMCommandLineText.h"
 #include "QMDefaultFolders.h"
+#include "QMExportRun.h"
+#include "QMLog.h"
+#include "QMNoteFileReader.h"
+#include "QMSourceEnumerator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,7 +59,9 @@ public:
         }
         m_lastDraw = m_clock.elapsed();
         const double seconds = std::max<qint64>(m_lastDraw, 1) / 1000.0;
-        std::fprintf(stderr, "\r%s %lld of %lld notes, %.0f notes/s\x1b[K", m_what, static_cast<long long>(done),
+        // The cursor is left at the start of the line, so that a log line written meanwhile
+        // takes the line's place instead of running on after it.
+        std::fprintf(stderr, "%s %lld of %lld notes, %.0f notes/s\x1b[K\r", m_what, static_cast<long long>(done),
                      static_cast<long long>(total), double(done) / seconds);
         std::fflush(stderr);
     }
@@ -65,7 +70,7 @@ public:
     void finish()
     {
         if (m_shown && m_lastDraw >= 0) {
-            std::fputs("\r\x1b[K", stderr);
+            std::fputs("\x1b[K", stderr);
             std::fflush(stderr);
         }
     }
@@ -77,18 +82,40 @@ private:
     qint64 m_lastDraw = -1;
 };
 
+struct ListedNote
+{
+    QByteArray relativePath;
+    QMNoteFileReader::Note note;
+    bool isReadable() const { return note.logLine.isEmpty(); }
+};
+
+// Every note below `source`, in the window's list order, with the same log lines.
+std::vector<ListedNote> readNotes(const QString &source)
+{
+    const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
+    Progress progress("Reading");
+    std::vector<ListedNote> notes;
+    notes.reserve(std::size_t(files.size()));
+    const QMNoteFileReader::FolderCache openFolders;
+    for (const QByteArray &file : files) {
+        notes.push_back({file, QMNoteFileReader::read(source, file)});
+        if (!notes.back().isReadable()) {
+            QMLog::line(notes.back().note.logLine);
+        }
+        progress.update(qsizetype(notes.size()), files.size());
+    }
+    progress.finish();
+    return notes;
+}
+
 int listNotes(const QString &source)
 {
-    Progress progress("Reading");
-    const std::vector<QMCommandLineEngine::Note> notes
-        = QMCommandLineEngine::readNotes(source, [&](qsizetype done, qsizetype total) { progress.update(done, total); });
-    progress.finish();
-
+    const std::vector<ListedNote> notes = readNotes(source);
     qsizetype unreadable = 0;
-    for (const QMCommandLineEngine::Note &note : notes) {
-        unreadable += note.readable ? 0 : 1;
-        writeOut((note.readable ? QByteArray("ok") : QByteArray("unreadable")) + '\t' + field(note.title) + '\t'
-                 + QMCommandLineText::escapedField(note.relativePath) + '\n');
+    for (const ListedNote &listed : notes) {
+        unreadable += listed.isReadable() ? 0 : 1;
+        writeOut((listed.isReadable() ? QByteArray("ok") : QByteArray("unreadable")) + '\t'
+                 + field(listed.note.title) + '\t' + QMCommandLineText::escapedField(listed.relativePath) + '\n');
     }
     std::fflush(stdout);
     std::fprintf(stderr, "%lld listed, %lld unreadable\n", static_cast<long long>(notes.size()),
@@ -96,48 +123,75 @@ int listNotes(const QString &source)
     return Succeeded;
 }
 
-int exportNotes(const QString &source, const QString &destination, QMCommandLineEngine::Existing existing)
+// The outcomes as words on the output, and in the summary's order.
+enum Outcome { Exported, Skipped, Failed, Aborted, NotReached, OutcomeCount };
+const char *const outcomeWords[] = {"exported", "skipped", "failed", "aborted", "not-reached"};
+
+Outcome outcomeOf(QMExportRun::Outcome outcome)
 {
+    switch (outcome) {
+    case QMExportRun::Exported:
+        return Exported;
+    case QMExportRun::Skipped:
+        return Skipped;
+    case QMExportRun::Aborted:
+        return Aborted;
+    case QMExportRun::Failed:
+    case QMExportRun::NoFreeName:
+        break;
+    }
+    return Failed;
+}
+
+int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll)
+{
+    // Named by the script, so made when missing.
     if (!QDir().mkpath(destination)) {
-        writeError(QStringLiteral("cannot create the destination folder %1").arg(destination));
+        writeError(QStringLiteral("cannot make the destination folder %1").arg(destination));
         return NotesFailed;
     }
-    Progress reading("Reading");
-    const std::vector<QMCommandLineEngine::Note> notes
-        = QMCommandLineEngine::readNotes(source, [&](qsizetype done, qsizetype total) { reading.update(done, total); });
-    reading.finish();
+    const std::vector<ListedNote> notes = readNotes(source);
 
     Progress writing("Exporting");
-    QMCommandLineEngine::Exporter exporter(destination, qsizetype(notes.size()), existing);
-    qsizetype counts[QMCommandLineEngine::OutcomeCount] = {};
-    for (const QMCommandLineEngine::Note &note : notes) {
-        const QMCommandLineEngine::Result result = exporter.exportNote(note);
-        ++counts[result.outcome];
-        writeOut(QMCommandLineEngine::outcomeWord(result.outcome) + '\t' + field(note.title) + '\t'
-                 + field(result.detail) + '\n');
-        writing.update(qsizetype(&note - notes.data()) + 1, qsizetype(notes.size()));
+    // The one answer is given at the first existing file; an answer for all is never asked again.
+    QMExportRun run(destination, qsizetype(notes.size()), [answerForAll](const QString &) { return answerForAll; });
+    qsizetype counts[OutcomeCount] = {};
+    for (const ListedNote &listed : notes) {
+        const QMNoteFileReader::Note &note = listed.note;
+        Outcome outcome = NotReached;
+        QByteArray detail;
+        if (!run.isStopped()) {
+            const QMExportRun::Result result = run.exportNote(note.title, note.text);
+            outcome = outcomeOf(result.outcome);
+            detail = field(result.outcome == QMExportRun::NoFreeName ? QStringLiteral("no free file name for this title")
+                           : result.outcome == QMExportRun::Failed   ? result.reason
+                                                                      : result.fileName);
+        }
+        ++counts[outcome];
+        writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
+        writing.update(qsizetype(&listed - notes.data()) + 1, qsizetype(notes.size()));
     }
     std::fflush(stdout);
     writing.finish();
 
-    using E = QMCommandLineEngine::Outcome;
-    const qsizetype notReached = counts[E::Aborted] + counts[E::NotReached];
+    // As in the window's report: the note aborted at counts as not reached.
+    const qsizetype notReached = counts[Aborted] + counts[NotReached];
     std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
-                 static_cast<long long>(counts[E::Exported]), static_cast<long long>(counts[E::Skipped]),
-                 static_cast<long long>(counts[E::Failed]), static_cast<long long>(notReached));
-    return counts[E::Failed] + notReached > 0 ? NotesFailed : Succeeded;
+                 static_cast<long long>(counts[Exported]), static_cast<long long>(counts[Skipped]),
+                 static_cast<long long>(counts[Failed]), static_cast<long long>(notReached));
+    return counts[Failed] + notReached > 0 ? NotesFailed : Succeeded;
 }
 
-std::optional<QMCommandLineEngine::Existing> existingMode(const QString &value)
+std::optional<QMFileExistsResult> answerForAll(const QString &existing)
 {
-    if (value == QLatin1String("skip")) {
-        return QMCommandLineEngine::Existing::Skip;
+    if (existing == QLatin1String("skip")) {
+        return QMFileExistsSkipAll;
     }
-    if (value == QLatin1String("overwrite")) {
-        return QMCommandLineEngine::Existing::Overwrite;
+    if (existing == QLatin1String("overwrite")) {
+        return QMFileExistsOverwriteAll;
     }
-    if (value == QLatin1String("abort")) {
-        return QMCommandLineEngine::Existing::Abort;
+    if (existing == QLatin1String("abort")) {
+        return QMFileExistsAbort;
     }
     return std::nullopt;
 }
@@ -220,7 +274,7 @@ int run(int argc, char *argv[])
     if (listing && (parser.isSet(destinationOption) || parser.isSet(existingOption))) {
         return wrongUse(QStringLiteral("--destination and --existing go with --export only"));
     }
-    const std::optional<QMCommandLineEngine::Existing> existing = existingMode(parser.value(existingOption));
+    const std::optional<QMFileExistsResult> existing = answerForAll(parser.value(existingOption));
     if (!existing) {
         return wrongUse(QStringLiteral("--existing takes skip, overwrite or abort, not '%1'")
                             .arg(parser.value(existingOption)));

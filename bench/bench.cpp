@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -21,17 +22,23 @@ namespace {
 
 constexpr int repetitions = 3;
 
-// The resident-set high-water mark of this process, in bytes; 0 where /proc is missing.
-qint64 peakResidentBytes()
+// A size line of /proc/self/status ("VmHWM:", "VmRSS:"), in bytes; 0 where /proc is missing.
+qint64 statusBytes(const std::string &key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return qint64(std::stoll(line.substr(6))) * 1024;
+        if (line.rfind(key, 0) == 0) {
+            return qint64(std::stoll(line.substr(key.size()))) * 1024;
         }
     }
     return 0;
+}
+
+// The resident-set high-water mark of this process, in bytes.
+qint64 peakResidentBytes()
+{
+    return statusBytes("VmHWM:");
 }
 
 // Lets the next peakResidentBytes() report the peak from now on.
@@ -145,6 +152,36 @@ void measure(std::size_t count)
     }
 }
 
+// One large note read alone: the peak resident memory of its load over what the process held
+// before, against the file's size, and what stays held after the load beyond the note's own text.
+void measureLargeNote(const char *label, const QByteArray &textMarkup)
+{
+    QTemporaryDir dir;
+    {
+        QFile file(dir.filePath(QStringLiteral("large.note")));
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write("<note><title>Large</title><text>" + textMarkup + "</text></note>") < 0) {
+            std::fprintf(stderr, "could not write the large note\n");
+            return;
+        }
+    }
+    const double fileMB = double(QFileInfo(dir.filePath(QStringLiteral("large.note"))).size()) / 1e6;
+    QMMainWindow window;
+    QMAppDelegate *delegate = window.delegate();
+    delegate->setSourceDirectory(QUrl::fromLocalFile(dir.path()));
+    const qint64 before = statusBytes("VmRSS:");
+    resetPeakResident();
+    loadInto(delegate);
+    const double peakMB = double(peakResidentBytes() - before) / 1e6;
+    const double heldMB = double(statusBytes("VmRSS:") - before) / 1e6;
+    const std::vector<QMNote> &notes = delegate->arrayContent();
+    const double textMB = notes.empty() ? 0.0 : double(notes.front().note().size()) / 1e6;
+    std::printf("large note, %s: %7.1f MB file | peak over baseline %7.1f MB (%4.2f x the file) | held after the load "
+                "%7.1f MB, of which the text %7.1f MB\n",
+                label, fileMB, peakMB, peakMB / fileMB, heldMB, textMB);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -155,10 +192,16 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QStringList sizes = QApplication::arguments().mid(1);
     if (sizes.isEmpty()) {
-        sizes = {QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000")};
+        sizes = {QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000"), QStringLiteral("large")};
     }
     for (const QString &size : std::as_const(sizes)) {
-        measure(std::size_t(size.toULongLong()));
+        if (size == QStringLiteral("large")) {
+            const QByteArray line("A line of a long note, with some words in it.\n");
+            measureLargeNote("200 MB of text", line.repeated(200000000 / line.size()));
+            measureLargeNote("5 million pieces", QByteArray("<b>x</b>").repeated(5000000));
+        } else {
+            measure(std::size_t(size.toULongLong()));
+        }
     }
     return 0;
 }

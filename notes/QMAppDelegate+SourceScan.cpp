@@ -2,35 +2,19 @@
 // The source scan: every note file below the source folder becomes a note of the list.
 #include "QMAppDelegate.h"
 
+#include "QMNoteFileReader.h"
 #include "QMSourceEnumerator.h"
-
-namespace {
-
-// The part of the entry's last path component after its last "."; a name that only starts
-// with a dot (".note") is a hidden file without an extension.
-bool hasNoteExtension(const QString &entry)
-{
-    static const QString extension = QStringLiteral(".note");
-    if (!entry.endsWith(extension)) {
-        return false;
-    }
-    const qsizetype nameStart = entry.lastIndexOf(QLatin1Char('/')) + 1;
-    return entry.size() - nameStart > extension.size();
-}
-
-} // namespace
 
 std::vector<QMNote> QMAppDelegate::getItems()
 {
-    // Filtered in place: a second list would stay beside the first until the last note is read.
-    QStringList pending = QMSourceEnumerator::entries(sourceDirectory().toLocalFile());
-    pending.removeIf([](const QString &entry) { return !hasNoteExtension(entry); });
+    const QList<QByteArray> pending = QMSourceEnumerator::noteFiles(sourceDirectory().toLocalFile());
 
     setCurProgress(0.0);
     setMaxProgress(double(pending.size()));
     std::vector<QMNote> result;
     result.reserve(std::size_t(pending.size()));
-    for (const QString &entry : std::as_const(pending)) {
+    const QMNoteFileReader::FolderCache openFolders;
+    for (const QByteArray &entry : std::as_const(pending)) {
         result.push_back(QMNote::noteFromFilename(entry));
         setCurProgress(curProgress() + 1.0);
     }

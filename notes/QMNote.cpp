@@ -2,15 +2,13 @@
 #include "QMNote.h"
 
 #include "QMAppDelegate.h"
-#include "QMFileContents.h"
+#include "QMFileNames.h"
+#include "QMImages.h"
 #include "QMLocalization.h"
 #include "QMLog.h"
-#include "QMNoteFileParser.h"
-#include "QMImages.h"
+#include "QMNoteFileReader.h"
 
 namespace {
-
-const QString errorPlaceholder = QStringLiteral("(ERROR)");
 
 const char *statusTextKey(QMNoteStatus status)
 {
@@ -32,29 +30,16 @@ const char *statusTextKey(QMNoteStatus status)
 
 } // namespace
 
-QMNote QMNote::noteFromFilename(const QString &relativePath)
+QMNote QMNote::noteFromFilename(const QByteArray &relativePath)
 {
-    const QString path = sourceDirectory().toLocalFile() + QLatin1Char('/') + relativePath;
-
-    QMNoteFileParser::Content content;
-    if (std::optional<QByteArray> data = QMFileContents::read(path)) {
-        content = QMNoteFileParser::parse(std::move(*data));
-    }
-
-    if (!content.title || !content.text) {
-        if (!content.title) {
-            content.title = errorPlaceholder;
-        }
-        if (!content.text) {
-            content.text = errorPlaceholder.toUtf8();
-        }
-        QMLog::line(QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly (\"%2\"/\"%3\")- ignored")
-                        .arg(path, *content.title, QString::fromUtf8(*content.text)));
+    QMNoteFileReader::Note read = QMNoteFileReader::read(sourceDirectory().toLocalFile(), relativePath);
+    if (!read.logLine.isEmpty()) {
+        QMLog::line(read.logLine);
     }
 
     QMNote item;
-    item.setTitle(*content.title);
-    item.setNote(*content.text);
+    item.setTitle(read.title);
+    item.setNote(read.text);
     item.setChecked(false);
     item.setStatus(QMNoteStatusNotSelected);
     item.m_relativePath = relativePath;
@@ -74,8 +59,8 @@ QUrl QMNote::sourceDirectory()
 
 QString QMNote::folder() const
 {
-    const qsizetype slash = m_relativePath.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : m_relativePath.left(slash);
+    const qsizetype slash = m_relativePath.lastIndexOf('/');
+    return slash < 0 ? QString() : QMFileNames::displayName(QByteArrayView(m_relativePath).first(slash));
 }
 
 void QMNote::setStatus(QMNoteStatus status, const QString &reason)

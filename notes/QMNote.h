@@ -18,9 +18,10 @@ class QMAppDelegate;
 class QMNote
 {
 public:
-    // Reads the note file at `relativePath` below the source folder. Always gives a note:
-    // a file without a title or a text gets "(ERROR)" in its place and one log line.
-    static QMNote noteFromFilename(const QString &relativePath);
+    // Reads the note file at `relativePath` (the bytes of the system's names) below the source
+    // folder. Always gives a note: a file without a title or a text gets "(ERROR)" in its place
+    // and one log line.
+    static QMNote noteFromFilename(const QByteArray &relativePath);
     static QMAppDelegate *appDelegate();
     static QUrl sourceDirectory();
 
@@ -31,9 +32,10 @@ public:
     bool checked() const { return m_checked; }
     void setChecked(bool checked) { m_checked = checked; }
 
-    // The note file's path relative to the source folder, as the scan found it.
-    const QString &relativePath() const { return m_relativePath; }
-    // The folder part of relativePath(); empty for a note directly in the source folder.
+    // The note file's path relative to the source folder, as the scan found it: the bytes of the
+    // system's names, which need not be UTF-8.
+    const QByteArray &relativePath() const { return m_relativePath; }
+    // The folder part of relativePath() as it is shown; empty for a note directly in the source folder.
     QString folder() const;
 
     QMNoteStatus status() const { return m_status; }
@@ -55,7 +57,7 @@ private:
 
     QString m_title;
     QByteArray m_note;
-    QString m_relativePath;
+    QByteArray m_relativePath;
     QString m_statusInfo;
     mutable QIcon m_statusImage; // made at the first read
     QMNoteStatus m_status = QMNoteStatusNotSelected;

@@ -2,18 +2,27 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-// Takes the title and the text out of the bytes of one Tomboy note file.
+struct XML_ParserStruct;
+
+// Takes the title and the text out of the bytes of one Tomboy note file, fed in pieces.
 //
-// The note's root is the document's first node; its direct children named exactly "title" and
-// "text" give the two values, as all the character data inside them (markup dropped, white
-// space kept). Looking stops right after the second such child. A file that is not well-formed
-// XML (bytes invalid in its encoding, several top-level elements, and a reference in the title or
-// text to a number that is no character included) gives neither. No DTD is read and no entity is
-// expanded beyond the predefined and numeric ones.
+// The note's root is the document's first node: a comment or processing instruction before the
+// root element (outside the DOCTYPE) means there is none. Its direct children named exactly
+// "title" and "text" (a prefixed name is the name as written, so it never matches) give the two
+// values, as all the character data inside them, CDATA and white-space-only text included, markup
+// dropped. Collecting stops right after the second such child, but the document is read to its
+// end: one that is not well-formed XML 1.0 as a whole gives neither value.
+//
+// Read: UTF-8, UTF-16 (either byte order, with or without a byte-order mark), ISO-8859-1 and
+// US-ASCII; a document declaring any other encoding is not read. Predefined, character and
+// internal entities are expanded, the last within the parser's amplification limits; nothing
+// outside the document (external entities, an external DTD) is ever read.
 class QMNoteFileParser
 {
 public:
@@ -23,5 +32,32 @@ public:
         std::optional<QByteArray> text; // UTF-8
     };
 
-    static Content parse(QByteArray data);
+    // Takes this thread's parser, ready for a new document.
+    QMNoteFileParser();
+    // Hands the parser back for the next document, or frees it after a large or broken one, so
+    // that no room taken for one note stays with the thread.
+    ~QMNoteFileParser();
+    Q_DISABLE_COPY_MOVE(QMNoteFileParser)
+
+    // Room for the next `size` bytes of the document; null when there is no memory for it.
+    char *buffer(int size);
+    // Parses the `size` bytes just written into buffer(); `last` when the document ends with
+    // them. False as soon as the document is known not to be well-formed.
+    bool parseBuffer(int size, bool last);
+    // What the document gave, once its last bytes are parsed; nothing for one that is not
+    // well-formed or was not parsed to its end.
+    Content content();
+
+    // A whole document in memory.
+    static Content parse(QByteArrayView data);
+
+    // What the parser's handlers gather; defined with them.
+    struct Collector;
+
+private:
+    XML_ParserStruct *m_parser = nullptr;
+    std::unique_ptr<Collector> m_collector;
+    qint64 m_fed = 0;
+    bool m_failed = false;
+    bool m_finished = false;
 };

@@ -6,10 +6,13 @@
 #ifdef Q_OS_UNIX
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 #else
 #include <filesystem>
 #include <system_error>
@@ -20,7 +23,11 @@ namespace {
 #ifdef Q_OS_UNIX
 
 // Each folder is read through its descriptor and each entry's type comes with its name, so no
-// path is built or taken apart per entry: std::filesystem spent more on that than on the read.
+// path is built or taken apart per entry, and names stay the bytes the system gave.
+
+// Folders kept open at once while listing; deeper than that, the oldest are closed and opened
+// again from the nearest open one when they are needed.
+constexpr int openFolderLimit = 32;
 
 bool isDotOrDotDot(const char *name)
 {
@@ -33,45 +40,172 @@ bool isFolder(int folderFd, const dirent &entry)
     if (entry.d_type != DT_UNKNOWN) {
         return entry.d_type == DT_DIR;
     }
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::fstatat(folderFd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Takes over `folderFd`.
-void listInto(int folderFd, const QString &prefix, QStringList &entries)
+int openSubfolder(int folderFd, const char *name)
 {
-    DIR *folder = ::fdopendir(folderFd);
+    int fd;
+    do {
+        fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+struct Child
+{
+    QByteArray name;
+    bool folder;
+};
+
+// One folder on the way down: all its entries, read at once, so that its descriptor can be
+// closed while its subfolders are listed and its listing still goes on where it was.
+struct Level
+{
+    QByteArray name; // in its parent
+    QByteArray prefix; // its path below the top folder with a "/", empty for the top folder
+    int fd = -1; // -1 while closed
+    std::vector<Child> children;
+    std::size_t next = 0;
+};
+
+// False when the folder cannot be listed.
+bool readChildren(Level &level)
+{
+    const int listFd = ::dup(level.fd);
+    DIR *folder = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (!folder) {
-        ::close(folderFd);
-        return;
+        if (listFd >= 0) {
+            ::close(listFd);
+        }
+        return false;
     }
     const auto closeFolder = qScopeGuard([folder] { ::closedir(folder); });
     while (const dirent *entry = ::readdir(folder)) {
-        if (isDotOrDotDot(entry->d_name)) {
-            continue;
+        if (!isDotOrDotDot(entry->d_name)) {
+            level.children.push_back({ QByteArray(entry->d_name), isFolder(level.fd, *entry) });
         }
-        const QString relative = prefix + QFile::decodeName(entry->d_name);
-        entries.append(relative);
-        if (isFolder(folderFd, *entry)) {
-            const int subfolderFd = ::openat(folderFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (subfolderFd >= 0) {
-                listInto(subfolderFd, relative + QLatin1Char('/'), entries);
+    }
+    return true;
+}
+
+class Walk
+{
+public:
+    explicit Walk(QList<QByteArray> &entries)
+        : m_entries(entries)
+    { }
+
+    ~Walk()
+    {
+        for (const Level &level : m_levels) {
+            if (level.fd >= 0) {
+                ::close(level.fd);
             }
         }
     }
-}
+
+    Q_DISABLE_COPY_MOVE(Walk)
+
+    // Takes over `topFd`.
+    void run(int topFd)
+    {
+        if (!enter(topFd, QByteArray())) {
+            return;
+        }
+        while (!m_levels.empty()) {
+            Level &level = m_levels.back();
+            if (level.next == level.children.size()) {
+                if (level.fd >= 0) {
+                    ::close(level.fd);
+                    --m_open;
+                }
+                m_levels.pop_back();
+                continue;
+            }
+            // A copy: entering the subfolder below may move the levels.
+            const Child child = level.children[level.next++];
+            const QByteArray relative = level.prefix + child.name;
+            m_entries.append(relative);
+            if (!child.folder) {
+                continue;
+            }
+            const int parentFd = openLevel(m_levels.size() - 1);
+            const int fd = parentFd < 0 ? -1 : openSubfolder(parentFd, child.name.constData());
+            if (fd >= 0) {
+                enter(fd, child.name, relative + '/');
+            }
+        }
+    }
+
+private:
+    // Takes over `fd`; false when the folder cannot be listed.
+    bool enter(int fd, const QByteArray &name, QByteArray prefix = QByteArray())
+    {
+        Level level { name, std::move(prefix), fd, {}, 0 };
+        if (!readChildren(level)) {
+            ::close(fd);
+            return false;
+        }
+        m_levels.push_back(std::move(level));
+        ++m_open;
+        // The top folder stays open: every other one is opened again from it at worst.
+        for (std::size_t i = 1; m_open > openFolderLimit && i + 1 < m_levels.size(); ++i) {
+            if (m_levels[i].fd >= 0) {
+                ::close(m_levels[i].fd);
+                m_levels[i].fd = -1;
+                --m_open;
+            }
+        }
+        return true;
+    }
+
+    // The descriptor of the folder at `index`, opened again from the nearest open one, one name
+    // at a time, when it was closed; -1 when that fails.
+    int openLevel(std::size_t index)
+    {
+        if (m_levels[index].fd >= 0) {
+            return m_levels[index].fd;
+        }
+        std::size_t open = index;
+        while (m_levels[open].fd < 0) {
+            --open;
+        }
+        int fd = m_levels[open].fd;
+        for (std::size_t i = open + 1; i <= index; ++i) {
+            const int next = openSubfolder(fd, m_levels[i].name.constData());
+            if (i > open + 1) {
+                ::close(fd);
+            }
+            if (next < 0) {
+                return -1;
+            }
+            fd = next;
+        }
+        m_levels[index].fd = fd;
+        ++m_open;
+        return fd;
+    }
+
+    QList<QByteArray> &m_entries;
+    std::vector<Level> m_levels;
+    int m_open = 0;
+};
 
 #else
 
 namespace fs = std::filesystem;
 
-// File names in the file system's own encoding: UTF-16 on Windows, bytes elsewhere.
-QString fromNative(const fs::path &path)
+// Names in UTF-8: the system keeps them as UTF-16 on Windows.
+QByteArray fromNative(const fs::path &path)
 {
 #ifdef Q_OS_WIN
-    return QString::fromStdWString(path.native());
+    return QString::fromStdWString(path.native()).toUtf8();
 #else
-    return QFile::decodeName(path.native().c_str());
+    return QByteArray(path.native().c_str());
 #endif
 }
 
@@ -84,17 +218,17 @@ fs::path toNative(const QString &path)
 #endif
 }
 
-void listInto(const fs::path &folder, const QString &prefix, QStringList &entries)
+void listInto(const fs::path &folder, const QByteArray &prefix, QList<QByteArray> &entries)
 {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         const fs::directory_entry &entry = *it;
-        const QString relative = prefix + fromNative(entry.path().filename());
+        const QByteArray relative = prefix + fromNative(entry.path().filename());
         entries.append(relative);
         std::error_code typeError;
         if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) {
-            listInto(entry.path(), relative + QLatin1Char('/'), entries);
+            listInto(entry.path(), relative + '/', entries);
         }
     }
 }
@@ -103,19 +237,31 @@ void listInto(const fs::path &folder, const QString &prefix, QStringList &entrie
 
 } // namespace
 
-QStringList QMSourceEnumerator::entries(const QString &folder)
+QList<QByteArray> QMSourceEnumerator::entries(const QString &folder)
 {
-    QStringList entries;
+    QList<QByteArray> entries;
     if (folder.isEmpty()) {
         return entries;
     }
 #ifdef Q_OS_UNIX
     const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
-        listInto(folderFd, QString(), entries);
+        Walk(entries).run(folderFd);
     }
 #else
-    listInto(toNative(folder), QString(), entries);
+    listInto(toNative(folder), QByteArray(), entries);
 #endif
     return entries;
+}
+
+QList<QByteArray> QMSourceEnumerator::noteFiles(const QString &folder)
+{
+    // Filtered in place: a second list would stay beside the first until the last note is read.
+    QList<QByteArray> files = entries(folder);
+    files.removeIf([](const QByteArray &entry) {
+        static constexpr QByteArrayView extension(".note");
+        const qsizetype nameStart = entry.lastIndexOf('/') + 1;
+        return !entry.endsWith(extension) || entry.size() - nameStart <= extension.size();
+    });
+    return files;
 }

@@ -106,6 +106,7 @@ private slots:
     void export_existing();
     void export_makesMissingDestination();
     void export_sameTitles();
+    void export_failedWrite();
     void wrongUse_data();
     void wrongUse();
     void help_andVersion();
@@ -275,6 +276,23 @@ void CommandLineTest::export_sameTitles()
         names.append(fields.value(2));
     }
     QCOMPARE(names, (QByteArrayList{"T.txt", "T 1.txt", "T 1 2.txt"}));
+}
+
+void CommandLineTest::export_failedWrite()
+{
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    writeNote(source.filePath(QStringLiteral("a.note")), "A");
+    // A folder in the way cannot be replaced by a file, even when overwriting.
+    QVERIFY(QDir(destination.path()).mkdir(QStringLiteral("A.txt")));
+
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--existing=overwrite"),
+                               QStringLiteral("--source"), source.path(), QStringLiteral("--destination"),
+                               destination.path()});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines, (QList<QByteArrayList>{{"failed", "A", "Is a directory"}}));
+    QVERIFY2(run.errors.contains("Error - could not write"), run.errors);
+    QVERIFY2(run.errors.endsWith("0 exported, 0 skipped, 1 failed, 0 not reached\n"), run.errors);
 }
 
 void CommandLineTest::wrongUse_data()

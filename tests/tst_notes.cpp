@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The note record, the note file reader and the scan of the source folder.
 #include "QMAppDelegate.h"
-#include "QMFileContents.h"
 #include "QMImages.h"
+#include "QMLog.h"
 #include "QMNote.h"
 #include "QMNoteFileParser.h"
+#include "QMNoteFileReader.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -15,7 +18,10 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -45,6 +51,40 @@ QByteArray utf16(const QString &text, bool bigEndian)
     return bytes;
 }
 
+// Whether `text` is valid UTF-8 made only of characters that XML 1.0 allows in a document.
+bool isXmlText(const QByteArray &text)
+{
+    if (!QByteArrayView(text).isValidUtf8()) {
+        return false;
+    }
+    const QList<uint> characters = QString::fromUtf8(text).toUcs4();
+    return std::all_of(characters.cbegin(), characters.cend(), [](uint c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+            || (c >= 0x10000 && c <= 0x10FFFF);
+    });
+}
+
+#ifdef Q_OS_UNIX
+// Writes a file at a path of any bytes, which QFile would decode and encode again.
+bool writeRawFile(const QByteArray &path, const QByteArray &content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && ::write(fd, content.constData(), std::size_t(content.size())) == content.size();
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return written;
+}
+#endif
+
+// Characters that would break a log line, or reach the terminal as codes.
+bool holdsControlCharacter(const QString &line)
+{
+    return std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    });
+}
+
 } // namespace
 
 class TestNotes : public QObject
@@ -66,26 +106,41 @@ private slots:
     void reader();
     void reader_logsOneLineNamingFileTitleAndText();
     void reader_readsFilesWithAwkwardNamesAndInSubfolders();
+    void reader_notWellFormedGivesNoDocument_data();
+    void reader_notWellFormedGivesNoDocument();
     void reader_hostileDocumentsFinishQuicklyAndReadNothingElse_data();
     void reader_hostileDocumentsFinishQuicklyAndReadNothingElse();
+    void reader_neverReadsAnExternalEntityOrDtd_data();
+    void reader_neverReadsAnExternalEntityOrDtd();
     void reader_largeNote();
     void reader_pipesAndDevicesGivePlaceholdersWithoutHanging();
+    void reader_filesThatAreNotNotesGivePlaceholdersAndReason_data();
+    void reader_filesThatAreNotNotesGivePlaceholdersAndReason();
     void reader_utf8EdgeSequencesAnywhere_data();
     void reader_utf8EdgeSequencesAnywhere();
-    void reader_utf8ShortSequencesAsQtJudgesThem();
-    void fileContents_readsWholeFiles_data();
-    void fileContents_readsWholeFiles();
-    void fileContents_noneForFolderMissingOrUnreadableFile();
+    void reader_utf8ShortSequencesAsXmlJudgesThem();
+    void reader_readsWholeFilesAcrossPieces_data();
+    void reader_readsWholeFilesAcrossPieces();
+    void reader_unreadableFileGivesPlaceholders();
+    void reader_logLineStaysOneLine_data();
+    void reader_logLineStaysOneLine();
+    void reader_logLineCutsTheTextShort_data();
+    void reader_logLineCutsTheTextShort();
+    void log_controlCharactersAreWrittenEscaped();
 
     void scan_findsNoteFilesAtAnyDepthInEnumerationOrder();
     void scan_missingOrEmptyFolderGivesEmptyList_data();
     void scan_missingOrEmptyFolderGivesEmptyList();
     void scan_skipsUnlistableSubfolder();
     void scan_secondLoadReplacesTheList();
+    void scan_namesThatAreNotUtf8AreReadAsTheirOwnFiles();
+    void scan_deepTreeUnderALowDescriptorLimit();
 
 private:
     QMNote read(const QByteArray &content, const QString &name = QStringLiteral("n.note"));
     std::vector<QMNote> scan();
+    // For names QDir cannot remove: not UTF-8, or past PATH_MAX. rm walks by descriptor.
+    void removeFixturesWithRm();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QMAppDelegate> m_delegate;
@@ -116,7 +171,12 @@ QMNote TestNotes::read(const QByteArray &content, const QString &name)
     if (!writeFile(m_dir->filePath(name), content)) {
         qWarning("could not write the fixture");
     }
-    return QMNote::noteFromFilename(name);
+    return QMNote::noteFromFilename(QFile::encodeName(name));
+}
+
+void TestNotes::removeFixturesWithRm()
+{
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir->path()});
 }
 
 std::vector<QMNote> TestNotes::scan()
@@ -220,9 +280,26 @@ void TestNotes::reader_data()
         << "📝📝A" << QByteArray("\xF4\x8F\xBF\xBF");
     QTest::newRow("reference to U+FFFD is a character") << QByteArray("<note><title>&#xFFFD;</title><text/></note>")
                                                        << "\uFFFD" << QByteArray();
-    QTest::newRow("what is no reference stays as written")
-        << QByteArray("<note><title>&#; &#x; &#12a; &#X41; &foo; &amp &</title><text>&#</text></note>")
-        << "&#; &#x; &#12a; &#X41; &foo; &amp &" << QByteArray("&#");
+    QTest::newRow("internal entity expanded")
+        << QByteArray("<!DOCTYPE note [<!ENTITY who \"W&#246;rld\"><!ENTITY greeting \"Hello &who;\">]>"
+                      "<note><title>&greeting;!</title><text>&who;</text></note>")
+        << "Hello Wörld!" << QByteArray("Wörld");
+    QTest::newRow("comment and processing instruction inside the DOCTYPE are no nodes")
+        << QByteArray("<!DOCTYPE note [<!-- c --><?pi x?>]><note><title>T</title><text>x</text></note>") << "T"
+        << QByteArray("x");
+    QTest::newRow("comments and processing instructions after the root or inside text")
+        << QByteArray("<note><title>T</title><text>a<!-- c -->b<?pi x?>c</text></note><!-- end --><?pi?>") << "T"
+        << QByteArray("abc");
+    QTest::newRow("external DTD named but not needed")
+        << QByteArray("<!DOCTYPE note SYSTEM \"http://example.invalid/note.dtd\"><note><title>T</title><text>x</text>"
+                      "</note>")
+        << "T" << QByteArray("x");
+    QTest::newRow("white-space-only text and CDATA kept")
+        << QByteArray("<note><title> </title><text><b>a</b>\n\t<![CDATA[]]><![CDATA[ ]]></text></note>") << " "
+        << QByteArray("a\n\t ");
+    QTest::newRow("US-ASCII declared")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"US-ASCII\"?><note><title>T &#xE9;</title><text>x</text></note>")
+        << "T é" << QByteArray("x");
     QTest::newRow("references in CDATA stay as written")
         << QByteArray("<note><title>T</title><text><![CDATA[&#0;&amp;]]></text></note>") << "T"
         << QByteArray("&#0;&amp;");
@@ -237,6 +314,15 @@ void TestNotes::reader_data()
         << "Ωmega" << QByteArray("日本");
     QTest::newRow("UTF-16 big-endian")
         << utf16(QStringLiteral("<note><title>Ωmega</title><text>x</text></note>"), true) << "Ωmega" << QByteArray("x");
+    QTest::newRow("UTF-16 little-endian without byte-order mark")
+        << utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><note><title>Ωmega</title>"
+                                "<text>x</text></note>"),
+                 false)
+               .mid(2)
+        << "Ωmega" << QByteArray("x");
+    QTest::newRow("UTF-16 big-endian without byte-order mark or declaration")
+        << utf16(QStringLiteral("<note><title>Ωmega</title><text>x</text></note>"), true).mid(2) << "Ωmega"
+        << QByteArray("x");
     QTest::newRow("ISO-8859-1 declared")
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><note><title>Caf\xE9</title>"
                       "<text>\xFC\xDF</text></note>")
@@ -328,7 +414,7 @@ void TestNotes::reader_readsFilesWithAwkwardNamesAndInSubfolders()
                                 QStringLiteral("Backup/sub dir/deep.note")}) {
         const QMNote note = read(tomboyNote(name.toUtf8(), "x"), name);
         QCOMPARE(note.title(), name);
-        QCOMPARE(note.relativePath(), name);
+        QCOMPARE(note.relativePath(), name.toUtf8());
     }
     QCOMPARE(read(tomboyNote("t", "x"), QStringLiteral("Backup/sub dir/deep.note")).folder(),
              QStringLiteral("Backup/sub dir"));
@@ -353,6 +439,10 @@ void TestNotes::reader_hostileDocumentsFinishQuicklyAndReadNothingElse_data()
                       "<note><title>&secret;</title><text>&secret;</text></note>");
     QTest::newRow("deep nesting") << "<note><title>T</title><text>" + QByteArray("<b>").repeated(200000) + "x"
                                          + QByteArray("</b>").repeated(200000) + "</text></note>";
+    // One entity of 100 KB used a thousand times: a hundred megabytes from a file of a hundred kilobytes.
+    QTest::newRow("quadratic blow-up")
+        << "<!DOCTYPE note [<!ENTITY a \"" + QByteArray(100000, 'a') + "\">]><note><title>T</title><text>"
+               + QByteArray("&a;").repeated(1000) + "</text></note>";
 }
 
 void TestNotes::reader_hostileDocumentsFinishQuicklyAndReadNothingElse()
@@ -360,8 +450,9 @@ void TestNotes::reader_hostileDocumentsFinishQuicklyAndReadNothingElse()
     QFETCH(QByteArray, content);
     QElapsedTimer clock;
     clock.start();
+    LogCapture log;
     const QMNote note = read(content);
-    // Nothing is expanded: whatever the document asks for, the text stays about its own size.
+    // Whatever the document asks for, the text stays about its own size: a blow-up is refused.
     QVERIFY(note.note().size() <= content.size());
     QVERIFY(!note.note().contains("root:"));
     QVERIFY(!note.title().contains(QStringLiteral("root:")));
@@ -386,7 +477,8 @@ void TestNotes::reader_utf8EdgeSequencesAnywhere_data()
     QTest::newRow("U+0800") << QByteArray("\xE0\xA0\x80") << true;
     QTest::newRow("U+D7FF") << QByteArray("\xED\x9F\xBF") << true;
     QTest::newRow("U+E000") << QByteArray("\xEE\x80\x80") << true;
-    QTest::newRow("U+FFFF") << QByteArray("\xEF\xBF\xBF") << true;
+    QTest::newRow("U+FFFD") << QByteArray("\xEF\xBF\xBD") << true;
+    QTest::newRow("U+FFFF, no character of XML") << QByteArray("\xEF\xBF\xBF") << false;
     QTest::newRow("U+10000") << QByteArray("\xF0\x90\x80\x80") << true;
     QTest::newRow("U+10FFFF") << QByteArray("\xF4\x8F\xBF\xBF") << true;
     QTest::newRow("mixed run") << QByteArray("a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x93\x9D\xC3\xBC") << true;
@@ -419,7 +511,7 @@ void TestNotes::reader_utf8EdgeSequencesAnywhere()
 {
     QFETCH(QByteArray, sequence);
     QFETCH(bool, valid);
-    QCOMPARE(QByteArrayView(sequence).isValidUtf8(), valid);
+    QCOMPARE(isXmlText(sequence), valid);
 
     for (int offset = 0; offset < 72; ++offset) {
         const QByteArray padding(offset, 'a');
@@ -442,8 +534,9 @@ void TestNotes::reader_utf8EdgeSequencesAnywhere()
 }
 
 // Every 2-byte sequence, and the 3- and 4-byte ones around each boundary of their second and
-// later bytes, are read exactly when Qt's own validator accepts them.
-void TestNotes::reader_utf8ShortSequencesAsQtJudgesThem()
+// later bytes, are read exactly when Qt's own validator accepts them and they name characters
+// that XML allows.
+void TestNotes::reader_utf8ShortSequencesAsXmlJudgesThem()
 {
     QList<QByteArray> sequences;
     const auto bytes = [](std::initializer_list<int> values) {
@@ -478,62 +571,13 @@ void TestNotes::reader_utf8ShortSequencesAsQtJudgesThem()
     for (const int before : {1, 2, 3}) {
         const QByteArray padding((64 - textStart % 64 - before + 64) % 64, 'a');
         for (const QByteArray &sequence : std::as_const(sequences)) {
-            const bool valid = QByteArrayView(sequence).isValidUtf8();
+            const bool valid = isXmlText(sequence);
             if (QMNoteFileParser::parse(tomboyNote("T", padding + sequence)).text.has_value() != valid) {
                 QFAIL(qPrintable(QStringLiteral("sequence %1, %2 before the boundary")
                                      .arg(QString::fromLatin1(sequence.toHex(' '))).arg(before)));
             }
         }
     }
-}
-
-void TestNotes::fileContents_readsWholeFiles_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("one byte") << QByteArray("x");
-    for (const qsizetype size : {16383, 16384, 16385, 1 << 20}) {
-        QByteArray content(size, Qt::Uninitialized);
-        for (qsizetype i = 0; i < size; ++i) {
-            content[i] = char(i * 7 % 251);
-        }
-        QTest::addRow("%lld bytes", qlonglong(size)) << content;
-    }
-}
-
-void TestNotes::fileContents_readsWholeFiles()
-{
-    QFETCH(QByteArray, content);
-    const QString path = m_dir->filePath(QStringLiteral("f.note"));
-    QVERIFY(writeFile(path, content));
-    const std::optional<QByteArray> read = QMFileContents::read(path);
-    QVERIFY(read.has_value());
-    QCOMPARE(*read, content);
-}
-
-void TestNotes::fileContents_noneForFolderMissingOrUnreadableFile()
-{
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("folder.note")));
-    QVERIFY(!QMFileContents::read(m_dir->filePath(QStringLiteral("folder.note"))));
-    QVERIFY(!QMFileContents::read(m_dir->filePath(QStringLiteral("missing.note"))));
-#ifdef Q_OS_LINUX
-    // A file whose size the system reports as 0 is read to its end all the same.
-    QFile status(QStringLiteral("/proc/self/status"));
-    QVERIFY(status.open(QIODevice::ReadOnly));
-    const std::optional<QByteArray> unsized = QMFileContents::read(status.fileName());
-    QVERIFY(unsized.has_value());
-    QVERIFY(unsized->startsWith("Name:"));
-    QCOMPARE(unsized->count('\n'), status.readAll().count('\n'));
-#endif
-#ifdef Q_OS_UNIX
-    const QString locked = m_dir->filePath(QStringLiteral("locked.note"));
-    QVERIFY(writeFile(locked, "x"));
-    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    if (QFile(locked).open(QIODevice::ReadOnly)) {
-        QSKIP("running with rights that ignore file permissions");
-    }
-    QVERIFY(!QMFileContents::read(locked));
-#endif
 }
 
 void TestNotes::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
@@ -544,7 +588,7 @@ void TestNotes::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir->filePath(QStringLiteral("zero.note"))));
     LogCapture log;
     for (const QString &name : {QStringLiteral("pipe.note"), QStringLiteral("zero.note")}) {
-        const QMNote note = QMNote::noteFromFilename(name);
+        const QMNote note = QMNote::noteFromFilename(QFile::encodeName(name));
         QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
         QCOMPARE(note.note(), QByteArray("(ERROR)"));
     }
@@ -552,6 +596,308 @@ void TestNotes::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
 #else
     QSKIP("named pipes and /dev/zero are a Unix test");
 #endif
+}
+
+void TestNotes::reader_notWellFormedGivesNoDocument_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const auto note = [](const QByteArray &title, const QByteArray &text) -> QByteArray {
+        return "<note><title>" + title + "</title><text>" + text + "</text></note>";
+    };
+    QTest::newRow("bare & in text") << note("T", "salt & pepper");
+    QTest::newRow("bare < in text") << note("T", "1 < 2");
+    QTest::newRow("bare & in an attribute") << QByteArray("<note a=\"x&y\"><title>T</title><text>x</text></note>");
+    QTest::newRow("< in an attribute") << QByteArray("<note a=\"x<y\"><title>T</title><text>x</text></note>");
+    QTest::newRow("reference without semicolon") << note("&amp", "x");
+    QTest::newRow("empty character reference") << note("&#;", "x");
+    QTest::newRow("empty hexadecimal reference") << note("&#x;", "x");
+    QTest::newRow("reference with a letter in its number") << note("&#12a;", "x");
+    QTest::newRow("capital X in a reference") << note("&#X41;", "x");
+    QTest::newRow("undeclared entity") << note("&foo;", "x");
+    QTest::newRow("undeclared entity with an internal subset")
+        << "<!DOCTYPE note [<!ENTITY bar \"b\">]>" + note("&foo;", "x");
+    QTest::newRow("text before the root") << "junk" + note("T", "x");
+    QTest::newRow("text after the root") << note("T", "x") + "junk";
+    QTest::newRow("second XML declaration") << "<?xml version=\"1.0\"?><?xml version=\"1.0\"?>" + note("T", "x");
+    QTest::newRow("XML declaration after white space") << " <?xml version=\"1.0\"?>" + note("T", "x");
+    QTest::newRow("XML declaration inside the root")
+        << QByteArray("<note><?xml version=\"1.0\"?><title>T</title><text>x</text></note>");
+    QTest::newRow("duplicate attributes") << QByteArray("<note a=\"1\" a=\"2\"><title>T</title><text>x</text></note>");
+    QTest::newRow("]]> in text") << note("T", "a ]]> b");
+    QTest::newRow("-- inside a comment") << note("T", "a<!-- b -- c -->");
+    QTest::newRow("comment ending in --->") << note("T", "a<!-- b --->");
+    QTest::newRow("processing instruction without a target") << note("T", "a<? b?>");
+    QTest::newRow("processing instruction never closed") << note("T", "a<?pi b");
+    QTest::newRow("CDATA never closed") << note("T", "<![CDATA[ a ");
+    QTest::newRow("CDATA in lower case") << note("T", "<![cdata[a]]>");
+    QTest::newRow("CDATA outside the root") << "<![CDATA[a]]>" + note("T", "x");
+    QTest::newRow("name starting with a digit") << note("T", "<1b>x</1b>");
+    QTest::newRow("name starting with a dot") << note("T", "<.b>x</.b>");
+    QTest::newRow("raw control character") << note("a\x01" "b", "x");
+    QTest::newRow("raw escape character") << note("T", "\x1b[2J");
+    QTest::newRow("control character as a reference") << note("&#1;", "x");
+    QTest::newRow("escape character as a reference") << note("T", "&#27;[2J");
+    QTest::newRow("internal subset never closed") << "<!DOCTYPE note [<!ENTITY a \"b\">" + note("T", "x");
+    QTest::newRow("broken declaration in the internal subset") << "<!DOCTYPE note [<!ENTITY a>]>" + note("T", "x");
+    QTest::newRow("stray text in the internal subset") << "<!DOCTYPE note [ junk ]>" + note("T", "x");
+    QTest::newRow("markup in an entity's text that does not nest") << "<!DOCTYPE note [<!ENTITY a \"<b>\">]>"
+                                                                      + note("T", "&a;");
+    QTest::newRow("unclosed root") << QByteArray("<note><title>T</title><text>x</text>");
+    QTest::newRow("encoding unknown to the reader")
+        << "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + note("Caf\xe9", "x");
+    QTest::newRow("UTF-32 declared") << "<?xml version=\"1.0\" encoding=\"UTF-32\"?>" + note("T", "x");
+    QTest::newRow("ISO-8859-1 declared, UTF-16 given")
+        << utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><note><title>T</title>"
+                                "<text>x</text></note>"),
+                 false);
+    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE note [\n <!ENTITY lol \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        const QByteArray reference = "&lol" + (i == 1 ? QByteArray() : QByteArray::number(i - 1)) + ";";
+        laughs += " <!ENTITY lol" + QByteArray::number(i) + " \"" + reference.repeated(10) + "\">\n";
+    }
+    QTest::newRow("billion laughs") << laughs + "]>\n" + note("&lol9;", "&lol9;");
+    // What the fuzzer found against the earlier reader: a reference with letters inside its
+    // number, and "&apo" with no semicolon.
+    QTest::newRow("fuzzed surrogate reference")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                      "<note version=\"0.3\" xmlns:link=\"http://beatniks.com/tomboy,size\" "
+                      "xmlns=\"http://beatniksoftware.com/tomboy\">\n"
+                      "  <title>A &lt;b&gt; &#x263A; &#23NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN3;</title>\n"
+                      "  <text xml:space=\"preserve\"><note-content version=\"0.1\"><![CDATA[raw & <kept>]]> "
+                      "&quot;q&quot; &apos;a&apoon=\"0.1\"><![CDATA[raw & <kept>]]> &quot;q&quot; &apos;a&apos; "
+                      "&#057097;</note-content></text>\n"
+                      "  <last-change-date>2012-05-01T09:30:00.00000:::::::::::::::::::0+02:00</last-change-date>\n"
+                      "</note>\n");
+}
+
+// A document that an XML 1.0 parser rejects is no document at all, however much of a note it
+// looks like: both placeholders and one line, without a reason, since the file itself was read.
+void TestNotes::reader_notWellFormedGivesNoDocument()
+{
+    QFETCH(QByteArray, content);
+    LogCapture log;
+    const QMNote note = read(content);
+    QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
+    QCOMPARE(note.note(), QByteArray("(ERROR)"));
+    QCOMPARE(log.lines.size(), 1);
+    QVERIFY(log.lines.first().endsWith(QStringLiteral("(\"(ERROR)\"/\"(ERROR)\")- ignored")));
+}
+
+void TestNotes::reader_neverReadsAnExternalEntityOrDtd_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // `%1` stands for the file holding the secret, `%2` for the DTD that would declare it.
+    const QByteArray root = "<note><title>a&s;</title><text>&s;b</text></note>";
+    QTest::newRow("external entity by absolute URL") << "<!DOCTYPE note [<!ENTITY s SYSTEM \"file://%1\">]>" + root;
+    QTest::newRow("external entity by relative name") << "<!DOCTYPE note [<!ENTITY s SYSTEM \"secret.txt\">]>" + root;
+    QTest::newRow("external parameter entity") << "<!DOCTYPE note [<!ENTITY % p SYSTEM \"file://%2\"> %p;]>" + root;
+    QTest::newRow("external DTD") << "<!DOCTYPE note SYSTEM \"file://%2\">" + root;
+}
+
+// An entity that names a file outside the note (a real one, here) is left out: the note holds
+// nothing of it, and is otherwise read as it stands.
+void TestNotes::reader_neverReadsAnExternalEntityOrDtd()
+{
+    QFETCH(QByteArray, content);
+    const QString secret = m_dir->filePath(QStringLiteral("secret.txt"));
+    const QString dtd = m_dir->filePath(QStringLiteral("secret.dtd"));
+    QVERIFY(writeFile(secret, "SECRET-CONTENT"));
+    QVERIFY(writeFile(dtd, "<!ENTITY s \"SECRET-CONTENT\">"));
+    content.replace("%1", QFile::encodeName(secret)).replace("%2", QFile::encodeName(dtd));
+    const QMNote note = read(content);
+    QVERIFY(!note.title().contains(QStringLiteral("SECRET")));
+    QVERIFY(!note.note().contains("SECRET"));
+    QVERIFY(note.title() == QStringLiteral("a") || note.title() == QStringLiteral("(ERROR)"));
+}
+
+void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << " (the file is a folder)";
+    QTest::newRow("named pipe") << "fifo" << " (the file is a named pipe)";
+    QTest::newRow("link to /dev/zero") << "/dev/zero" << " (the file is a device)";
+    // A regular file whose size the system gives as 0, and whose reading would never end; the
+    // parser refuses its first bytes.
+    QTest::newRow("link to /proc/self/pagemap") << "/proc/self/pagemap" << "";
+    QTest::newRow("sparse 64 GiB file") << "sparse:68719476736"
+                                        << " (the file is larger than 256 MiB (68719476736 bytes))";
+    QTest::newRow("one byte past the ceiling") << "sparse:268435457"
+                                               << " (the file is larger than 256 MiB (268435457 bytes))";
+    QTest::newRow("largest size there is") << "sparse:9223372036854775807"
+                                           << " (the file is larger than 256 MiB (9223372036854775807 bytes))";
+    // Read, as all files up to the ceiling are; its zero bytes are no XML.
+    QTest::newRow("exactly the ceiling") << "sparse:268435456" << "";
+    QTest::newRow("missing file") << "missing" << " (the file cannot be opened: No such file or directory)";
+    QTest::newRow("dangling link") << "/nonexistent/target"
+                                   << " (the file cannot be opened: No such file or directory)";
+    QTest::newRow("missing folder") << "in-missing-folder"
+                                    << " (its folder cannot be opened: No such file or directory)";
+}
+
+// Whatever sits at a note's name, the load goes on at once and never tries to hold more than
+// the ceiling: a listed item with placeholders and one line that says why.
+void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QByteArray name = "x.note";
+    const QByteArray path = QFile::encodeName(m_dir->filePath(QStringLiteral("x.note")));
+    if (kind == QStringLiteral("folder")) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("x.note")));
+    } else if (kind == QStringLiteral("fifo")) {
+        QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+    } else if (kind.startsWith(QLatin1Char('/'))) {
+        if (!QFileInfo::exists(kind) && !kind.startsWith(QStringLiteral("/nonexistent"))) {
+            QSKIP("this system has no such file");
+        }
+        QVERIFY(::symlink(QFile::encodeName(kind).constData(), path.constData()) == 0);
+    } else if (kind.startsWith(QStringLiteral("sparse:"))) {
+        QVERIFY(writeFile(m_dir->filePath(QStringLiteral("x.note")), QByteArray()));
+        if (::truncate(path.constData(), off_t(kind.mid(7).toLongLong())) != 0) {
+            QSKIP("the file system here takes no file of that size");
+        }
+    } else if (kind == QStringLiteral("in-missing-folder")) {
+        name = "missing/x.note";
+    }
+    LogCapture log;
+    const QMNote note = QMNote::noteFromFilename(name);
+    QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
+    QCOMPARE(note.note(), QByteArray("(ERROR)"));
+    QCOMPARE(note.relativePath(), name);
+    QCOMPARE(log.lines,
+             QStringList{QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly "
+                                        "(\"(ERROR)\"/\"(ERROR)\")- ignored%2")
+                             .arg(m_dir->filePath(QString::fromUtf8(name)), reason)});
+#else
+    QSKIP("named pipes, devices and sparse files are a Unix test");
+#endif
+}
+
+void TestNotes::reader_readsWholeFilesAcrossPieces_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    for (const qsizetype size : {16383, 16384, 16385, 262143, 262144, 262145, 1 << 20, (4 << 20) + 1}) {
+        QTest::addRow("%lld bytes", qlonglong(size)) << size;
+    }
+}
+
+// Notes of sizes around the pieces the reader takes them in (and the size up to which a
+// thread keeps its parser) come out whole, byte for byte.
+void TestNotes::reader_readsWholeFilesAcrossPieces()
+{
+    QFETCH(qsizetype, size);
+    const QByteArray empty = tomboyNote("T", "");
+    QByteArray text(size - empty.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        text[i] = "abc de\nf"[i % 8];
+    }
+    const QByteArray content = tomboyNote("T", text);
+    QCOMPARE(content.size(), size);
+    for (int round = 0; round < 2; ++round) {
+        const QMNote note = read(content);
+        QCOMPARE(note.title(), QStringLiteral("T"));
+        QCOMPARE(note.note(), text);
+    }
+}
+
+void TestNotes::reader_unreadableFileGivesPlaceholders()
+{
+#ifdef Q_OS_UNIX
+    const QString locked = m_dir->filePath(QStringLiteral("locked.note"));
+    QVERIFY(writeFile(locked, tomboyNote("T", "x")));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    if (QFile(locked).open(QIODevice::ReadOnly)) {
+        QSKIP("running with rights that ignore file permissions");
+    }
+    LogCapture log;
+    const QMNote note = QMNote::noteFromFilename("locked.note");
+    QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
+    QCOMPARE(log.lines.size(), 1);
+    QVERIFY(log.lines.first().endsWith(QStringLiteral(" (the file cannot be opened: Permission denied)")));
+#else
+    QSKIP("file permissions are a Unix test");
+#endif
+}
+
+void TestNotes::reader_logLineStaysOneLine_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("newline and C1 control in the title")
+        << QByteArray("n.note") << QByteArray("<note><title>a&#10;(ERROR) Item: forged&#13;&#x9B;2J</title></note>")
+        << "(ERROR) Item: %1/n.note - could not get title or rawNote correctly "
+           "(\"a\\n(ERROR) Item: forged\\r\\u009b2J\"/\"(ERROR)\")- ignored";
+    QTest::newRow("newline and tab in the text")
+        << QByteArray("n.note") << QByteArray("<note><text>a\nb\tc</text></note>")
+        << "(ERROR) Item: %1/n.note - could not get title or rawNote correctly (\"(ERROR)\"/\"a\\nb\\tc\")- ignored";
+    QTest::newRow("newline and escape sequence in the file name")
+        << QByteArray("a\nb\x1b[2J.note") << QByteArray("no XML")
+        << "(ERROR) Item: %1/a\\nb\\x1b[2J.note - could not get title or rawNote correctly "
+           "(\"(ERROR)\"/\"(ERROR)\")- ignored";
+    QTest::newRow("file name that is not UTF-8")
+        << QByteArray("caf\xe9\x7f.note") << QByteArray("no XML")
+        << "(ERROR) Item: %1/caf\\xe9\\x7f.note - could not get title or rawNote correctly "
+           "(\"(ERROR)\"/\"(ERROR)\")- ignored";
+}
+
+void TestNotes::reader_logLineStaysOneLine()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    const auto removeFixtures = qScopeGuard([this] { removeFixturesWithRm(); });
+    QVERIFY(writeRawFile(QFile::encodeName(m_dir->path()) + '/' + name, content));
+    LogCapture log;
+    QMNote::noteFromFilename(name);
+    QCOMPARE(log.lines, QStringList{expected.arg(m_dir->path())});
+    QVERIFY(!holdsControlCharacter(log.lines.first()));
+#else
+    QSKIP("file names of any bytes are a Unix test");
+#endif
+}
+
+void TestNotes::reader_logLineCutsTheTextShort_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("logged");
+    const QByteArray a200(200, 'a');
+    QTest::newRow("200 characters stay whole") << a200 << QString::fromLatin1(a200);
+    QTest::newRow("201 are cut") << a200 + "b" << QString::fromLatin1(a200) + QChar(0x2026);
+    QTest::newRow("characters, not bytes, are counted")
+        << QByteArray("é").repeated(201) << QStringLiteral("é").repeated(200) + QChar(0x2026);
+    QTest::newRow("a character past the BMP counts once")
+        << QByteArray("📝").repeated(250) << QStringLiteral("📝").repeated(200) + QChar(0x2026);
+    QTest::newRow("newlines are cut before they are written escaped")
+        << QByteArray("\n").repeated(300) << QStringLiteral("\\n").repeated(200) + QChar(0x2026);
+}
+
+// The line carries the note's text into the system log; only its start is written there.
+void TestNotes::reader_logLineCutsTheTextShort()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, logged);
+    LogCapture log;
+    const QMNote note = read("<note><text>" + text + "</text></note>");
+    QCOMPARE(note.note(), text);
+    QCOMPARE(log.lines.size(), 1);
+    QCOMPARE(log.lines.first(),
+             QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly (\"(ERROR)\"/\"%2\")- ignored")
+                 .arg(m_dir->filePath(QStringLiteral("n.note")), logged));
+}
+
+void TestNotes::log_controlCharactersAreWrittenEscaped()
+{
+    LogCapture log;
+    QMLog::line(QStringLiteral("plain line, 100% as it is: \\n stays"));
+    QMLog::line(QStringLiteral("a\nb\r\tc") + QChar(0x1B) + QStringLiteral("[2J") + QChar(0x7F) + QChar(0x85)
+                + QChar(0x9F) + QChar(0xA0) + QStringLiteral("é"));
+    QCOMPARE(log.lines, (QStringList{QStringLiteral("plain line, 100% as it is: \\n stays"),
+                                     QStringLiteral("a\\nb\\r\\tc\\x1b[2J\\x7f\\u0085\\u009f") + QChar(0xA0)
+                                         + QStringLiteral("é")}));
 }
 
 void TestNotes::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
@@ -589,7 +935,7 @@ void TestNotes::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
     const std::vector<QMNote> items = scan();
     QStringList found;
     for (const QMNote &note : items) {
-        found.append(note.relativePath());
+        found.append(QFile::decodeName(note.relativePath()));
     }
     QCOMPARE(found, expected);
     QCOMPARE(found.size(), 5); // a, c, d, e and the folder
@@ -652,6 +998,124 @@ void TestNotes::scan_secondLoadReplacesTheList()
         QVERIFY(!note.checked());
         QCOMPARE(note.status(), QMNoteStatusNotSelected);
     }
+}
+
+// Names are the bytes the system lists: one that is not UTF-8 is read as the file it is, and
+// two names that would decode alike stay two notes, each from its own file.
+void TestNotes::scan_namesThatAreNotUtf8AreReadAsTheirOwnFiles()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray root = QFile::encodeName(m_dir->path()) + '/';
+    const auto removeFixtures = qScopeGuard([this] { removeFixturesWithRm(); });
+    struct Fixture
+    {
+        QByteArray path;
+        QByteArray title;
+        QString folder;
+    };
+    const QList<Fixture> fixtures{
+        {"caf\xe9.note", "latin1 name", QString()},
+        {"R\xe9sum\xe9s/a.note", "latin1 folder", QStringLiteral("R\\xe9sum\\xe9s")},
+        // What a lossy decoding of the folder above would give.
+        {"R\xef\xbf\xbdsum\xef\xbf\xbds/a.note", "replacement characters", QStringLiteral("R\uFFFDsum\uFFFDs")},
+        {"R\xc3\xa9sum\xc3\xa9s/a.note", "utf-8 folder", QStringLiteral("Résumés")},
+        {"half\xe2\x82/new\nline.note", "cut sequence and newline", QStringLiteral("half\\xe2\\x82")},
+    };
+    for (const Fixture &fixture : fixtures) {
+        const QByteArray full = root + fixture.path;
+        const QByteArray folder = full.left(full.lastIndexOf('/'));
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST);
+        QVERIFY(writeRawFile(full, tomboyNote(fixture.title, "x")));
+    }
+    LogCapture log;
+    const std::vector<QMNote> items = scan();
+    QCOMPARE(items.size(), std::size_t(fixtures.size()));
+    for (const Fixture &fixture : fixtures) {
+        const auto item = std::find_if(items.cbegin(), items.cend(),
+                                       [&](const QMNote &note) { return note.relativePath() == fixture.path; });
+        QVERIFY2(item != items.cend(), fixture.path.constData());
+        QCOMPARE(item->title(), QString::fromUtf8(fixture.title));
+        QCOMPARE(item->folder(), fixture.folder);
+    }
+    QVERIFY(log.lines.isEmpty());
+#else
+    QSKIP("names that are not UTF-8 are a Unix test");
+#endif
+}
+
+// A tree far deeper than the descriptors the process may open, with paths far longer than
+// PATH_MAX: every note in it is found and read, also those in a second subfolder of a level
+// whose descriptor was closed on the way down.
+void TestNotes::scan_deepTreeUnderALowDescriptorLimit()
+{
+#ifdef Q_OS_UNIX
+    constexpr int depth = 2000;
+    const QByteArray level = "level-of-a-deep-tree"; // 2000 of them make a path of 42,000 bytes
+    const auto removeFixtures = qScopeGuard([this] { removeFixturesWithRm(); });
+    const auto writeNoteAt = [](int folderFd, const char *name, const QByteArray &title) {
+        const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const QByteArray content = tomboyNote(title, "x");
+        const bool written = fd >= 0 && ::write(fd, content.constData(), std::size_t(content.size())) == content.size();
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return written;
+    };
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("deep")));
+    int fd = ::open(QFile::encodeName(m_dir->filePath(QStringLiteral("deep"))).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    QStringList expected;
+    for (int i = 0; i < depth; ++i) {
+        QVERIFY(::mkdirat(fd, level.constData(), 0700) == 0);
+        if (i % 250 == 0 || i == depth - 1) {
+            QVERIFY(writeNoteAt(fd, "n.note", "level " + QByteArray::number(i)));
+            expected.append(QStringLiteral("level %1").arg(i));
+        }
+        if (i == 5 || i == 1500) {
+            // Beside the deep subfolder: whichever of the two is listed later needs this level again.
+            QVERIFY(::mkdirat(fd, "other", 0700) == 0);
+            const int other = ::openat(fd, "other", O_RDONLY | O_DIRECTORY);
+            QVERIFY(writeNoteAt(other, "o.note", "other " + QByteArray::number(i)));
+            ::close(other);
+            expected.append(QStringLiteral("other %1").arg(i));
+        }
+        const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        QVERIFY(next >= 0);
+        fd = next;
+    }
+    ::close(fd);
+
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    const rlimit lowered{std::min<rlim_t>(256, limit.rlim_cur), limit.rlim_max};
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/dev/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype openBefore = openDescriptors();
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
+    LogCapture log;
+    const std::vector<QMNote> items = scan();
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+    // Nothing stays open after the load: a folder held open keeps its disk from being unmounted.
+    QCOMPARE(openDescriptors(), openBefore);
+
+    QStringList titles;
+    for (const QMNote &note : items) {
+        titles.append(note.title());
+    }
+    titles.sort();
+    expected.sort();
+    QCOMPARE(titles, expected);
+    QVERIFY(log.lines.isEmpty());
+    const auto deepest = std::find_if(items.cbegin(), items.cend(), [](const QMNote &note) {
+        return note.title() == QStringLiteral("level 1999");
+    });
+    QVERIFY(deepest != items.cend());
+    QCOMPARE(deepest->relativePath().size(), (level.size() + 1) * (depth - 1) + qsizetype(sizeof("deep/n.note")) - 1);
+#else
+    QSKIP("descriptor limits are a Unix test");
+#endif
 }
 
 QTEST_MAIN(TestNotes)

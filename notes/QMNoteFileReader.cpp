@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: MIT
+#include "QMNoteFileReader.h"
+
+#include "QMFileNames.h"
+#include "QMNoteFileParser.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QFileInfo>
+
+#include <cerrno>
+#endif
+
+namespace {
+
+const QString errorPlaceholder = QStringLiteral("(ERROR)");
+
+// The note's text in its log line is cut after this many characters: the line goes to the
+// system log, which is no place for a whole private note.
+constexpr qsizetype loggedTextLength = 200;
+
+// Read in pieces of about the file's size, within these bounds; the parser takes each piece
+// straight into its own buffer, so a note's bytes are never held whole beside its text.
+constexpr qint64 smallestPiece = 16 << 10;
+constexpr qint64 largestPiece = 256 << 10;
+
+QString ceilingText()
+{
+    return QStringLiteral("%1 MiB").arg(QMNoteFileReader::sizeCeiling >> 20);
+}
+
+// The first loggedTextLength characters of `text` (valid UTF-8), and "…" when there are more.
+QString loggedText(const QByteArray &text)
+{
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == loggedTextLength) {
+            return QString::fromUtf8(text.first(i)) + QChar(0x2026);
+        }
+    }
+    return QString::fromUtf8(text);
+}
+
+// What the file gave, and why it was not read when it was not.
+struct Reading
+{
+    QMNoteFileParser::Content content;
+    QString failure;
+};
+
+// Feeds the parser from `readPiece(room, size)`, which answers the bytes it read, 0 at the end or
+// -1 on an error; gives up past the ceiling, whatever the file's size claimed.
+template<typename ReadPiece> Reading parseFile(qint64 sizeHint, ReadPiece &&readPiece)
+{
+    const int piece = int(std::clamp(sizeHint + 1, smallestPiece, largestPiece));
+    QMNoteFileParser parser;
+    qint64 total = 0;
+    for (;;) {
+        char *room = parser.buffer(piece);
+        if (!room) {
+            // Not well-formed already, or no memory for the piece.
+            return {};
+        }
+        const qint64 count = readPiece(room, piece);
+        if (count < 0) {
+            return { {}, QStringLiteral("the file cannot be read: %1").arg(qt_error_string(errno)) };
+        }
+        total += count;
+        if (total > QMNoteFileReader::sizeCeiling) {
+            return { {}, QStringLiteral("the file is larger than %1").arg(ceilingText()) };
+        }
+        if (!parser.parseBuffer(int(count), count == 0) || count == 0) {
+            return { parser.content(), QString() };
+        }
+    }
+}
+
+#ifdef Q_OS_UNIX
+
+int retryingOpen(int folderFd, const char *name, int flags)
+{
+    int fd;
+    do {
+        fd = folderFd < 0 ? ::open(name, flags) : ::openat(folderFd, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int openSubfolder(int folderFd, const char *name)
+{
+    // Not through a link: the scan lists no folder behind one.
+    return retryingOpen(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The folders this thread has open: the source folder and the folder of its last note.
+struct OpenFolders
+{
+    int caches = 0; // FolderCache objects alive on this thread
+    QByteArray source;
+    int sourceFd = -1;
+    QByteArray folder; // below the source folder
+    int folderFd = -1;
+
+    void closeAll()
+    {
+        for (int *fd : { &sourceFd, &folderFd }) {
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+        }
+        source.clear();
+        folder.clear();
+    }
+
+    // The descriptor of `relative` below `sourcePath`, opened one name at a time from the nearest
+    // folder already open; kept here, so not to be closed by the caller. -1 with errno set.
+    int open(const QByteArray &sourcePath, QByteArrayView relative)
+    {
+        if (sourceFd < 0 || source != sourcePath) {
+            closeAll();
+            // The source folder itself may be reached through links, as the scan reaches it.
+            sourceFd = retryingOpen(-1, sourcePath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (sourceFd < 0) {
+                return -1;
+            }
+            source = sourcePath;
+        }
+        if (relative.isEmpty()) {
+            return sourceFd;
+        }
+        if (folderFd >= 0 && relative == folder) {
+            return folderFd;
+        }
+        int start = sourceFd;
+        QByteArrayView rest = relative;
+        if (folderFd >= 0 && relative.size() > folder.size() && relative.startsWith(folder)
+            && relative[folder.size()] == '/') {
+            start = folderFd;
+            rest = relative.sliced(folder.size() + 1);
+        }
+        int fd = start;
+        while (!rest.isEmpty()) {
+            const qsizetype slash = rest.indexOf('/');
+            const QByteArray name = (slash < 0 ? rest : rest.first(slash)).toByteArray();
+            rest = slash < 0 ? QByteArrayView() : rest.sliced(slash + 1);
+            const int next = openSubfolder(fd, name.constData());
+            const int openError = errno;
+            if (fd != start) {
+                ::close(fd);
+            }
+            if (next < 0) {
+                errno = openError;
+                return -1;
+            }
+            fd = next;
+        }
+        if (folderFd >= 0) {
+            ::close(folderFd);
+        }
+        folder = relative.toByteArray();
+        folderFd = fd;
+        return fd;
+    }
+};
+
+thread_local OpenFolders openFolders;
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode)) {
+        return QStringLiteral("a folder");
+    }
+    if (S_ISFIFO(mode)) {
+        return QStringLiteral("a named pipe");
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return QStringLiteral("a device");
+    }
+    if (S_ISSOCK(mode)) {
+        return QStringLiteral("a socket");
+    }
+    return QStringLiteral("not a regular file");
+}
+
+Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
+{
+    const auto closeUncached = qScopeGuard([] {
+        if (openFolders.caches == 0) {
+            openFolders.closeAll();
+        }
+    });
+    const qsizetype slash = relativePath.lastIndexOf('/');
+    const int folderFd = openFolders.open(
+        QFile::encodeName(sourceFolder), slash < 0 ? QByteArrayView() : QByteArrayView(relativePath).first(slash));
+    if (folderFd < 0) {
+        return { {}, QStringLiteral("its folder cannot be opened: %1").arg(qt_error_string(errno)) };
+    }
+    // Non-blocking, so that opening a named pipe cannot hold the load; a final link is followed,
+    // as for any file the user points at a note.
+    const int fd
+        = retryingOpen(folderFd, relativePath.constData() + slash + 1, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return { {}, QStringLiteral("the file cannot be opened: %1").arg(qt_error_string(errno)) };
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0) {
+        return { {}, QStringLiteral("the file cannot be read: %1").arg(qt_error_string(errno)) };
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return { {}, QStringLiteral("the file is %1").arg(kindOf(status.st_mode)) };
+    }
+    if (status.st_size > QMNoteFileReader::sizeCeiling) {
+        return { {},
+            QStringLiteral("the file is larger than %1 (%2 bytes)").arg(ceilingText()).arg(qint64(status.st_size)) };
+    }
+    return parseFile(qint64(status.st_size), [fd](char *room, int size) -> qint64 {
+        for (;;) {
+            const ssize_t count = ::read(fd, room, std::size_t(size));
+            if (count >= 0 || errno != EINTR) {
+                return qint64(count);
+            }
+        }
+    });
+}
+
+#else
+
+Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
+{
+    // Names are UTF-8 where the system keeps them as UTF-16.
+    QFile file(sourceFolder + QLatin1Char('/') + QString::fromUtf8(relativePath));
+    const QFileInfo info(file);
+    if (info.isDir()) {
+        return { {}, QStringLiteral("the file is a folder") };
+    }
+    if (info.exists() && !info.isFile()) {
+        return { {}, QStringLiteral("the file is not a regular file") };
+    }
+    if (info.size() > QMNoteFileReader::sizeCeiling) {
+        return { {}, QStringLiteral("the file is larger than %1 (%2 bytes)").arg(ceilingText()).arg(info.size()) };
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return { {}, QStringLiteral("the file cannot be opened: %1").arg(file.errorString()) };
+    }
+    return parseFile(info.size(), [&file](char *room, int size) {
+        const qint64 count = file.read(room, size);
+        if (count < 0) {
+            errno = EIO;
+        }
+        return count;
+    });
+}
+
+#endif
+
+} // namespace
+
+QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const QByteArray &relativePath)
+{
+    Reading reading = readFile(sourceFolder, relativePath);
+    QMNoteFileParser::Content &content = reading.content;
+    Note note;
+    note.title = content.title ? std::move(*content.title) : errorPlaceholder;
+    note.text = content.text ? std::move(*content.text) : errorPlaceholder.toUtf8();
+    if (!content.title || !content.text) {
+        const QString path = sourceFolder + QLatin1Char('/') + QMFileNames::displayName(relativePath);
+        note.logLine
+            = QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly (\"%2\"/\"%3\")- ignored")
+                  .arg(path, note.title, loggedText(note.text));
+        if (!reading.failure.isEmpty()) {
+            note.logLine += QStringLiteral(" (%1)").arg(reading.failure);
+        }
+    }
+    return note;
+}
+
+QMNoteFileReader::FolderCache::FolderCache()
+{
+#ifdef Q_OS_UNIX
+    ++openFolders.caches;
+#endif
+}
+
+QMNoteFileReader::FolderCache::~FolderCache()
+{
+#ifdef Q_OS_UNIX
+    if (--openFolders.caches == 0) {
+        openFolders.closeAll();
+    }
+#endif
+}

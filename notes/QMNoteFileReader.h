@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Reads one note file below the source folder into the title and text of a note. It touches
+// nothing but the file system (no controller, no widget), so any thread may call it.
+//
+// The file is reached through the descriptor of its folder with the names' own bytes, so any
+// name, depth and path length is read as the file it is. Only a regular file of at most
+// sizeCeiling bytes is read; anything else gives the placeholders and a log line saying why.
+class QMNoteFileReader
+{
+public:
+    static constexpr qint64 sizeCeiling = qint64(256) << 20;
+
+    struct Note
+    {
+        QString title; // "(ERROR)" where the file gave none
+        QByteArray text; // UTF-8; "(ERROR)" where the file gave none
+        // The line for the log when a placeholder stands in; empty when the note was read whole.
+        QString logLine;
+    };
+
+    // `relativePath`: the note file's path below `sourceFolder` as the scan lists it, in the
+    // bytes of the system's own names ("/" between them).
+    static Note read(const QString &sourceFolder, const QByteArray &relativePath);
+
+    // While one exists on a thread, the reader keeps the source folder and the folder of the
+    // last note open there, since a folder's notes come one after another in the scan; when the
+    // last one goes they are closed, so that nothing holds the source folder between loads.
+    class FolderCache
+    {
+    public:
+        FolderCache();
+        ~FolderCache();
+        Q_DISABLE_COPY_MOVE(FolderCache)
+    };
+};
