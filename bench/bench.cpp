@@ -393,6 +393,11 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
         if (s.has("peer") && s.has("window.load") && s.has("window.export")) {
             peer = ratio(s.median("peer") / (s.median("window.load") + s.median("window.export")));
         }
+        // The command line's export lists the notes first, so it is set against both steps.
+        std::string commandLineExport = "-";
+        if (s.has("cli.export") && s.has("engine.load") && s.has("engine.export")) {
+            commandLineExport = ratio(s.median("cli.export") / (s.median("engine.load") + s.median("engine.export")));
+        }
         char memory[48] = "-";
         if (s.has("window.peak")) {
             std::snprintf(memory, sizeof memory, "%.0f (%.0f)", s.worst("window.peak") / 1e6, row.budget / 1e6);
@@ -403,12 +408,12 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
                     ms("window.export").c_str(), cell("window.export", "write1").c_str(),
                     cell("window.export", "writeN").c_str(), peer.c_str(), gap("window.load.gap").c_str(),
                     gap("window.export.gap").c_str(), memory, cell("cli.list", "engine.load").c_str(),
-                    cell("cli.export", "engine.export").c_str());
+                    commandLineExport.c_str());
     }
     std::printf("/read1, /readN: load over the plain read floor on 1 and %u threads; cold/rdN: cold load over the"
                 " cold %u-thread floor; /write1, /writeN: export over the plain write floor; peer/ours: the Python"
-                " peer's time over load plus export; cli list, cli exp: the command line over the engine"
-                " (window never shown)\n",
+                " peer's time over load plus export; cli list, cli exp: the command line's --list over the engine's"
+                " load, its --export over the engine's load plus export (window never shown)\n",
                 setup.cores, setup.cores);
 }
 
