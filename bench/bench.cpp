@@ -70,7 +70,6 @@ private:
 // What the machine offers the measurements, found once.
 struct Setup
 {
-    bool realWindow = false;
     std::string windowLabel;
     std::string displayNote;
     unsigned cores = 1;
@@ -215,7 +214,9 @@ void measureFloors(const Setup &setup, const CachedCorpus &corpus, bool cold, Sa
         }
         const ReadFloor floor = measureReadFloor(corpus.notes.string(), threads);
         samples.add((threads == 1 ? "read1" : "readN") + suffix, floor.totalMs);
-        samples.add((threads == 1 ? "list1" : "listN") + suffix, floor.listMs);
+        if (threads == 1) {
+            samples.add("list" + suffix, floor.listMs);
+        }
         if (floor.files != corpus.stats.files || floor.bytes != corpus.stats.fileBytes) {
             warn("the read floor read " + std::to_string(floor.files) + " files and " + std::to_string(floor.bytes)
                  + " bytes");
@@ -319,7 +320,7 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
             printLine(label.c_str(), medianAndBest(s, key), note);
         }
     };
-    line("read floor, 1 thread", "read1", "listing " + milliseconds(s.has("list1") ? s.median("list1") : 0.0));
+    line("read floor, 1 thread", "read1", "listing " + milliseconds(s.median("list")));
     line("read floor, " + cores, "readN");
     if (setup.canDropCaches) {
         line("read floor cold, 1 thread", "read1.cold");
@@ -474,8 +475,8 @@ Setup findSetup(const std::string &displayNote, bool startedDisplay, int repetit
     setup.repetitions = repetitions;
     setup.cores = usableCores();
     const QString platform = QGuiApplication::platformName();
-    setup.realWindow = platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
-    if (!setup.realWindow) {
+    const bool realWindow = platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+    if (!realWindow) {
         setup.windowLabel = "engine (no window, offscreen)";
     } else if (startedDisplay) {
         setup.windowLabel = "window (Xvfb)";
