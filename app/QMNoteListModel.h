@@ -7,14 +7,16 @@
 
 #include <vector>
 
-// The note list, shown one note per row in list order, unsorted. Every change of the list
-// goes through this model, which announces it to the table.
+// The note list, one note per row in list order. Every change of the list goes through this
+// model, which announces it to the table; the table shows it through QMNoteListProxyModel,
+// which sorts and filters by the text of every column.
 class QMNoteListModel : public QAbstractTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QMNoteListModel)
 
 public:
+    // The title column also holds the note's check box and status image.
     enum Column { TitleColumn, FolderColumn, ColumnCount };
 
     explicit QMNoteListModel(QObject *parent = nullptr);

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QTableView>
 
 #include <optional>
 
@@ -139,9 +138,7 @@ void QMAppDelegate::exportItems()
 
 bool QMAppDelegate::exportItem(int row, ExportRun &run)
 {
-    if (QTableView *table = m_outlets.tableView) {
-        table->scrollTo(bindingArray().index(row, QMNoteListModel::TitleColumn));
-    }
+    scrollRowToVisible(row);
     const QString title = arrayContent()[std::size_t(row)].title();
     const std::optional<QString> settledPath = run.names.settleTargetPath(title);
     if (!settledPath) {

@@ -69,6 +69,7 @@ void TestApp::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    forgetRememberedFolders();
     // The standard folders of test mode are shared by every test: start each test without them.
     for (const char *name : {"Tomboy", "tomboy", "gnote", "tomboy-ng"}) {
         QDir(QDir(dataHome()).filePath(QLatin1String(name))).removeRecursively();
@@ -445,8 +446,14 @@ void TestApp::accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus()
     }
     QCOMPARE(accessibleNames,
              (QStringList{"Source folder", "Destination folder", "Notes", "Check all", "Export"}));
+    // The summary is read as the text it shows, now and after a change; a fixed name would
+    // replace it (and keep the label from announcing its changes).
+    QAccessibleInterface *summary = QAccessible::queryAccessibleInterface(status());
+    QCOMPARE(summary->text(QAccessible::Name), QStringLiteral("0 of 2 items selected"));
     clickBox(1);
-    QCOMPARE(status()->accessibleName(), QStringLiteral("Status"));
+    QCOMPARE(summary->text(QAccessible::Name), QStringLiteral("1 of 2 items selected"));
+    QCOMPARE(summary->text(QAccessible::Description), QStringLiteral("Status"));
+    QVERIFY(status()->accessibleName().isEmpty());
     QCOMPARE(table()->model()->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(),
              QStringLiteral("Selected: Will be export on next export"));
 }
