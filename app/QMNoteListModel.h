@@ -29,6 +29,8 @@ public:
     // Tells the table that the notes in rows first to last changed (check mark and status).
     void notesChanged(int first, int last);
 
+    // Without the base class's virtual checks: the sort makes two indexes per comparison.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

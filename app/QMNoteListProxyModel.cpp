@@ -5,7 +5,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -17,14 +19,31 @@ QLocale collationLocale()
     return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
 }
 
-// Each row's place in the order of `keys`, counting equal keys once: comparing two integers
-// is what makes a sort of a hundred thousand rows fast.
-std::vector<int> ranks(const std::vector<QCollatorSortKey> &keys)
+bool keyLess(const std::vector<QCollatorSortKey> &keys, int a, int b)
 {
-    std::vector<int> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](int a, int b) { return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0; });
+    return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
+}
+
+// Each row's place in the order of `keys`, counting equal keys once: comparing two integers
+// is what makes a sort of a hundred thousand rows fast. `order` holds the rows as runs that are
+// each already in key order, ties in row order; `runEnds` the end of each run.
+std::vector<int> ranks(const std::vector<QCollatorSortKey> &keys, std::vector<int> order, std::vector<int> runEnds)
+{
+    const auto less = [&keys](int a, int b) { return keyLess(keys, a, b); };
+    // Adjacent runs merged pairwise; a merge keeps the left run's rows first among equals.
+    while (runEnds.size() > 1) {
+        std::vector<int> merged;
+        for (std::size_t i = 0; i < runEnds.size(); i += 2) {
+            if (i + 1 < runEnds.size()) {
+                const int begin = i == 0 ? 0 : runEnds[i - 1];
+                std::inplace_merge(order.begin() + begin, order.begin() + runEnds[i], order.begin() + runEnds[i + 1], less);
+                merged.push_back(runEnds[i + 1]);
+            } else {
+                merged.push_back(runEnds[i]);
+            }
+        }
+        runEnds = std::move(merged);
+    }
     std::vector<int> rank(keys.size());
     int current = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -34,6 +53,27 @@ std::vector<int> ranks(const std::vector<QCollatorSortKey> &keys)
         rank[std::size_t(order[i])] = current;
     }
     return rank;
+}
+
+// Runs work(part, begin, end) over [0, count) split into parts, one thread per part; tells
+// prepare(parts) the number of parts first. Making the keys of a hundred thousand titles takes
+// about a fifth of a second on one core.
+template <class Work, class Prepare>
+void forEachPart(int count, Work work, Prepare prepare)
+{
+    constexpr int minimumPart = 5000;
+    const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
+    const int parts = std::clamp(count / minimumPart, 1, cores);
+    prepare(parts);
+    const int size = (count + parts - 1) / parts;
+    std::vector<std::thread> threads;
+    for (int part = 1; part < parts; ++part) {
+        threads.emplace_back(work, part, std::min(count, part * size), std::min(count, (part + 1) * size));
+    }
+    work(0, 0, std::min(count, size));
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
 }
 
 bool isMark(char32_t codePoint)
@@ -79,29 +119,56 @@ void QMNoteListProxyModel::makeKeys(const QAbstractItemModel *model)
         return;
     }
     const int rows = model->rowCount();
-    QCollator collator(collationLocale());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QLocale locale = collationLocale();
     m_keys.resize(std::size_t(model->columnCount()));
     for (int column = 0; column < int(m_keys.size()); ++column) {
-        ColumnKeys &keys = m_keys[std::size_t(column)];
-        std::vector<QCollatorSortKey> sortKeys;
-        sortKeys.reserve(std::size_t(rows));
-        keys.folded.reserve(std::size_t(rows));
-        QString previous;
+        std::vector<QString> texts;
+        texts.reserve(std::size_t(rows));
         for (int row = 0; row < rows; ++row) {
-            const QString text = model->index(row, column).data(Qt::DisplayRole).toString();
-            // Notes of one folder come one after another: their folder's keys are made once.
-            if (row > 0 && text == previous) {
-                sortKeys.push_back(sortKeys.back());
-                keys.folded.push_back(keys.folded.back());
-                continue;
-            }
-            sortKeys.push_back(collator.sortKey(text));
-            keys.folded.push_back(foldedForMatching(text));
-            previous = text;
+            texts.push_back(model->index(row, column).data(Qt::DisplayRole).toString());
         }
-        keys.rank = ranks(sortKeys);
+        ColumnKeys &keys = m_keys[std::size_t(column)];
+        keys.folded.resize(texts.size());
+        std::vector<std::vector<QCollatorSortKey>> sortKeyParts;
+        std::vector<int> order(texts.size());
+        std::vector<int> partEnds;
+        const auto makePart = [&](int part, int begin, int end) {
+            // One collator per thread: a collator is made ready at its first use, which two
+            // threads must not share.
+            QCollator collator(locale);
+            collator.setNumericMode(true);
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            std::vector<QCollatorSortKey> &sortKeys = sortKeyParts[std::size_t(part)];
+            sortKeys.reserve(std::size_t(end - begin));
+            for (int row = begin; row < end; ++row) {
+                const QString &text = texts[std::size_t(row)];
+                // Notes of one folder come one after another: their folder's keys are made once.
+                if (row > begin && text == texts[std::size_t(row) - 1]) {
+                    sortKeys.push_back(sortKeys.back());
+                    keys.folded[std::size_t(row)] = keys.folded[std::size_t(row) - 1];
+                    continue;
+                }
+                sortKeys.push_back(collator.sortKey(text));
+                keys.folded[std::size_t(row)] = foldedForMatching(text);
+            }
+            // The part's rows in key order; the parts are merged once all are done.
+            const auto partOrder = order.begin() + begin;
+            std::iota(partOrder, order.begin() + end, begin);
+            std::stable_sort(partOrder, order.begin() + end, [&sortKeys, begin](int a, int b) {
+                return keyLess(sortKeys, a - begin, b - begin);
+            });
+            partEnds[std::size_t(part)] = end;
+        };
+        forEachPart(int(texts.size()), makePart, [&sortKeyParts, &partEnds](int parts) {
+            sortKeyParts.resize(std::size_t(parts));
+            partEnds.resize(std::size_t(parts));
+        });
+        std::vector<QCollatorSortKey> sortKeys;
+        sortKeys.reserve(texts.size());
+        for (std::vector<QCollatorSortKey> &part : sortKeyParts) {
+            std::move(part.begin(), part.end(), std::back_inserter(sortKeys));
+        }
+        keys.rank = ranks(sortKeys, std::move(order), std::move(partEnds));
     }
 }
 

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,6 +54,8 @@ private slots:
     void filter_matchingNothingSaysSo();
     void folding_data();
     void folding();
+    void proxy_longListsSortNaturallyWithTiesInListOrder_data();
+    void proxy_longListsSortNaturallyWithTiesInListOrder();
 
 private:
     void startWindow(const QList<QPair<QByteArray, QString>> &titles);
@@ -389,6 +393,55 @@ void TestList::folding()
     QFETCH(QString, text);
     QFETCH(QString, folded);
     QCOMPARE(QMNoteListProxyModel::foldedForMatching(text), folded);
+}
+
+void TestList::proxy_longListsSortNaturallyWithTiesInListOrder_data()
+{
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::newRow("ascending") << Qt::AscendingOrder;
+    QTest::newRow("descending") << Qt::DescendingOrder;
+}
+
+void TestList::proxy_longListsSortNaturallyWithTiesInListOrder()
+{
+    // Long enough for the keys to be made in parts that are merged afterwards.
+    QFETCH(Qt::SortOrder, order);
+    constexpr int count = 23456;
+    std::vector<int> numbers(count);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    QRandomGenerator random(13);
+    std::shuffle(numbers.begin(), numbers.end(), random);
+    QStringList titles;
+    for (int i = 0; i < count; ++i) {
+        // Titles equal but for case, scattered and in a run at the end; the rest numbered.
+        const bool same = i % 997 == 3 || i >= count - 20;
+        titles.append(same ? (i % 2 ? QStringLiteral("Same") : QStringLiteral("same"))
+                           : QStringLiteral("note %1").arg(numbers[std::size_t(i)]));
+    }
+    QStringListModel source(titles);
+    QMNoteListProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.sort(0, order);
+
+    std::vector<int> expected(count);
+    std::iota(expected.begin(), expected.end(), 0);
+    const auto number = [&titles](int row) {
+        return titles[row].startsWith(QLatin1String("note")) ? titles[row].mid(5).toInt() : count + 1;
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return order == Qt::AscendingOrder ? number(a) < number(b) : number(a) > number(b);
+    });
+    std::vector<int> shown;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        shown.push_back(proxy.mapToSource(proxy.index(row, 0)).row());
+    }
+    QCOMPARE(shown, expected);
+
+    proxy.setFilterText(QStringLiteral("NOTE 12"));
+    const auto matches = std::count_if(titles.cbegin(), titles.cend(),
+                                       [](const QString &title) { return title.contains(QLatin1String("note 12")); });
+    QCOMPARE(proxy.rowCount(), int(matches));
+    QCOMPARE(int(proxy.shownSourceRows().size()), int(matches));
 }
 
 QTEST_MAIN(TestList)
