@@ -102,9 +102,10 @@ bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_ui->tableView) {
         // A layout request follows a new hint text, which may need another height.
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::LayoutRequest) {
             placeEmptyHint();
-        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
+        } else if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
                    && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
             // Space ticks the current row's box wherever in the row the focus is.
             const QModelIndex current = m_ui->tableView->currentIndex();

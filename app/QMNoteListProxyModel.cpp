@@ -36,7 +36,8 @@ std::vector<int> ranks(const std::vector<QCollatorSortKey> &keys, std::vector<in
         for (std::size_t i = 0; i < runEnds.size(); i += 2) {
             if (i + 1 < runEnds.size()) {
                 const int begin = i == 0 ? 0 : runEnds[i - 1];
-                std::inplace_merge(order.begin() + begin, order.begin() + runEnds[i], order.begin() + runEnds[i + 1], less);
+                const auto first = order.begin();
+                std::inplace_merge(first + begin, first + runEnds[i], first + runEnds[i + 1], less);
                 merged.push_back(runEnds[i + 1]);
             } else {
                 merged.push_back(runEnds[i]);

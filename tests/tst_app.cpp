@@ -250,8 +250,8 @@ void TestApp::folders_rememberedButGoneGiveTheDefault()
     QMAppDelegate next;
     QSignalSpy loads(&next, &QMAppDelegate::loadingChanged);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QCOMPARE(next.sourceDirectory(), sourceGone ? QMPathControl::folderUrl(QDir(dataHome()).filePath(QStringLiteral("gnote")))
-                                                : QMPathControl::folderUrl(source));
+    const QString gnote = QDir(dataHome()).filePath(QStringLiteral("gnote"));
+    QCOMPARE(next.sourceDirectory(), QMPathControl::folderUrl(sourceGone ? gnote : source));
     QCOMPARE(next.destinationDirectory(),
              destinationGone ? QMPathControl::folderUrl(QDir(documents).filePath(QStringLiteral("Quillmere")))
                              : QMPathControl::folderUrl(destination));

@@ -128,7 +128,8 @@ QStringList TestList::listTitles() const
 void TestList::clickHeader(int column)
 {
     QHeaderView *header = table()->horizontalHeader();
-    const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    const QPoint centre(x, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
 }
 
@@ -227,7 +228,8 @@ void TestList::sort_exportNamesNotesInListOrder()
     QMAppDelegate *delegate = m_window->delegate();
     delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
     const std::vector<QMNote> &items = delegate->arrayContent();
-    const auto firstSame = std::find_if(items.cbegin(), items.cend(), [](const QMNote &n) { return n.title() == QLatin1String("Same"); });
+    const auto firstSame = std::find_if(items.cbegin(), items.cend(),
+                                        [](const QMNote &note) { return note.title() == QLatin1String("Same"); });
     const QByteArray expectedPlain = firstSame->note();
 
     // Reversed by folder, the other "Same" comes first on screen.
