@@ -7,13 +7,13 @@ namespace {
 
 // What each column shows, in the order of QMNoteListModel::Column. Sorting and filtering take
 // the shown text, so a column added here is sorted and searched like the others.
-struct ColumnSpec
+struct ShownColumn
 {
     const char *header;
     QString (*text)(const QMNote &note);
 };
 
-const ColumnSpec columns[QMNoteListModel::ColumnCount] = {
+const ShownColumn columns[QMNoteListModel::ColumnCount] = {
     {QM_TEXT("Title"), [](const QMNote &note) { return note.title(); }},
     {QM_TEXT("Folder"), [](const QMNote &note) { return note.folder(); }},
 };
