@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSettings>
 
 namespace {
 
@@ -19,6 +20,9 @@ const QString checkedItemsChangedName = QStringLiteral("checkedItemsChanged");
 // on macOS, then the lowercase folders of Tomboy, Gnote and tomboy-ng in the XDG data home.
 const char *const noteFolderNames[] = {"Tomboy", "tomboy", "gnote", "tomboy-ng"};
 
+const QString sourceSettingsKey = QStringLiteral("folders/source");
+const QString destinationSettingsKey = QStringLiteral("folders/destination");
+
 } // namespace
 
 QMAppDelegate::QMAppDelegate(QObject *parent)
@@ -28,6 +32,7 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
     QMNotificationCenter::defaultCenter().addObserver(this, checkedItemsChangedName,
                                                       [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
+    m_arrangedObjects.setSourceModel(&m_list);
     connect(&m_list, &QMNoteListModel::checkToggled, this, &QMAppDelegate::toggleCheck);
     connect(this, &QMAppDelegate::curProgressChanged, this, &QMAppDelegate::showProgressDuringWork);
 }
@@ -48,10 +53,16 @@ QMAppDelegate *QMAppDelegate::sharedInstance()
 void QMAppDelegate::connectOutlets(const Outlets &outlets)
 {
     m_outlets = outlets;
+    if (QLabel *hint = m_outlets.emptyHint) {
+        showEmptyHint(!hint->isHidden(), false);
+    }
 }
 
 QUrl QMAppDelegate::sourceDirectory()
 {
+    if (m_sourceDirectory.isEmpty()) {
+        m_sourceDirectory = rememberedFolder(sourceSettingsKey);
+    }
     if (m_sourceDirectory.isEmpty()) {
         setDefaultSource();
     }
@@ -60,6 +71,9 @@ QUrl QMAppDelegate::sourceDirectory()
 
 QUrl QMAppDelegate::destinationDirectory()
 {
+    if (m_destinationDirectory.isEmpty()) {
+        m_destinationDirectory = rememberedFolder(destinationSettingsKey);
+    }
     if (m_destinationDirectory.isEmpty()) {
         setDefaultDestination();
     }
@@ -72,6 +86,7 @@ void QMAppDelegate::setSourceDirectory(const QUrl &url)
         return;
     }
     m_sourceDirectory = url;
+    rememberFolder(sourceSettingsKey, url);
     emit sourceDirectoryChanged(url);
     performLoadingItemsThread();
 }
@@ -79,7 +94,22 @@ void QMAppDelegate::setSourceDirectory(const QUrl &url)
 void QMAppDelegate::setDestinationDirectory(const QUrl &url)
 {
     m_destinationDirectory = url;
+    rememberFolder(destinationSettingsKey, url);
     emit destinationDirectoryChanged(url);
+}
+
+QUrl QMAppDelegate::rememberedFolder(const QString &key)
+{
+    const QString path = QSettings().value(key).toString();
+    // A folder that has gone since (a removed disk, a deleted export folder) gives the default.
+    return !path.isEmpty() && QFileInfo(path).isDir() ? QMPathControl::folderUrl(path) : QUrl();
+}
+
+void QMAppDelegate::rememberFolder(const QString &key, const QUrl &url)
+{
+    if (url.isLocalFile()) {
+        QSettings().setValue(key, url.toLocalFile());
+    }
 }
 
 void QMAppDelegate::setDefaultSource()
