@@ -5,13 +5,18 @@
 #include "QMLicenseWindowController.h"
 #include "QMNotificationCenter.h"
 
+#include <QFileInfo>
 #include <QLabel>
+#include <QSettings>
 
 namespace {
 
 QMAppDelegate *theDelegate = nullptr;
 
 const QString checkedItemsChangedName = QStringLiteral("checkedItemsChanged");
+
+const QString sourceSettingsKey = QStringLiteral("folders/source");
+const QString destinationSettingsKey = QStringLiteral("folders/destination");
 
 } // namespace
 
@@ -22,6 +27,7 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
     QMNotificationCenter::defaultCenter().addObserver(this, checkedItemsChangedName,
                                                       [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
+    m_arrangedObjects.setSourceModel(&m_list);
     connect(&m_list, &QMNoteListModel::checkToggled, this, &QMAppDelegate::toggleCheck);
     connect(this, &QMAppDelegate::curProgressChanged, this, &QMAppDelegate::showProgressDuringWork);
 }
@@ -42,10 +48,16 @@ QMAppDelegate *QMAppDelegate::sharedInstance()
 void QMAppDelegate::connectOutlets(const Outlets &outlets)
 {
     m_outlets = outlets;
+    if (QLabel *hint = m_outlets.emptyHint) {
+        showEmptyHint(!hint->isHidden(), false);
+    }
 }
 
 QUrl QMAppDelegate::sourceDirectory()
 {
+    if (m_sourceDirectory.isEmpty()) {
+        m_sourceDirectory = rememberedFolder(sourceSettingsKey);
+    }
     if (m_sourceDirectory.isEmpty()) {
         setDefaultSource();
     }
@@ -54,6 +66,9 @@ QUrl QMAppDelegate::sourceDirectory()
 
 QUrl QMAppDelegate::destinationDirectory()
 {
+    if (m_destinationDirectory.isEmpty()) {
+        m_destinationDirectory = rememberedFolder(destinationSettingsKey);
+    }
     if (m_destinationDirectory.isEmpty()) {
         setDefaultDestination();
     }
@@ -66,6 +81,7 @@ void QMAppDelegate::setSourceDirectory(const QUrl &url)
         return;
     }
     m_sourceDirectory = url;
+    rememberFolder(sourceSettingsKey, url);
     emit sourceDirectoryChanged(url);
     performLoadingItemsThread();
 }
@@ -73,7 +89,22 @@ void QMAppDelegate::setSourceDirectory(const QUrl &url)
 void QMAppDelegate::setDestinationDirectory(const QUrl &url)
 {
     m_destinationDirectory = url;
+    rememberFolder(destinationSettingsKey, url);
     emit destinationDirectoryChanged(url);
+}
+
+QUrl QMAppDelegate::rememberedFolder(const QString &key)
+{
+    const QString path = QSettings().value(key).toString();
+    // A folder that has gone since (a removed disk, a deleted export folder) gives the default.
+    return !path.isEmpty() && QFileInfo(path).isDir() ? QMPathControl::folderUrl(path) : QUrl();
+}
+
+void QMAppDelegate::rememberFolder(const QString &key, const QUrl &url)
+{
+    if (url.isLocalFile()) {
+        QSettings().setValue(key, url.toLocalFile());
+    }
 }
 
 void QMAppDelegate::setDefaultSource()

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
-#include <QTableView>
 
 
 void QMAppDelegate::exportItems()
@@ -57,9 +56,7 @@ void QMAppDelegate::exportItems()
 
 void QMAppDelegate::exportItem(int row, QMExportRun &run)
 {
-    if (QTableView *table = m_outlets.tableView) {
-        table->scrollTo(bindingArray().index(row, QMNoteListModel::TitleColumn));
-    }
+    scrollRowToVisible(row);
     const QMNote &note = arrayContent()[std::size_t(row)];
     const QMExportRun::Result result = run.exportNote(note.title(), note.note());
     switch (result.outcome) {
