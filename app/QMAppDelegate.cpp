@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "QMAppDelegate.h"
 
+#include "QMDefaultFolders.h"
 #include "QMLicenseWindowController.h"
 #include "QMNotificationCenter.h"
-#include "QMStandardFolders.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
@@ -15,10 +14,6 @@ namespace {
 QMAppDelegate *theDelegate = nullptr;
 
 const QString checkedItemsChangedName = QStringLiteral("checkedItemsChanged");
-
-// Where note programs keep their notes, below Application Support: Tomboy's own folder name
-// on macOS, then the lowercase folders of Tomboy, Gnote and tomboy-ng in the XDG data home.
-const char *const noteFolderNames[] = {"Tomboy", "tomboy", "gnote", "tomboy-ng"};
 
 const QString sourceSettingsKey = QStringLiteral("folders/source");
 const QString destinationSettingsKey = QStringLiteral("folders/destination");
@@ -114,25 +109,16 @@ void QMAppDelegate::rememberFolder(const QString &key, const QUrl &url)
 
 void QMAppDelegate::setDefaultSource()
 {
-    const QString support = QMStandardFolders::applicationSupport();
-    for (const char *name : noteFolderNames) {
-        const QString candidate = QDir(support).filePath(QString::fromLatin1(name));
-        if (QFileInfo::exists(candidate)) {
-            m_sourceDirectory = QMPathControl::folderUrl(candidate);
-            return;
-        }
-    }
-    const QString documents = QMStandardFolders::documents(true);
-    if (!documents.isEmpty()) {
-        m_sourceDirectory = QMPathControl::folderUrl(documents);
+    const QString folder = QMDefaultFolders::source();
+    if (!folder.isEmpty()) {
+        m_sourceDirectory = QMPathControl::folderUrl(folder);
     }
 }
 
 void QMAppDelegate::setDefaultDestination()
 {
     // Not created here: the folder chooser offers that, and the export reports a missing one.
-    const QString documents = QMStandardFolders::documents(false);
-    m_destinationDirectory = QMPathControl::folderUrl(QDir(documents).filePath(QStringLiteral("Quillmere")));
+    m_destinationDirectory = QMPathControl::folderUrl(QMDefaultFolders::destination());
 }
 
 void QMAppDelegate::setTableViewEnabled(bool enabled)

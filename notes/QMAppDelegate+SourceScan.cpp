@@ -5,27 +5,9 @@
 #include "QMNoteFileReader.h"
 #include "QMSourceEnumerator.h"
 
-namespace {
-
-// The part of the entry's last path component after its last "."; a name that only starts
-// with a dot (".note") is a hidden file without an extension.
-bool hasNoteExtension(const QByteArray &entry)
-{
-    static constexpr QByteArrayView extension(".note");
-    if (!entry.endsWith(extension)) {
-        return false;
-    }
-    const qsizetype nameStart = entry.lastIndexOf('/') + 1;
-    return entry.size() - nameStart > extension.size();
-}
-
-} // namespace
-
 std::vector<QMNote> QMAppDelegate::getItems()
 {
-    // Filtered in place: a second list would stay beside the first until the last note is read.
-    QList<QByteArray> pending = QMSourceEnumerator::entries(sourceDirectory().toLocalFile());
-    pending.removeIf([](const QByteArray &entry) { return !hasNoteExtension(entry); });
+    const QList<QByteArray> pending = QMSourceEnumerator::noteFiles(sourceDirectory().toLocalFile());
 
     setCurProgress(0.0);
     setMaxProgress(double(pending.size()));
