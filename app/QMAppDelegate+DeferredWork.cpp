@@ -74,9 +74,7 @@ void QMAppDelegate::beginBusyState(const char *statusTextKey, bool showHint)
     if (QCheckBox *checkAll = m_outlets.checkAllSwitch) {
         checkAll->setEnabled(false);
     }
-    if (QLabel *hint = m_outlets.emptyHint) {
-        hint->setVisible(showHint);
-    }
+    showEmptyHint(showHint, false);
     setTableViewEnabled(false);
     if (QProgressBar *bar = m_outlets.progressbar) {
         bar->setRange(0, 100);

@@ -3,9 +3,14 @@
 // state gives, and the summary controls that follow every change.
 #include "QMAppDelegate.h"
 
+#include "QMLocalization.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
+
+#include <numeric>
 
 std::vector<int> QMAppDelegate::getCheckedItemsSet() const
 {
@@ -29,22 +34,58 @@ void QMAppDelegate::checkedItemsChanged()
 {
     const quint64 checkedCount = getCheckedItemsCount();
     const auto total = quint64(arrayContent().size());
+    // The summary counts every note; the switch, which acts on the shown notes, speaks of them.
+    bool allShownChecked = checkedCount == total;
+    quint64 shown = total;
+    if (arrangedObjects().isFiltering()) {
+        const std::vector<int> rows = arrangedObjects().shownSourceRows();
+        shown = rows.size();
+        allShownChecked = std::all_of(rows.cbegin(), rows.cend(),
+                                      [this](int row) { return arrayContent()[std::size_t(row)].checked(); });
+    }
     if (QLabel *label = m_outlets.statusLabel) {
         label->setText(QStringLiteral("%1 of %2 items selected").arg(checkedCount).arg(total));
     }
     if (QCheckBox *checkAll = m_outlets.checkAllSwitch) {
         // Set by the program: the switch's toggled signal must not run toggleCheckAll() here.
         const QSignalBlocker blocker(checkAll);
-        checkAll->setChecked(checkedCount == total);
+        checkAll->setChecked(allShownChecked);
     }
     if (QPushButton *button = m_outlets.exportButton) {
         button->setEnabled(checkedCount > 0);
     }
     if (QCheckBox *checkAll = m_outlets.checkAllSwitch) {
-        checkAll->setEnabled(total > 0);
+        checkAll->setEnabled(shown > 0);
     }
+    const bool nothingMatches = arrangedObjects().isFiltering() && shown == 0;
+    showEmptyHint(nothingMatches || (checkedCount == 0 && dirty()), nothingMatches);
+}
+
+void QMAppDelegate::showEmptyHint(bool visible, bool nothingMatches)
+{
     if (QLabel *hint = m_outlets.emptyHint) {
-        hint->setVisible(checkedCount == 0 && dirty());
+        const char *text = nothingMatches
+            ? QM_TEXT("No notes match the filter.")
+            : QM_TEXT("Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
+        hint->setText(QMLocalization::localizedString(text));
+        hint->setVisible(visible);
+    }
+}
+
+void QMAppDelegate::setFilterText(const QString &text)
+{
+    arrangedObjects().setFilterText(text);
+    // The list takes no input while a load or an export is pending; the busy state keeps its texts.
+    if (!loading()) {
+        notifyUpdate();
+    }
+}
+
+void QMAppDelegate::scrollRowToVisible(int row)
+{
+    if (QTableView *table = m_outlets.tableView) {
+        // Invalid, and so nothing to scroll to, when the filter hides the note.
+        table->scrollTo(arrangedObjects().mapFromSource(bindingArray().index(row, QMNoteListModel::TitleColumn)));
     }
 }
 
@@ -71,11 +112,18 @@ void QMAppDelegate::toggleCheckAll()
     const bool on = checkAll && checkAll->isChecked();
     const QMNoteStatus target = on ? QMNoteStatusSelected : QMNoteStatusNotSelected;
 
+    std::vector<int> rows;
+    if (arrangedObjects().isFiltering()) {
+        rows = arrangedObjects().shownSourceRows();
+    } else {
+        rows.resize(arrayContent().size());
+        std::iota(rows.begin(), rows.end(), 0);
+    }
     // One announcement over the changed rows rather than one per row: fast on long lists.
     QMNoteListModel &list = bindingArray();
     int firstChanged = -1;
     int lastChanged = -1;
-    for (int i = 0; i < int(arrayContent().size()); ++i) {
+    for (const int i : rows) {
         QMNote &item = list.objectAtIndex(i);
         const bool checkChanged = item.checked() != on;
         item.setChecked(on);

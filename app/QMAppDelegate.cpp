@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "QMAppDelegate.h"
 
+#include "QMDefaultFolders.h"
 #include "QMLicenseWindowController.h"
 #include "QMNotificationCenter.h"
-#include "QMStandardFolders.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSettings>
 
 namespace {
 
@@ -15,9 +15,8 @@ QMAppDelegate *theDelegate = nullptr;
 
 const QString checkedItemsChangedName = QStringLiteral("checkedItemsChanged");
 
-// Where note programs keep their notes, below Application Support: Tomboy's own folder name
-// on macOS, then the lowercase folders of Tomboy, Gnote and tomboy-ng in the XDG data home.
-const char *const noteFolderNames[] = {"Tomboy", "tomboy", "gnote", "tomboy-ng"};
+const QString sourceSettingsKey = QStringLiteral("folders/source");
+const QString destinationSettingsKey = QStringLiteral("folders/destination");
 
 } // namespace
 
@@ -28,6 +27,7 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
     QMNotificationCenter::defaultCenter().addObserver(this, checkedItemsChangedName,
                                                       [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
+    m_arrangedObjects.setSourceModel(&m_list);
     connect(&m_list, &QMNoteListModel::checkToggled, this, &QMAppDelegate::toggleCheck);
 }
 
@@ -47,10 +47,16 @@ QMAppDelegate *QMAppDelegate::sharedInstance()
 void QMAppDelegate::connectOutlets(const Outlets &outlets)
 {
     m_outlets = outlets;
+    if (QLabel *hint = m_outlets.emptyHint) {
+        showEmptyHint(!hint->isHidden(), false);
+    }
 }
 
 QUrl QMAppDelegate::sourceDirectory()
 {
+    if (m_sourceDirectory.isEmpty()) {
+        m_sourceDirectory = rememberedFolder(sourceSettingsKey);
+    }
     if (m_sourceDirectory.isEmpty()) {
         setDefaultSource();
     }
@@ -59,6 +65,9 @@ QUrl QMAppDelegate::sourceDirectory()
 
 QUrl QMAppDelegate::destinationDirectory()
 {
+    if (m_destinationDirectory.isEmpty()) {
+        m_destinationDirectory = rememberedFolder(destinationSettingsKey);
+    }
     if (m_destinationDirectory.isEmpty()) {
         setDefaultDestination();
     }
@@ -71,6 +80,7 @@ void QMAppDelegate::setSourceDirectory(const QUrl &url)
         return;
     }
     m_sourceDirectory = url;
+    rememberFolder(sourceSettingsKey, url);
     emit sourceDirectoryChanged(url);
     performLoadingItemsThread();
 }
@@ -78,30 +88,36 @@ void QMAppDelegate::setSourceDirectory(const QUrl &url)
 void QMAppDelegate::setDestinationDirectory(const QUrl &url)
 {
     m_destinationDirectory = url;
+    rememberFolder(destinationSettingsKey, url);
     emit destinationDirectoryChanged(url);
+}
+
+QUrl QMAppDelegate::rememberedFolder(const QString &key)
+{
+    const QString path = QSettings().value(key).toString();
+    // A folder that has gone since (a removed disk, a deleted export folder) gives the default.
+    return !path.isEmpty() && QFileInfo(path).isDir() ? QMPathControl::folderUrl(path) : QUrl();
+}
+
+void QMAppDelegate::rememberFolder(const QString &key, const QUrl &url)
+{
+    if (url.isLocalFile()) {
+        QSettings().setValue(key, url.toLocalFile());
+    }
 }
 
 void QMAppDelegate::setDefaultSource()
 {
-    const QString support = QMStandardFolders::applicationSupport();
-    for (const char *name : noteFolderNames) {
-        const QString candidate = QDir(support).filePath(QString::fromLatin1(name));
-        if (QFileInfo::exists(candidate)) {
-            m_sourceDirectory = QMPathControl::folderUrl(candidate);
-            return;
-        }
-    }
-    const QString documents = QMStandardFolders::documents(true);
-    if (!documents.isEmpty()) {
-        m_sourceDirectory = QMPathControl::folderUrl(documents);
+    const QString folder = QMDefaultFolders::source();
+    if (!folder.isEmpty()) {
+        m_sourceDirectory = QMPathControl::folderUrl(folder);
     }
 }
 
 void QMAppDelegate::setDefaultDestination()
 {
     // Not created here: the folder chooser offers that, and the export reports a missing one.
-    const QString documents = QMStandardFolders::documents(false);
-    m_destinationDirectory = QMPathControl::folderUrl(QDir(documents).filePath(QStringLiteral("Quillmere")));
+    m_destinationDirectory = QMPathControl::folderUrl(QMDefaultFolders::destination());
 }
 
 void QMAppDelegate::setTableViewEnabled(bool enabled)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "QMNoteListModel.h"
+#include "QMNoteListProxyModel.h"
 #include "QMNoteStatus.h"
 #include "QMPathControl.h"
 
@@ -62,7 +63,8 @@ public:
 
     void connectOutlets(const Outlets &outlets);
 
-    // Filled with the default at the first read, without a change announcement.
+    // At the first read, the folder chosen in an earlier run if it is still there, else the
+    // default; without a change announcement. The setters remember the folder for later runs.
     QUrl sourceDirectory();
     void setSourceDirectory(const QUrl &url);
     QUrl destinationDirectory();
@@ -71,6 +73,8 @@ public:
     const std::vector<QMNote> &arrayContent() const { return m_list.items(); }
     // The list seen through its model: every change made through it reaches the table.
     QMNoteListModel &bindingArray() { return m_list; }
+    // The list as the table shows it, sorted and filtered; its rows map to list positions.
+    QMNoteListProxyModel &arrangedObjects() { return m_arrangedObjects; }
 
     bool tableViewEnabled() const { return m_tableViewEnabled; }
     void setTableViewEnabled(bool enabled);
@@ -104,7 +108,10 @@ public:
 
 public slots:
     void toggleCheck(int row);
+    // Without a filter, every note; with one, the shown notes only.
     void toggleCheckAll();
+    // Shows only the notes whose title or folder holds `text`; every note for an empty text.
+    void setFilterText(const QString &text);
     void exportAction();
     // Shows the folder the last export wrote into, in the desktop's file manager.
     void openDestinationAction();
@@ -127,6 +134,9 @@ private:
 
     void setDefaultSource();
     void setDefaultDestination();
+    // The folder remembered under `key` if it is still a folder, else an empty URL.
+    static QUrl rememberedFolder(const QString &key);
+    static void rememberFolder(const QString &key, const QUrl &url);
 
     // True when `request` has to wait for a running load or export, and waits now.
     bool deferWhileWorking(std::function<void()> request);
@@ -143,8 +153,6 @@ private:
     void exportItems();
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
-    // Scrolls the table so that list position `row` is on screen; nothing for -1.
-    void scrollRowToVisible(int row);
     // Runs the steps for the note in `row` and shows their outcome on its row.
     void exportItem(int row, QMExportRun &run);
     void showExportReport(const QMExportRun &run, std::size_t checkedCount);
@@ -152,6 +160,9 @@ private:
 
     void notifyUpdate();
     void checkedItemsChanged();
+    void showEmptyHint(bool visible, bool nothingMatches);
+    // Scrolls the table to the note at list position `row` if the table shows it.
+    void scrollRowToVisible(int row);
 
     Outlets m_outlets;
     QUrl m_sourceDirectory;
@@ -159,6 +170,7 @@ private:
     // The folder of the export that the report tells about.
     QUrl m_reportedDirectory;
     QMNoteListModel m_list;
+    QMNoteListProxyModel m_arrangedObjects;
     double m_maxProgress = 0.0;
     double m_curProgress = 0.0;
     bool m_tableViewEnabled = false;

@@ -11,7 +11,7 @@ int run(int argc, char *argv[]);
 
 // Installs on `application`, which owns them, the program's translation for the system's
 // language and Qt's own (standard buttons, the folder chooser). Where there is none for that
-// language, its texts stay English.
+// language, the program's texts come from its English catalogue and Qt's stay English.
 void installTranslators(QCoreApplication &application);
 
 } // namespace QMApplication

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QTimer>
 
 QMMainWindow::QMMainWindow(QWidget *parent)
@@ -24,7 +25,12 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     connect(m_ui->actionLicense, &QAction::triggered, m_delegate, &QMAppDelegate::showLicense);
 
     QTableView *table = m_ui->tableView;
-    table->setModel(&m_delegate->bindingArray());
+    table->setModel(&m_delegate->arrangedObjects());
+    // A click on a header sorts by that column, a second one reverses, a third one gives the
+    // list's own order back; the list starts in its own order.
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table->horizontalHeader()->setSortIndicatorClearable(true);
+    table->setSortingEnabled(true);
     // Fixed row heights keep the table fast with a hundred thousand notes.
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(qMax(table->fontMetrics().height(), 16) + 6);
@@ -35,6 +41,19 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     table->installEventFilter(this);
     table->setEnabled(m_delegate->tableViewEnabled());
     connect(m_delegate, &QMAppDelegate::tableViewEnabledChanged, table, &QWidget::setEnabled);
+
+    // The filter belongs to the list: it takes input when the list does.
+    QLineEdit *filter = m_ui->filterField;
+    filter->setClearButtonEnabled(true);
+    filter->installEventFilter(this);
+    filter->setEnabled(m_delegate->tableViewEnabled());
+    connect(m_delegate, &QMAppDelegate::tableViewEnabledChanged, filter, &QWidget::setEnabled);
+    connect(filter, &QLineEdit::textChanged, m_delegate, &QMAppDelegate::setFilterText);
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, filter, [filter] {
+        filter->setFocus(Qt::ShortcutFocusReason);
+        filter->selectAll();
+    });
 
     // The hint lies over the list rather than beside it.
     m_ui->emptyHint->setParent(table);
@@ -95,10 +114,17 @@ void QMMainWindow::closeEvent(QCloseEvent *event)
 
 bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_ui->filterField && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_ui->filterField->text().isEmpty()) {
+        m_ui->filterField->clear();
+        return true;
+    }
     if (watched == m_ui->tableView) {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+        // A layout request follows a new hint text, which may need another height.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::LayoutRequest) {
             placeEmptyHint();
-        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
+        } else if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
                    && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
             // Space ticks the current row's box wherever in the row the focus is.
             const QModelIndex current = m_ui->tableView->currentIndex();

@@ -3,6 +3,23 @@
 
 #include "QMLocalization.h"
 
+namespace {
+
+// What each column shows, in the order of QMNoteListModel::Column. Sorting and filtering take
+// the shown text, so a column added here is sorted and searched like the others.
+struct ShownColumn
+{
+    const char *header;
+    QString (*text)(const QMNote &note);
+};
+
+const ShownColumn columns[QMNoteListModel::ColumnCount] = {
+    {QM_TEXT("Title"), [](const QMNote &note) { return note.title(); }},
+    {QM_TEXT("Folder"), [](const QMNote &note) { return note.folder(); }},
+};
+
+} // namespace
+
 QMNoteListModel::QMNoteListModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -40,6 +57,14 @@ void QMNoteListModel::notesChanged(int first, int last)
                      {Qt::CheckStateRole, Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
+QModelIndex QMNoteListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= int(m_items.size()) || column < 0 || column >= ColumnCount) {
+        return {};
+    }
+    return createIndex(row, column);
+}
+
 int QMNoteListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_items.size());
@@ -56,12 +81,13 @@ QVariant QMNoteListModel::data(const QModelIndex &index, int role) const
         return {};
     }
     const QMNote &note = m_items[std::size_t(index.row())];
-    if (index.column() == FolderColumn) {
-        return role == Qt::DisplayRole ? QVariant(note.folder()) : QVariant();
+    if (role == Qt::DisplayRole) {
+        return columns[index.column()].text(note);
+    }
+    if (index.column() != TitleColumn) {
+        return {};
     }
     switch (role) {
-    case Qt::DisplayRole:
-        return note.title();
     case Qt::CheckStateRole:
         return note.checked() ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
@@ -99,15 +125,8 @@ Qt::ItemFlags QMNoteListModel::flags(const QModelIndex &index) const
 
 QVariant QMNoteListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount) {
         return {};
     }
-    switch (section) {
-    case TitleColumn:
-        return QMLocalization::localizedString(QM_TEXT("Title"));
-    case FolderColumn:
-        return QMLocalization::localizedString(QM_TEXT("Folder"));
-    default:
-        return {};
-    }
+    return QMLocalization::localizedString(columns[section].header);
 }

@@ -7,14 +7,16 @@
 
 #include <vector>
 
-// The note list, shown one note per row in list order, unsorted. Every change of the list
-// goes through this model, which announces it to the table.
+// The note list, one note per row in list order. Every change of the list goes through this
+// model, which announces it to the table; the table shows it through QMNoteListProxyModel,
+// which sorts and filters by the text of every column.
 class QMNoteListModel : public QAbstractTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QMNoteListModel)
 
 public:
+    // The title column also holds the note's check box and status image.
     enum Column { TitleColumn, FolderColumn, ColumnCount };
 
     explicit QMNoteListModel(QObject *parent = nullptr);
@@ -27,6 +29,8 @@ public:
     // Tells the table that the notes in rows first to last changed (check mark and status).
     void notesChanged(int first, int last);
 
+    // Without the base class's virtual checks: the sort makes two indexes per comparison.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -1,207 +1,617 @@
 // SPDX-License-Identifier: MIT
-// Measures the load (and the check-all) on generated corpora against the cost of just reading
-// the files, and reports the peak memory. Run it by hand on a quiet machine: see the README.
+// Measures what a user of Quillmere waits for, on generated corpora: the real window's load and
+// export, the longest time the window serves no events, and the peak memory, against what
+// plain system calls need to read and write the same files, against a short Python script
+// doing the same work, and the command line where the program has one. Every repetition runs
+// every measurement in turn, so a slow moment of the machine spreads over all of them.
+// Run it by hand on a quiet machine: see the README.
 #include "QMAppDelegate.h"
 #include "QMMainWindow.h"
-#include "generate_corpus.h"
+#include "child_process.h"
+#include "corpus_cache.h"
+#include "floors.h"
+#include "window_probe.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
+#include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int repetitions = 3;
+using namespace quillmere::bench;
+namespace fs = std::filesystem;
+
+constexpr int defaultRepetitions = 3;
+
+// The values one figure took over the repetitions.
+class Samples
+{
+public:
+    void add(const std::string &key, double value) { m_values[key].push_back(value); }
+    bool has(const std::string &key) const { return m_values.count(key) != 0; }
+
+    double median(const std::string &key) const
+    {
+        std::vector<double> values = m_values.at(key);
+        std::sort(values.begin(), values.end());
+        const std::size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    }
+    double best(const std::string &key) const
+    {
+        const std::vector<double> &values = m_values.at(key);
+        return *std::min_element(values.begin(), values.end());
+    }
+    double worst(const std::string &key) const
+    {
+        const std::vector<double> &values = m_values.at(key);
+        return *std::max_element(values.begin(), values.end());
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_values;
+};
+
+// What the machine offers the measurements, found once.
+struct Setup
+{
+    std::string windowLabel;
+    std::string displayNote;
+    unsigned cores = 1;
+    bool canDropCaches = false;
+    std::string dropCachesProblem;
+    fs::path scratch;
+    QString python; // empty without a Python 3 that has ElementTree
+    QString peerScript;
+    QString program;
+    bool commandLine = false;
+    std::string commandLineNote;
+    QProcessEnvironment programEnvironment; // no display, a home of its own
+    int repetitions = defaultRepetitions;
+};
 
 // A size line of /proc/self/status ("VmHWM:", "VmRSS:"), in bytes; 0 where /proc is missing.
-qint64 statusBytes(const std::string &key)
+double statusBytes(const std::string &key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind(key, 0) == 0) {
-            return qint64(std::stoll(line.substr(key.size()))) * 1024;
+            return double(std::stoll(line.substr(key.size()))) * 1024.0;
         }
     }
-    return 0;
+    return 0.0;
 }
 
 // The resident-set high-water mark of this process, in bytes.
-qint64 peakResidentBytes()
+double peakResidentBytes()
 {
     return statusBytes("VmHWM:");
 }
 
-// Lets the next peakResidentBytes() report the peak from now on.
+// Lets the next peakResidentBytes() report the peak from now on, from what this process
+// really holds now.
 void resetPeakResident()
 {
+    ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Enumerate and read every note file, nothing else: what a load cannot go below.
-qint64 readFloor(const QString &folder)
+void warn(const std::string &message)
 {
-    qint64 bytes = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.endsWith(QStringLiteral(".note"))) {
-            continue;
-        }
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            bytes += file.readAll().size();
-        }
+    std::fprintf(stderr, "warning: %s\n", message.c_str());
+}
+
+std::size_t filesIn(const fs::path &folder)
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        ++count;
     }
-    return bytes;
+    return count;
 }
 
-// Create files of the exported notes' sizes in an empty folder, nothing else: what an export
-// cannot go below.
-void writeFloor(const QString &folder, const std::vector<std::uint64_t> &sizes)
+// Removes what a measurement wrote and writes the rest back, so the next one starts from the
+// same state of the disk.
+void clearAway(const fs::path &folder)
 {
-    QDir().mkpath(folder);
-    const QByteArray bytes(qsizetype(*std::max_element(sizes.begin(), sizes.end())), 'x');
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        QFile file(folder + QStringLiteral("/%1.txt").arg(i));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(bytes.constData(), qint64(sizes[i]));
-        }
+    std::error_code error;
+    fs::remove_all(folder, error);
+    ::sync();
+}
+
+void checkWritten(const fs::path &folder, std::size_t expected, const std::string &what)
+{
+    const std::size_t written = filesIn(folder);
+    if (written != expected) {
+        warn(what + " wrote " + std::to_string(written) + " files of " + std::to_string(expected));
     }
 }
 
-template<typename Work>
-double bestMilliseconds(Work &&work)
+QString qPath(const fs::path &path)
 {
-    double best = 1e300;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        best = std::min(best, double(clock.nsecsElapsed()) / 1e6);
+    return QString::fromStdString(path.string());
+}
+
+void recordStep(Samples &samples, const std::string &key, const StepTiming &timing, bool needsPaint)
+{
+    if (!timing.finished) {
+        warn(key + ": the step did not " + (timing.started ? "finish" : "start"));
+        return;
     }
-    return best;
+    if (needsPaint && !timing.painted) {
+        warn(key + ": the table was not painted after the step; timed to the end of its work");
+    }
+    samples.add(key, timing.paintedMs);
+    samples.add(key + ".work", timing.workMs);
+    samples.add(key + ".delay", timing.delayMs);
+    samples.add(key + ".gap", timing.longestGapMs);
 }
 
-void loadInto(QMAppDelegate *delegate)
+// The program's window (shown, or never shown for the engine alone): load the corpus, then,
+// unless cold, check all and export into an empty folder.
+void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup,
+                   const CachedCorpus &corpus, const std::string &key, bool shown, bool cold, Samples &samples)
 {
-    QMetaObject::invokeMethod(delegate, "executeLoadingItemsThread", Qt::DirectConnection);
-}
-
-void measure(std::size_t count)
-{
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("notes"));
-    const quillmere::bench::CorpusStats corpus = quillmere::bench::generateCorpus(folder.toStdString(), count);
-
     QMMainWindow window;
     QMAppDelegate *delegate = window.delegate();
-    delegate->setSourceDirectory(QUrl::fromLocalFile(folder));
-    readFloor(folder); // warm the cache
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+    QWidget *viewport = shown ? table->viewport() : nullptr;
+    if (shown) {
+        showAndWait(application, window, viewport);
+    }
 
-    const double floorMs = bestMilliseconds([&] { readFloor(folder); });
-    loadInto(delegate); // the list's first fill, then the measured reloads that replace it
     resetPeakResident();
-    const double loadMs = bestMilliseconds([&] { loadInto(delegate); });
-    const qint64 peak = peakResidentBytes();
+    if (cold) {
+        std::string problem;
+        dropCaches(&problem);
+    }
+    const QUrl source = QUrl::fromLocalFile(qPath(corpus.notes));
+    const StepTiming load
+        = timeStep(application, ticks, delegate, viewport, [&] { delegate->setSourceDirectory(source); });
+    recordStep(samples, key + (cold ? ".coldload" : ".load"), load, shown);
+    if (delegate->arrayContent().size() != corpus.stats.files) {
+        warn(key + " listed " + std::to_string(delegate->arrayContent().size()) + " notes of "
+             + std::to_string(corpus.stats.files));
+    }
+    if (cold) {
+        return;
+    }
 
     auto *checkAll = window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch"));
-    checkAll->setEnabled(true);
-    QElapsedTimer clock;
-    clock.start();
-    checkAll->setChecked(true); // runs the check-all
-    const double checkAllMs = double(clock.nsecsElapsed()) / 1e6;
-    clock.restart();
-    checkAll->setChecked(false);
-    const double clearAllMs = double(clock.nsecsElapsed()) / 1e6;
+    const Clock::time_point clicked = Clock::now();
+    checkAll->click();
+    samples.add(key + ".checkall", millisecondsBetween(clicked, Clock::now()));
 
-    // Export every note into a fresh, empty folder each time, against writing the same files.
-    int round = 0;
-    const double writeFloorMs = bestMilliseconds(
-        [&] { writeFloor(dir.filePath(QStringLiteral("floor-%1").arg(round++)), corpus.textSizes); });
-    double exportMs = 1e300;
-    for (int i = 0; i < repetitions; ++i) {
-        checkAll->setChecked(true);
-        const QString destination = dir.filePath(QStringLiteral("export-%1").arg(round++));
-        QDir().mkpath(destination);
-        delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
-        clock.restart();
-        QMetaObject::invokeMethod(delegate, "executeExportingItemsThread", Qt::DirectConnection);
-        exportMs = std::min(exportMs, double(clock.nsecsElapsed()) / 1e6);
+    const fs::path destination = setup.scratch / (key + "-export");
+    fs::create_directory(destination);
+    delegate->setDestinationDirectory(QUrl::fromLocalFile(qPath(destination)));
+    auto *exportButton = window.findChild<QPushButton *>(QStringLiteral("exportButton"));
+    const StepTiming exported = timeStep(application, ticks, delegate, viewport, [&] { exportButton->click(); });
+    recordStep(samples, key + ".export", exported, shown);
+    samples.add(key + ".peak", peakResidentBytes());
+    checkWritten(destination, corpus.stats.files, key + " export");
+    clearAway(destination);
+}
+
+void measureFloors(const Setup &setup, const CachedCorpus &corpus, bool cold, Samples &samples)
+{
+    const std::string suffix = cold ? ".cold" : "";
+    for (const unsigned threads : {1u, setup.cores}) {
+        std::string problem;
+        if (cold && !dropCaches(&problem)) {
+            return;
+        }
+        const ReadFloor floor = measureReadFloor(corpus.notes.string(), threads);
+        samples.add((threads == 1 ? "read1" : "readN") + suffix, floor.totalMs);
+        if (threads == 1) {
+            samples.add("list" + suffix, floor.listMs);
+        }
+        if (floor.files != corpus.stats.files || floor.bytes != corpus.stats.fileBytes) {
+            warn("the read floor read " + std::to_string(floor.files) + " files and " + std::to_string(floor.bytes)
+                 + " bytes");
+        }
     }
-
-    const double textMB = double(corpus.titleAndTextUtf8Bytes) / 1e6;
-    const double budgetMB = 1.5 * textMB + 100.0;
-    std::printf("%7zu notes  %7.1f MB files  %7.1f MB title+text | read floor %8.1f ms  load %8.1f ms  ratio %4.2f"
-                " | check all %6.1f ms  clear all %6.1f ms | peak RSS %7.1f MB (budget %7.1f MB)"
-                " | write floor %8.1f ms  export %8.1f ms  ratio %4.2f\n",
-                corpus.files, double(corpus.fileBytes) / 1e6, textMB, floorMs, loadMs, loadMs / floorMs, checkAllMs,
-                clearAllMs, double(peak) / 1e6, budgetMB, writeFloorMs, exportMs, exportMs / writeFloorMs);
-    std::fflush(stdout);
-    if (delegate->arrayContent().size() != corpus.files) {
-        std::fprintf(stderr, "loaded %zu notes of %zu\n", delegate->arrayContent().size(), corpus.files);
+    if (cold) {
+        return;
+    }
+    for (const unsigned threads : {1u, setup.cores}) {
+        const fs::path folder = setup.scratch / "write-floor";
+        samples.add(threads == 1 ? "write1" : "writeN",
+                    measureWriteFloor(folder.string(), corpus.stats.textSizes, threads));
+        clearAway(folder);
     }
 }
 
-// One large note read alone: the peak resident memory of its load over what the process held
-// before, against the file's size, and what stays held after the load beyond the note's own text.
-void measureLargeNote(const char *label, const QByteArray &textMarkup)
+void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &samples)
 {
-    QTemporaryDir dir;
-    {
-        QFile file(dir.filePath(QStringLiteral("large.note")));
-        if (!file.open(QIODevice::WriteOnly)
-            || file.write("<note><title>Large</title><text>" + textMarkup + "</text></note>") < 0) {
-            std::fprintf(stderr, "could not write the large note\n");
-            return;
+    const QString source = qPath(corpus.notes);
+    if (!setup.python.isEmpty()) {
+        const fs::path destination = setup.scratch / "peer";
+        const ChildRun peer = runChild(setup.python, {setup.peerScript, source, qPath(destination)},
+                                       QProcessEnvironment::systemEnvironment());
+        if (peer.ran && peer.exitCode == 0) {
+            samples.add("peer", peer.ms);
+            checkWritten(destination, corpus.stats.files, "the Python peer");
+        } else {
+            warn("the Python peer failed: " + peer.errorOutput.toStdString());
+        }
+        clearAway(destination);
+    }
+    if (!setup.commandLine) {
+        return;
+    }
+    const ChildRun list = runChild(setup.program, {QStringLiteral("--list"), QStringLiteral("--source"), source},
+                                   setup.programEnvironment);
+    if (list.ran && list.exitCode == 0) {
+        samples.add("cli.list", list.ms);
+    } else {
+        warn("quillmere --list failed: " + list.errorOutput.toStdString());
+    }
+    const fs::path destination = setup.scratch / "command-line";
+    fs::create_directory(destination);
+    const ChildRun exported
+        = runChild(setup.program,
+                   {QStringLiteral("--export"), QStringLiteral("--source"), source, QStringLiteral("--destination"),
+                    qPath(destination)},
+                   setup.programEnvironment);
+    if (exported.ran && exported.exitCode == 0) {
+        samples.add("cli.export", exported.ms);
+        checkWritten(destination, corpus.stats.files, "quillmere --export");
+    } else {
+        warn("quillmere --export failed: " + exported.errorOutput.toStdString());
+    }
+    clearAway(destination);
+}
+
+// "12,345"
+std::string grouped(std::uint64_t value)
+{
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            text.push_back(',');
+        }
+        text.push_back(digits[i]);
+    }
+    return text;
+}
+
+std::string milliseconds(double ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, ms >= 100.0 ? "%.0f ms" : "%.1f ms", ms);
+    return ms >= 10000.0 ? grouped(std::uint64_t(ms + 0.5)) + " ms" : text;
+}
+
+std::string ratio(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+void printLine(const char *label, const std::string &value, const std::string &note = {})
+{
+    std::printf("  %-40s %-24s %s\n", label, value.c_str(), note.c_str());
+}
+
+std::string medianAndBest(const Samples &samples, const std::string &key)
+{
+    return milliseconds(samples.median(key)) + " (" + milliseconds(samples.best(key)) + ")";
+}
+
+void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples &s)
+{
+    const std::string cores = std::to_string(setup.cores) + " threads";
+    const auto line = [&](const std::string &label, const std::string &key, const std::string &note = {}) {
+        if (s.has(key)) {
+            printLine(label.c_str(), medianAndBest(s, key), note);
+        }
+    };
+    line("read floor, 1 thread", "read1", "listing " + milliseconds(s.median("list")));
+    line("read floor, " + cores, "readN");
+    if (setup.canDropCaches) {
+        line("read floor cold, 1 thread", "read1.cold");
+        line("read floor cold, " + cores, "readN.cold");
+    } else {
+        printLine("read floor cold", "skipped", "cannot drop caches: " + setup.dropCachesProblem);
+    }
+    line("write floor, 1 thread", "write1");
+    line("write floor, " + cores, "writeN");
+
+    const auto step = [&](const std::string &label, const std::string &key) {
+        if (s.has(key)) {
+            line(label, key,
+                 "work " + milliseconds(s.median(key + ".work")) + ", longest gap "
+                     + milliseconds(s.median(key + ".gap")) + " (worst " + milliseconds(s.worst(key + ".gap"))
+                     + "), delay left out " + milliseconds(s.median(key + ".delay")));
+        }
+    };
+    const std::string window = setup.windowLabel;
+    step(window + ": load", "window.load");
+    if (setup.canDropCaches) {
+        step(window + ": cold load", "window.coldload");
+    }
+    line(window + ": check all", "window.checkall");
+    step(window + ": export", "window.export");
+    const double budget = 1.5 * double(corpus.stats.titleAndTextUtf8Bytes) + 100e6;
+    if (s.has("window.peak")) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f MB (budget %.0f MB)", s.worst("window.peak") / 1e6, budget / 1e6);
+        printLine((window + ": peak memory").c_str(), text);
+    }
+    step("engine (window never shown): load", "engine.load");
+    step("engine (window never shown): export", "engine.export");
+    if (setup.python.isEmpty()) {
+        printLine("Python peer", "skipped", "no python3 with ElementTree");
+    } else {
+        line("Python peer (parse and write all)", "peer");
+    }
+    if (setup.commandLine) {
+        line("command line: --list", "cli.list");
+        line("command line: --export", "cli.export");
+    } else {
+        printLine("command line", "not available", setup.commandLineNote);
+    }
+}
+
+struct SummaryRow
+{
+    std::size_t notes = 0;
+    double budget = 0.0;
+    Samples samples;
+};
+
+// One line per size with the ratios that matter; "-" where a figure is missing.
+void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
+{
+    std::printf("\nSummary: medians of %d; load and export in the %s from the step's start to the table painted"
+                " (the 1.0 s delay before each step left out); gaps are the worst of the repetitions; %u cores\n",
+                setup.repetitions, setup.windowLabel.c_str(), setup.cores);
+    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s\n", "notes", "load",
+                "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "peer/ours", "gap load",
+                "gap exp", "peak (budget) MB", "cli list", "cli exp");
+    for (const SummaryRow &row : rows) {
+        const Samples &s = row.samples;
+        const auto cell = [&](const std::string &key, const std::string &floor) -> std::string {
+            return s.has(key) && s.has(floor) ? ratio(s.median(key) / s.median(floor)) : "-";
+        };
+        const auto ms = [&](const std::string &key) { return s.has(key) ? milliseconds(s.median(key)) : "-"; };
+        const auto gap = [&](const std::string &key) { return s.has(key) ? milliseconds(s.worst(key)) : "-"; };
+        std::string peer = "-";
+        if (s.has("peer") && s.has("window.load") && s.has("window.export")) {
+            peer = ratio(s.median("peer") / (s.median("window.load") + s.median("window.export")));
+        }
+        // The command line's export lists the notes first, so it is set against both steps.
+        std::string commandLineExport = "-";
+        if (s.has("cli.export") && s.has("engine.load") && s.has("engine.export")) {
+            commandLineExport = ratio(s.median("cli.export") / (s.median("engine.load") + s.median("engine.export")));
+        }
+        char memory[48] = "-";
+        if (s.has("window.peak")) {
+            std::snprintf(memory, sizeof memory, "%.0f (%.0f)", s.worst("window.peak") / 1e6, row.budget / 1e6);
+        }
+        std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s\n",
+                    grouped(row.notes).c_str(), ms("window.load").c_str(), cell("window.load", "read1").c_str(),
+                    cell("window.load", "readN").c_str(), cell("window.coldload", "readN.cold").c_str(),
+                    ms("window.export").c_str(), cell("window.export", "write1").c_str(),
+                    cell("window.export", "writeN").c_str(), peer.c_str(), gap("window.load.gap").c_str(),
+                    gap("window.export.gap").c_str(), memory, cell("cli.list", "engine.load").c_str(),
+                    commandLineExport.c_str());
+    }
+    std::printf("/read1, /readN: load over the plain read floor on 1 and %u threads; cold/rdN: cold load over the"
+                " cold %u-thread floor; /write1, /writeN: export over the plain write floor; peer/ours: the Python"
+                " peer's time over load plus export; cli list, cli exp: the command line's --list over the engine's"
+                " load, its --export over the engine's load plus export (window never shown)\n",
+                setup.cores, setup.cores);
+}
+
+SummaryRow measureSize(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup,
+                       std::size_t count)
+{
+    const Clock::time_point generation = Clock::now();
+    const CachedCorpus corpus = cachedCorpus(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "corpora",
+                                             count);
+    SummaryRow row;
+    row.notes = corpus.stats.files;
+    row.budget = 1.5 * double(corpus.stats.titleAndTextUtf8Bytes) + 100e6;
+    std::printf("\n%s notes: %.1f MB of note files, %.1f MB of titles and texts (%s); median (best) of %d\n",
+                grouped(corpus.stats.files).c_str(), double(corpus.stats.fileBytes) / 1e6,
+                double(corpus.stats.titleAndTextUtf8Bytes) / 1e6,
+                corpus.generated ? ("generated in " + milliseconds(millisecondsBetween(generation, Clock::now()))).c_str()
+                                 : "from the cache",
+                setup.repetitions);
+    std::fflush(stdout);
+
+    measureReadFloor(corpus.notes.string(), setup.cores); // warms the cache
+    Samples &samples = row.samples;
+    for (int repetition = 0; repetition < setup.repetitions; ++repetition) {
+        measureFloors(setup, corpus, false, samples);
+        measureWindow(application, ticks, setup, corpus, "window", true, false, samples);
+        measureWindow(application, ticks, setup, corpus, "engine", false, false, samples);
+        measureChildren(setup, corpus, samples);
+        if (setup.canDropCaches) {
+            // Last, as the cold load leaves the cache warm again for the next repetition.
+            measureFloors(setup, corpus, true, samples);
+            measureWindow(application, ticks, setup, corpus, "window", true, true, samples);
         }
     }
-    const double fileMB = double(QFileInfo(dir.filePath(QStringLiteral("large.note"))).size()) / 1e6;
-    QMMainWindow window;
-    QMAppDelegate *delegate = window.delegate();
-    delegate->setSourceDirectory(QUrl::fromLocalFile(dir.path()));
-    const qint64 before = statusBytes("VmRSS:");
-    resetPeakResident();
-    loadInto(delegate);
-    const double peakMB = double(peakResidentBytes() - before) / 1e6;
-    const double heldMB = double(statusBytes("VmRSS:") - before) / 1e6;
-    const std::vector<QMNote> &notes = delegate->arrayContent();
-    const double textMB = notes.empty() ? 0.0 : double(notes.front().note().size()) / 1e6;
-    std::printf("large note, %s: %7.1f MB file | peak over baseline %7.1f MB (%4.2f x the file) | held after the load "
-                "%7.1f MB, of which the text %7.1f MB\n",
-                label, fileMB, peakMB, peakMB / fileMB, heldMB, textMB);
+    printDetails(setup, corpus, samples);
     std::fflush(stdout);
+    return row;
+}
+
+// Python 3's own executable (not a wrapper that starts it), or empty without one that has ElementTree.
+QString findPython()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) {
+        return {};
+    }
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import sys, xml.etree.ElementTree; print(sys.executable)")});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
+        return {};
+    }
+    const QString executable = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+    return executable.isEmpty() ? python : executable;
+}
+
+Setup findSetup(const std::string &displayNote, bool startedDisplay, int repetitions)
+{
+    Setup setup;
+    setup.repetitions = repetitions;
+    setup.cores = usableCores();
+    const QString platform = QGuiApplication::platformName();
+    const bool realWindow = platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+    if (!realWindow) {
+        setup.windowLabel = "engine (no window, offscreen)";
+    } else if (startedDisplay) {
+        setup.windowLabel = "window (Xvfb)";
+    } else {
+        setup.windowLabel = "window (" + platform.toStdString() + ")";
+    }
+    setup.displayNote = displayNote;
+    setup.canDropCaches = dropCaches(&setup.dropCachesProblem);
+
+    const QString here = QCoreApplication::applicationDirPath();
+    setup.scratch = fs::path(here.toStdString()) / "scratch";
+    fs::remove_all(setup.scratch);
+    fs::create_directories(setup.scratch / "home");
+
+    setup.python = findPython();
+    setup.peerScript = here + QStringLiteral("/peer.py");
+
+    setup.program = QDir(here + QStringLiteral("/..")).absoluteFilePath(QStringLiteral("quillmere"));
+    setup.programEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        setup.programEnvironment.remove(QString::fromLatin1(name));
+    }
+    // Its own empty home, so that a program without a command line, which opens its window
+    // instead, loads no one's notes while it is asked for its help.
+    setup.programEnvironment.insert(QStringLiteral("HOME"), qPath(setup.scratch / "home"));
+    QProcessEnvironment helpEnvironment = setup.programEnvironment;
+    helpEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!QFileInfo(setup.program).isExecutable()) {
+        setup.commandLineNote = setup.program.toStdString() + " is missing";
+    } else if (!helpLists(setup.program, QStringLiteral("--export"), helpEnvironment)) {
+        setup.commandLineNote = "quillmere --help lists no --export";
+    } else {
+        setup.commandLine = true;
+    }
+    return setup;
 }
 
 } // namespace
 
+// One large note loaded in the window: the peak over the baseline, and what stays held.
+void measureLargeNote(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup, const char *label,
+                      const QByteArray &textMarkup)
+{
+    const fs::path folder = setup.scratch / "large";
+    fs::create_directories(folder);
+    const fs::path path = folder / "large.note";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "<note><title>Large</title><text>" << textMarkup.toStdString() << "</text></note>";
+    }
+    const double fileMB = double(fs::file_size(path)) / 1e6;
+    {
+        QMMainWindow window;
+        QMAppDelegate *delegate = window.delegate();
+        const double before = statusBytes("VmRSS:");
+        resetPeakResident();
+        const StepTiming load = timeStep(application, ticks, delegate, nullptr, [&] {
+            delegate->setSourceDirectory(QUrl::fromLocalFile(qPath(folder)));
+        });
+        const double peakMB = (peakResidentBytes() - before) / 1e6;
+        const double heldMB = (statusBytes("VmRSS:") - before) / 1e6;
+        const std::vector<QMNote> &notes = delegate->arrayContent();
+        const double textMB = notes.empty() ? 0.0 : double(notes.front().note().size()) / 1e6;
+        std::printf("large note, %s: %7.1f MB file, loaded in %s | peak over baseline %7.1f MB (%4.2f x the file) | "
+                    "held after the load %7.1f MB, of which the text %7.1f MB\n",
+                    label, fileMB, milliseconds(load.workMs).c_str(), peakMB, peakMB / fileMB, heldMB, textMB);
+        std::fflush(stdout);
+    }
+    fs::remove_all(folder);
+}
+
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An X server of its own where there is no display, so that the window is drawn as users see it.
+    std::unique_ptr<VirtualDisplay> display;
+    std::string displayNote;
+    const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!platformChosen && !hasDisplay) {
+        display = VirtualDisplay::start(&displayNote);
+        if (display) {
+            qputenv("DISPLAY", display->name().c_str());
+            displayNote = "Xvfb " + display->name() + ", started by the benchmark";
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            displayNote = displayNote + ": no window is shown (install xvfb to measure the window)";
+        }
+    } else {
+        displayNote = platformChosen ? "QT_QPA_PLATFORM=" + qEnvironmentVariable("QT_QPA_PLATFORM").toStdString()
+                                     : "the display in DISPLAY or WAYLAND_DISPLAY";
     }
-    QApplication application(argc, argv);
-    QStringList sizes = QApplication::arguments().mid(1);
+
+    ProbeApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Measures Quillmere's load and export on generated corpora."));
+    parser.addHelpOption();
+    const QCommandLineOption repetitionsOption(QStringLiteral("repetitions"),
+                                               QStringLiteral("Runs of every measurement per size (default 3)."),
+                                               QStringLiteral("N"), QString::number(defaultRepetitions));
+    parser.addOption(repetitionsOption);
+    parser.addPositionalArgument(QStringLiteral("sizes"),
+                                 QStringLiteral("Numbers of notes, or \"large\" for one very large note "
+                                                "(default 1000 10000 100000)."),
+                                 QStringLiteral("[sizes...]"));
+    parser.process(application);
+    QStringList sizes = parser.positionalArguments();
     if (sizes.isEmpty()) {
-        sizes = {QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000"), QStringLiteral("large")};
+        sizes = {QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000")};
     }
+    const int repetitions = std::max(1, parser.value(repetitionsOption).toInt());
+
+    EventLoopTicks ticks;
+    const Setup setup = findSetup(displayNote, display != nullptr, repetitions);
+    std::printf("Quillmere benchmark: %u cores; %s: %s; warm cache unless \"cold\"; cold: %s\n", setup.cores,
+                setup.windowLabel.c_str(), setup.displayNote.c_str(),
+                setup.canDropCaches ? "caches dropped before each" : ("skipped (" + setup.dropCachesProblem + ")").c_str());
+    std::fflush(stdout);
+
+    std::vector<SummaryRow> rows;
     for (const QString &size : std::as_const(sizes)) {
         if (size == QStringLiteral("large")) {
             const QByteArray line("A line of a long note, with some words in it.\n");
-            measureLargeNote("200 MB of text", line.repeated(200000000 / line.size()));
-            measureLargeNote("5 million pieces", QByteArray("<b>x</b>").repeated(5000000));
+            measureLargeNote(application, ticks, setup, "200 MB of text", line.repeated(200000000 / line.size()));
+            measureLargeNote(application, ticks, setup, "5 million pieces", QByteArray("<b>x</b>").repeated(5000000));
         } else {
-            measure(std::size_t(size.toULongLong()));
+            rows.push_back(measureSize(application, ticks, setup, std::size_t(size.toULongLong())));
         }
     }
+    printSummary(setup, rows);
+    fs::remove_all(setup.scratch);
     return 0;
 }

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
-#include <QTableView>
 
 
 void QMAppDelegate::exportItems()
@@ -64,14 +63,6 @@ void QMAppDelegate::exportItems()
     setTableViewEnabled(true);
     m_reportedDirectory = destinationDirectory();
     showExportReport(run, checkedIndexes.size());
-}
-
-void QMAppDelegate::scrollRowToVisible(int row)
-{
-    QTableView *table = m_outlets.tableView;
-    if (table && row >= 0) {
-        table->scrollTo(bindingArray().index(row, QMNoteListModel::TitleColumn));
-    }
 }
 
 void QMAppDelegate::exportItem(int row, QMExportRun &run)

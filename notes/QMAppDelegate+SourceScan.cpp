@@ -6,28 +6,10 @@
 #include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
 
-namespace {
-
-// The part of the entry's last path component after its last "."; a name that only starts
-// with a dot (".note") is a hidden file without an extension.
-bool hasNoteExtension(const QByteArray &entry)
-{
-    static constexpr QByteArrayView extension(".note");
-    if (!entry.endsWith(extension)) {
-        return false;
-    }
-    const qsizetype nameStart = entry.lastIndexOf('/') + 1;
-    return entry.size() - nameStart > extension.size();
-}
-
-} // namespace
-
 std::vector<QMNote> QMAppDelegate::getItems()
 {
     const QString folder = sourceDirectory().toLocalFile();
-    // Filtered in place: a second list would stay beside the first until the last note is read.
-    QList<QByteArray> pending = QMSourceEnumerator::entries(folder);
-    pending.removeIf([](const QByteArray &entry) { return !hasNoteExtension(entry); });
+    const QList<QByteArray> pending = QMSourceEnumerator::noteFiles(folder);
 
     setCurProgress(0.0);
     setMaxProgress(double(pending.size()));
@@ -50,7 +32,7 @@ std::vector<QMNote> QMAppDelegate::getItems()
 void QMAppDelegate::loadItems()
 {
     // The old list goes before the scan rather than after it, so that a reload never holds two
-    // lists at once; the table sees the same two changes, and is not repainted meanwhile.
+    // lists at once; the table sees the same two changes, and shows the empty list meanwhile.
     bindingArray().removeAllObjects();
     std::vector<QMNote> items = getItems();
     setTableViewEnabled(true);

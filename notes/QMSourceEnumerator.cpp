@@ -253,3 +253,15 @@ QList<QByteArray> QMSourceEnumerator::entries(const QString &folder)
 #endif
     return entries;
 }
+
+QList<QByteArray> QMSourceEnumerator::noteFiles(const QString &folder)
+{
+    // Filtered in place: a second list would stay beside the first until the last note is read.
+    QList<QByteArray> files = entries(folder);
+    files.removeIf([](const QByteArray &entry) {
+        static constexpr QByteArrayView extension(".note");
+        const qsizetype nameStart = entry.lastIndexOf('/') + 1;
+        return !entry.endsWith(extension) || entry.size() - nameStart <= extension.size();
+    });
+    return files;
+}

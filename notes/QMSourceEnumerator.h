@@ -16,4 +16,7 @@ class QMSourceEnumerator
 public:
     // No entries when `folder` does not exist or is not a folder.
     static QList<QByteArray> entries(const QString &folder);
+    // The entries whose last name has the extension "note" (exactly, and after something: a
+    // hidden ".note" has none), in the same order: the note files a load reads.
+    static QList<QByteArray> noteFiles(const QString &folder);
 };

@@ -18,6 +18,7 @@ set(expected
     "${DATADIR}/doc/quillmere/copyright"
     "${DATADIR}/doc/quillmere/changelog.gz"
     "${MANDIR}/man1/quillmere.1.gz"
+    "${DATADIR}/bash-completion/completions/quillmere"
     "${icons}/scalable/apps/${APP_ID}.svg")
 string(REPLACE "," ";" ICON_SIZES "${ICON_SIZES}")
 foreach(size IN LISTS ICON_SIZES)

@@ -11,7 +11,30 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
+
+namespace {
+
+// Runs as the application object is made, before any test: settings go below test mode's
+// config folder (in CTest's own HOME, too), whatever a Qt class may have read before.
+void isolateSettings()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    forgetRememberedFolders();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(isolateSettings)
+
+void forgetRememberedFolders()
+{
+    QSettings().clear();
+}
 
 LogCapture::LogCapture()
 {

@@ -27,6 +27,11 @@ public:
     QStringList lines;
 };
 
+// Forgets the folders that an earlier test chose: the program remembers them in its settings.
+// Every test program starts without any (and keeps its settings in test mode's own folder,
+// never in the user's).
+void forgetRememberedFolders();
+
 // Writes `content` to `path`, making missing parent folders; false when that fails.
 bool writeFile(const QString &path, const QByteArray &content);
 

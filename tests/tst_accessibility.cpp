@@ -88,6 +88,7 @@ class TestAccessibility : public QObject
 
 private slots:
     void initTestCase();
+    void init() { forgetRememberedFolders(); }
     void everyControlIsNamedAndDescribed();
     void wholeFlowWorksWithTheKeyboardAlone();
 

@@ -4,6 +4,7 @@
 #include "QMImages.h"
 #include "QMMainWindow.h"
 #include "QMNotificationCenter.h"
+#include "QMPathControl.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -32,6 +33,9 @@ private slots:
     void defaultSource_documentsAreCreatedWhenNoNoteFolderExists();
     void defaultDestination_isQuillmereInDocumentsAndNotCreated();
     void defaultFolders_readWithoutAnnouncement();
+    void folders_rememberedAcrossARestart();
+    void folders_rememberedButGoneGiveTheDefault_data();
+    void folders_rememberedButGoneGiveTheDefault();
     void notification_reachesControllerUntilTermination();
 
     void launch_showsBusyStateThenOneRowPerNote();
@@ -72,6 +76,7 @@ void TestApp::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    forgetRememberedFolders();
     // The standard folders of test mode are shared by every test: start each test without them.
     for (const char *name : {"Tomboy", "tomboy", "gnote", "tomboy-ng"}) {
         QDir(QDir(dataHome()).filePath(QLatin1String(name))).removeRecursively();
@@ -183,6 +188,77 @@ void TestApp::defaultFolders_readWithoutAnnouncement()
     QCOMPARE(source.size(), 0);
     QCOMPARE(destination.size(), 0);
     QCOMPARE(loading.size(), 0);
+}
+
+void TestApp::folders_rememberedAcrossARestart()
+{
+    const QString source = m_dir->filePath(QStringLiteral("my notes"));
+    const QString destination = m_dir->filePath(QStringLiteral("exported"));
+    QVERIFY(writeFile(source + QStringLiteral("/a.note"), tomboyNote("Alpha", "a")));
+    QVERIFY(QDir().mkpath(destination));
+    // A note folder of the defaults exists, so the remembered source is not the default by chance.
+    QVERIFY(QDir(dataHome()).mkpath(QStringLiteral("tomboy")));
+    {
+        QMMainWindow first;
+        first.delegate()->setSourceDirectory(QUrl::fromLocalFile(source));
+        first.delegate()->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    }
+
+    // The next start: a new window and controller, reading the settings the first one wrote.
+    m_window = std::make_unique<QMMainWindow>();
+    QMAppDelegate *delegate = m_window->delegate();
+    QCOMPARE(delegate->sourceDirectory(), QMPathControl::folderUrl(source));
+    QCOMPARE(delegate->destinationDirectory(), QMPathControl::folderUrl(destination));
+    QCOMPARE(child<QMPathControl>(m_window.get(), "sourcePath")->url(), QMPathControl::folderUrl(source));
+    QCOMPARE(child<QMPathControl>(m_window.get(), "destinationPath")->url(), QMPathControl::folderUrl(destination));
+    m_window->showAndFinishLaunching();
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->loading(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 5000);
+    QCOMPARE(delegate->arrayContent().size(), std::size_t(1));
+    QCOMPARE(delegate->arrayContent()[0].title(), QStringLiteral("Alpha"));
+}
+
+void TestApp::folders_rememberedButGoneGiveTheDefault_data()
+{
+    QTest::addColumn<bool>("sourceGone");
+    QTest::addColumn<bool>("destinationGone");
+    QTest::newRow("source gone") << true << false;
+    QTest::newRow("destination gone") << false << true;
+    QTest::newRow("both gone") << true << true;
+}
+
+void TestApp::folders_rememberedButGoneGiveTheDefault()
+{
+    QFETCH(bool, sourceGone);
+    QFETCH(bool, destinationGone);
+    const QString source = m_dir->filePath(QStringLiteral("source"));
+    const QString destination = m_dir->filePath(QStringLiteral("destination"));
+    QVERIFY(QDir().mkpath(source));
+    QVERIFY(QDir().mkpath(destination));
+    QVERIFY(QDir(dataHome()).mkpath(QStringLiteral("gnote")));
+    {
+        QMAppDelegate first;
+        first.setSourceDirectory(QUrl::fromLocalFile(source));
+        first.setDestinationDirectory(QUrl::fromLocalFile(destination));
+    }
+    // Gone as a folder: removed, or a file in its place.
+    if (sourceGone) {
+        QVERIFY(QDir(source).removeRecursively());
+    }
+    if (destinationGone) {
+        QVERIFY(QDir(destination).removeRecursively());
+        QVERIFY(writeFile(destination, "not a folder"));
+    }
+
+    QMAppDelegate next;
+    QSignalSpy loads(&next, &QMAppDelegate::loadingChanged);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString gnote = QDir(dataHome()).filePath(QStringLiteral("gnote"));
+    QCOMPARE(next.sourceDirectory(), QMPathControl::folderUrl(sourceGone ? gnote : source));
+    QCOMPARE(next.destinationDirectory(),
+             destinationGone ? QMPathControl::folderUrl(QDir(documents).filePath(QStringLiteral("Quillmere")))
+                             : QMPathControl::folderUrl(destination));
+    QCOMPARE(loads.size(), 0);
 }
 
 void TestApp::notification_reachesControllerUntilTermination()
@@ -537,8 +613,14 @@ void TestApp::accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus()
     }
     QCOMPARE(accessibleNames,
              (QStringList{"Source folder", "Destination folder", "Notes", "Check all", "Export"}));
+    // The summary is read as the text it shows, now and after a change; a fixed name would
+    // replace it (and keep the label from announcing its changes).
+    QAccessibleInterface *summary = QAccessible::queryAccessibleInterface(status());
+    QCOMPARE(summary->text(QAccessible::Name), QStringLiteral("0 of 2 items selected"));
     clickBox(1);
-    QCOMPARE(status()->accessibleName(), QStringLiteral("Status"));
+    QCOMPARE(summary->text(QAccessible::Name), QStringLiteral("1 of 2 items selected"));
+    QCOMPARE(summary->text(QAccessible::Description), QStringLiteral("Status"));
+    QVERIFY(status()->accessibleName().isEmpty());
     QCOMPARE(table()->model()->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(),
              QStringLiteral("Selected: Will be export on next export"));
 }

@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -121,6 +122,7 @@ private slots:
     void statusTexts();
     void loadAndExport_busyTextsDialogAndRowStatuses();
     void folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish();
+    void filter_matchingNothingSaysSo();
     void licenseWindow_titleAndQtCloseButton();
     void mnemonics_uniqueInEachWindowAndMenu();
 
@@ -186,6 +188,10 @@ void TestTranslation::windowTexts_data()
                           << "Kreuzen Sie die Notizen an, die Sie exportieren möchten, oder mit „Alle auswählen“ "
                              "alle auf einmal. Klicken Sie dann auf „Exportieren“.";
     QTest::newRow("table, for screen readers") << "main" << "tableView" << QByteArray("accessibleName") << "Notizen";
+    QTest::newRow("filter") << "main" << "filterField" << QByteArray("placeholderText") << "Nach Titel oder Ordner filtern";
+    QTest::newRow("filter, for screen readers")
+        << "main" << "filterField" << QByteArray("accessibleDescription")
+        << "Zeigt nur die Notizen, deren Titel oder Ordner den Text enthält; Esc leert das Feld";
 
     QTest::newRow("dialog title") << "fileExists" << "FileExistsAlert" << QByteArray("windowTitle")
                                   << "Datei existiert bereits";
@@ -335,6 +341,15 @@ void TestTranslation::folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish()
                                        QStringLiteral("Bitte den Quellordner wählen")}));
     QCOMPARE(seen.lookIn, QStringLiteral("Suchen in:"));
     QCOMPARE(seen.cancel, QStringLiteral("Abbrechen"));
+}
+
+void TestTranslation::filter_matchingNothingSaysSo()
+{
+    m_window->showAndFinishLaunching();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->delegate()->loading(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
+    child<QLineEdit>(m_window.get(), "filterField")->setText(QStringLiteral("Nordsee"));
+    QCOMPARE(child<QLabel>(m_window.get(), "emptyHint")->text(), QStringLiteral("Keine Notiz passt zum Filter."));
 }
 
 void TestTranslation::licenseWindow_titleAndQtCloseButton()

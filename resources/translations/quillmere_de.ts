@@ -99,7 +99,7 @@
         <translation>Lizenztext</translation>
     </message>
     <message>
-        <source>The licence under which Quillmere is distributed</source>
+        <source>The license under which Quillmere is distributed</source>
         <translation>Die Lizenz, unter der Quillmere verbreitet wird</translation>
     </message>
 </context>
@@ -132,10 +132,6 @@
     <message>
         <source>Hint</source>
         <translation>Hinweis</translation>
-    </message>
-    <message>
-        <source>Tick the notes you want to export, or tick them all with “Check all”, then press Export.</source>
-        <translation>Kreuzen Sie die Notizen an, die Sie exportieren möchten, oder mit „Alle auswählen“ alle auf einmal. Klicken Sie dann auf „Exportieren“.</translation>
     </message>
     <message>
         <source>&amp;Check all</source>
@@ -201,6 +197,18 @@
         <source>Shows the folder the export wrote into in the file manager</source>
         <translation>Zeigt den Ordner, in den exportiert wurde, in der Dateiverwaltung</translation>
     </message>
+    <message>
+        <source>Filter by title or folder</source>
+        <translation>Nach Titel oder Ordner filtern</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Shows only the notes whose title or folder contains the text; Escape clears it</source>
+        <translation>Zeigt nur die Notizen, deren Titel oder Ordner den Text enthält; Esc leert das Feld</translation>
+    </message>
 </context>
 <context>
     <name>Quillmere</name>
@@ -265,7 +273,11 @@
         <translation>Nicht ausgewählt: Wird beim nächsten Export ignoriert</translation>
     </message>
     <message>
-        <source>Closes the licence window</source>
+        <source>No notes match the filter.</source>
+        <translation>Keine Notiz passt zum Filter.</translation>
+    </message>
+    <message>
+        <source>Closes the license window</source>
         <translation>Schließt das Lizenzfenster</translation>
     </message>
     <message>
@@ -287,6 +299,10 @@
     <message>
         <source>Failed: Item could not be written: %1</source>
         <translation>Fehlgeschlagen: Die Notiz konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Tick the notes you want to export, or tick them all with “Check all”, then press Export.</source>
+        <translation>Kreuzen Sie die Notizen an, die Sie exportieren möchten, oder mit „Alle auswählen“ alle auf einmal. Klicken Sie dann auf „Exportieren“.</translation>
     </message>
 </context>
 </TS>

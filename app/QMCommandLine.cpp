@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: MIT
+#include "QMCommandLine.h"
+
+#include "QMCommandLineText.h"
+#include "QMDefaultFolders.h"
+#include "QMExportRun.h"
+#include "QMLog.h"
+#include "QMNoteFileReader.h"
+#include "QMSourceEnumerator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+
+#include <unistd.h>
+
+namespace QMCommandLine {
+
+namespace {
+
+enum ExitStatus { Succeeded = 0, NotesFailed = 1, WrongUse = 2 };
+
+void writeOut(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+}
+
+void writeError(const QString &message)
+{
+    std::fprintf(stderr, "quillmere: %s\n", message.toLocal8Bit().constData());
+}
+
+QByteArray field(const QString &text)
+{
+    return QMCommandLineText::escapedField(text.toUtf8());
+}
+
+// "done of total, rate" on standard error, redrawn at most ten times a second, and only where
+// a person watches it.
+class Progress
+{
+public:
+    explicit Progress(const char *what)
+        : m_what(what)
+        , m_shown(::isatty(STDERR_FILENO) == 1)
+    {
+        m_clock.start();
+    }
+
+    void update(qsizetype done, qsizetype total)
+    {
+        if (!m_shown || (m_lastDraw >= 0 && m_clock.elapsed() - m_lastDraw < 100 && done < total)) {
+            return;
+        }
+        m_lastDraw = m_clock.elapsed();
+        const double seconds = std::max<qint64>(m_lastDraw, 1) / 1000.0;
+        // The cursor is left at the start of the line, so that a log line written meanwhile
+        // takes the line's place instead of running on after it.
+        std::fprintf(stderr, "%s %lld of %lld notes, %.0f notes/s\x1b[K\r", m_what, static_cast<long long>(done),
+                     static_cast<long long>(total), double(done) / seconds);
+        std::fflush(stderr);
+    }
+
+    // Clears the line, so that what follows starts at the left edge.
+    void finish()
+    {
+        if (m_shown && m_lastDraw >= 0) {
+            std::fputs("\x1b[K", stderr);
+            std::fflush(stderr);
+        }
+    }
+
+private:
+    const char *m_what;
+    bool m_shown;
+    QElapsedTimer m_clock;
+    qint64 m_lastDraw = -1;
+};
+
+struct ListedNote
+{
+    QByteArray relativePath;
+    QMNoteFileReader::Note note;
+    bool isReadable() const { return note.logLine.isEmpty(); }
+};
+
+// Every note below `source`, in the window's list order, with the same log lines.
+std::vector<ListedNote> readNotes(const QString &source)
+{
+    const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
+    Progress progress("Reading");
+    std::vector<ListedNote> notes;
+    notes.reserve(std::size_t(files.size()));
+    const QMNoteFileReader::FolderCache openFolders;
+    for (const QByteArray &file : files) {
+        notes.push_back({file, QMNoteFileReader::read(source, file)});
+        if (!notes.back().isReadable()) {
+            QMLog::line(notes.back().note.logLine);
+        }
+        progress.update(qsizetype(notes.size()), files.size());
+    }
+    progress.finish();
+    return notes;
+}
+
+int listNotes(const QString &source)
+{
+    const std::vector<ListedNote> notes = readNotes(source);
+    qsizetype unreadable = 0;
+    for (const ListedNote &listed : notes) {
+        unreadable += listed.isReadable() ? 0 : 1;
+        writeOut((listed.isReadable() ? QByteArray("ok") : QByteArray("unreadable")) + '\t'
+                 + field(listed.note.title) + '\t' + QMCommandLineText::escapedField(listed.relativePath) + '\n');
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "%lld listed, %lld unreadable\n", static_cast<long long>(notes.size()),
+                 static_cast<long long>(unreadable));
+    return Succeeded;
+}
+
+// The outcomes as words on the output, and in the summary's order.
+enum Outcome { Exported, Skipped, Failed, Aborted, NotReached, OutcomeCount };
+const char *const outcomeWords[] = {"exported", "skipped", "failed", "aborted", "not-reached"};
+
+Outcome outcomeOf(QMExportRun::Outcome outcome)
+{
+    switch (outcome) {
+    case QMExportRun::Exported:
+        return Exported;
+    case QMExportRun::Skipped:
+        return Skipped;
+    case QMExportRun::Aborted:
+        return Aborted;
+    case QMExportRun::Failed:
+    case QMExportRun::NoFreeName:
+        break;
+    }
+    return Failed;
+}
+
+int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll)
+{
+    // Named by the script, so made when missing.
+    if (!QDir().mkpath(destination)) {
+        writeError(QStringLiteral("cannot make the destination folder %1").arg(destination));
+        return NotesFailed;
+    }
+    const std::vector<ListedNote> notes = readNotes(source);
+
+    Progress writing("Exporting");
+    // The one answer is given at the first existing file; an answer for all is never asked again.
+    QMExportRun run(destination, qsizetype(notes.size()), [answerForAll](const QString &) { return answerForAll; });
+    qsizetype counts[OutcomeCount] = {};
+    for (const ListedNote &listed : notes) {
+        const QMNoteFileReader::Note &note = listed.note;
+        Outcome outcome = NotReached;
+        QByteArray detail;
+        if (!run.isStopped()) {
+            const QMExportRun::Result result = run.exportNote(note.title, note.text);
+            outcome = outcomeOf(result.outcome);
+            detail = field(result.outcome == QMExportRun::NoFreeName ? QStringLiteral("no free file name for this title")
+                           : result.outcome == QMExportRun::Failed   ? result.reason
+                                                                      : result.fileName);
+        }
+        ++counts[outcome];
+        writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
+        writing.update(qsizetype(&listed - notes.data()) + 1, qsizetype(notes.size()));
+    }
+    std::fflush(stdout);
+    writing.finish();
+
+    // As in the window's report: the note aborted at counts as not reached.
+    const qsizetype notReached = counts[Aborted] + counts[NotReached];
+    std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
+                 static_cast<long long>(counts[Exported]), static_cast<long long>(counts[Skipped]),
+                 static_cast<long long>(counts[Failed]), static_cast<long long>(notReached));
+    return counts[Failed] + notReached > 0 ? NotesFailed : Succeeded;
+}
+
+std::optional<QMFileExistsResult> answerForAll(const QString &existing)
+{
+    if (existing == QLatin1String("skip")) {
+        return QMFileExistsSkipAll;
+    }
+    if (existing == QLatin1String("overwrite")) {
+        return QMFileExistsOverwriteAll;
+    }
+    if (existing == QLatin1String("abort")) {
+        return QMFileExistsAbort;
+    }
+    return std::nullopt;
+}
+
+int wrongUse(const QString &message)
+{
+    writeError(message);
+    std::fputs("Try 'quillmere --help' for more information.\n", stderr);
+    return WrongUse;
+}
+
+} // namespace
+
+bool isRequested(int argc, char *argv[])
+{
+    // Qt's own options for the window take one dash ("-platform offscreen", "-style Fusion"), so
+    // every argument with two dashes is the command line's: a mistyped option in a script is
+    // then reported instead of opening a window.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        if (argument == "--") {
+            return false;
+        }
+        if (argument.startsWith("--") || argument == "-h" || argument == "-?" || argument == "-v") {
+            return true;
+        }
+    }
+    return false;
+}
+
+int run(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Exports Tomboy notes as text files. Without options, it opens its window."));
+    const QCommandLineOption listOption(QStringLiteral("list"),
+                                        QStringLiteral("Lists the notes below the source folder."));
+    const QCommandLineOption exportOption(QStringLiteral("export"),
+                                          QStringLiteral("Exports every note into the destination folder."));
+    const QCommandLineOption sourceOption(QStringLiteral("source"),
+                                          QStringLiteral("The folder to look for notes in (default: %1).")
+                                              .arg(QMDefaultFolders::source()),
+                                          QStringLiteral("DIR"));
+    const QCommandLineOption destinationOption(QStringLiteral("destination"),
+                                               QStringLiteral("The folder to write into, made when missing "
+                                                              "(default: %1).")
+                                                   .arg(QMDefaultFolders::destination()),
+                                               QStringLiteral("DIR"));
+    const QCommandLineOption existingOption(QStringLiteral("existing"),
+                                            QStringLiteral("What to do with a file that exists already: skip it, "
+                                                           "overwrite it, or abort the export (default: skip)."),
+                                            QStringLiteral("skip|overwrite|abort"), QStringLiteral("skip"));
+    parser.addOptions({listOption, exportOption, sourceOption, destinationOption, existingOption});
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        return wrongUse(parser.errorText());
+    }
+    if (parser.isSet(helpOption)) {
+        writeOut(parser.helpText().toLocal8Bit());
+        return Succeeded;
+    }
+    if (parser.isSet(versionOption)) {
+        writeOut(QByteArray("quillmere " QUILLMERE_VERSION "\n"));
+        return Succeeded;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return wrongUse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+    }
+    const bool listing = parser.isSet(listOption);
+    const bool exporting = parser.isSet(exportOption);
+    if (listing == exporting) {
+        return wrongUse(QStringLiteral("give either --list or --export"));
+    }
+    if (listing && (parser.isSet(destinationOption) || parser.isSet(existingOption))) {
+        return wrongUse(QStringLiteral("--destination and --existing go with --export only"));
+    }
+    const std::optional<QMFileExistsResult> existing = answerForAll(parser.value(existingOption));
+    if (!existing) {
+        return wrongUse(QStringLiteral("--existing takes skip, overwrite or abort, not '%1'")
+                            .arg(parser.value(existingOption)));
+    }
+
+    const QString source = parser.isSet(sourceOption) ? parser.value(sourceOption) : QMDefaultFolders::source();
+    if (source.isEmpty() || !QFileInfo(source).isDir()) {
+        writeError(QStringLiteral("the source folder %1 does not exist").arg(source));
+        return WrongUse;
+    }
+    if (listing) {
+        return listNotes(source);
+    }
+    const QString destination
+        = parser.isSet(destinationOption) ? parser.value(destinationOption) : QMDefaultFolders::destination();
+    return exportNotes(source, destination, *existing);
+}
+
+} // namespace QMCommandLine

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QSortFilterProxyModel>
+
+#include <vector>
+
+// The note list as the table shows it: sorted by a column in natural, locale-aware order
+// (numbers by their value, case ignored), and narrowed to the notes that hold the filter text
+// in one of their columns, case and accents ignored. Both work on keys made from every
+// column's text once per load, so that sorting or filtering a hundred thousand notes costs
+// a few dozen milliseconds rather than seconds. Rows stay list positions in the source model.
+class QMNoteListProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QMNoteListProxyModel)
+
+public:
+    explicit QMNoteListProxyModel(QObject *parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel *model) override;
+
+    // Shows only the notes with `text` in one of their columns; every note for an empty text.
+    void setFilterText(const QString &text);
+    bool isFiltering() const { return !m_filter.isEmpty(); }
+    // The list positions of the shown notes, in ascending order.
+    std::vector<int> shownSourceRows() const;
+
+    // What the filter compares: `text` decomposed (NFKD), without its combining marks, and
+    // case-folded, so that "Äpfel" and "APFEL" both give "apfel".
+    static QString foldedForMatching(const QString &text);
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    struct ColumnKeys
+    {
+        std::vector<int> rank; // the row's place in the column's collation order; equal texts share one
+        std::vector<QString> folded;
+    };
+
+    void makeKeys(const QAbstractItemModel *model);
+
+    std::vector<ColumnKeys> m_keys; // one per source column
+    QString m_filter;               // folded
+};

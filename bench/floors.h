@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillmere::bench {
+
+// What a load or an export cannot go below: the same files listed, read or written with
+// plain system calls and nothing else.
+struct ReadFloor
+{
+    double listMs = 0.0; // walking the folders for the note files
+    double totalMs = 0.0; // listing plus opening, reading and closing every note file
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
+};
+
+// Lists the note files below `root` (opendir/readdir on one thread), then opens, reads and
+// closes each of them by its folder's descriptor on `threads` threads.
+ReadFloor measureReadFloor(const std::string &root, unsigned threads);
+
+// Creates `folder` (which must not exist) and, on `threads` threads, one file per size in it
+// with an exclusive create, one write and a close; returns the milliseconds taken, without
+// making the folder.
+double measureWriteFloor(const std::string &folder, const std::vector<std::uint64_t> &sizes, unsigned threads);
+
+// Writes back and drops the page cache, so that the next reads come from the disk. False, with
+// the reason, where this process may not.
+bool dropCaches(std::string *reason);
+
+// The cores this process may run on.
+unsigned usableCores();
+
+} // namespace quillmere::bench

@@ -1,0 +1,308 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>FileExistsAlert</name>
+    <message>
+        <source>File exists</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>A file with this name already exists in the destination folder. Overwrite it with the note&apos;s text, or keep it and skip the note?</source>
+        <translation>A file with this name already exists in the destination folder. Overwrite it with the note&apos;s text, or keep it and skip the note?</translation>
+    </message>
+    <message>
+        <source>&amp;File:</source>
+        <translation>&amp;File:</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>F&amp;older:</source>
+        <translation>F&amp;older:</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>&amp;Abort</source>
+        <translation>&amp;Abort</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>Stops the export at this note (Escape)</source>
+        <translation>Stops the export at this note (Escape)</translation>
+    </message>
+    <message>
+        <source>S&amp;kip All</source>
+        <translation>S&amp;kip All</translation>
+    </message>
+    <message>
+        <source>Skip all</source>
+        <translation>Skip all</translation>
+    </message>
+    <message>
+        <source>Keeps this file and every other existing file of this export</source>
+        <translation>Keeps this file and every other existing file of this export</translation>
+    </message>
+    <message>
+        <source>Over&amp;write All</source>
+        <translation>Over&amp;write All</translation>
+    </message>
+    <message>
+        <source>Overwrite all</source>
+        <translation>Overwrite all</translation>
+    </message>
+    <message>
+        <source>Replaces this file and every other existing file of this export</source>
+        <translation>Replaces this file and every other existing file of this export</translation>
+    </message>
+    <message>
+        <source>O&amp;verwrite</source>
+        <translation>O&amp;verwrite</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>Replaces this file with the note&apos;s text</source>
+        <translation>Replaces this file with the note&apos;s text</translation>
+    </message>
+    <message>
+        <source>&amp;Skip</source>
+        <translation>&amp;Skip</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>Keeps this file and goes on with the next note</source>
+        <translation>Keeps this file and goes on with the next note</translation>
+    </message>
+</context>
+<context>
+    <name>QMLicenseWindow</name>
+    <message>
+        <source>License</source>
+        <translation>License</translation>
+    </message>
+    <message>
+        <source>License text</source>
+        <translation>License text</translation>
+    </message>
+    <message>
+        <source>The license under which Quillmere is distributed</source>
+        <translation>The license under which Quillmere is distributed</translation>
+    </message>
+</context>
+<context>
+    <name>QMMainWindow</name>
+    <message>
+        <source>&amp;Source folder:</source>
+        <translation>&amp;Source folder:</translation>
+    </message>
+    <message>
+        <source>Source folder</source>
+        <translation>Source folder</translation>
+    </message>
+    <message>
+        <source>&amp;Destination folder:</source>
+        <translation>&amp;Destination folder:</translation>
+    </message>
+    <message>
+        <source>Destination folder</source>
+        <translation>Destination folder</translation>
+    </message>
+    <message>
+        <source>Filter by title or folder</source>
+        <translation>Filter by title or folder</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Shows only the notes whose title or folder contains the text; Escape clears it</source>
+        <translation>Shows only the notes whose title or folder contains the text; Escape clears it</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Tick the notes to export</source>
+        <translation>Tick the notes to export</translation>
+    </message>
+    <message>
+        <source>Hint</source>
+        <translation>Hint</translation>
+    </message>
+    <message>
+        <source>&amp;Check all</source>
+        <translation>&amp;Check all</translation>
+    </message>
+    <message>
+        <source>Check all</source>
+        <translation>Check all</translation>
+    </message>
+    <message>
+        <source>Ticks or clears every note</source>
+        <translation>Ticks or clears every note</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>&amp;Export</source>
+        <translation>&amp;Export</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Writes the ticked notes as text files into the destination folder</source>
+        <translation>Writes the ticked notes as text files into the destination folder</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Open Source Folder…</source>
+        <translation>&amp;Open Source Folder…</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>&amp;License</source>
+        <translation>&amp;License</translation>
+    </message>
+    <message>
+        <source>&amp;Open Folder</source>
+        <translation>&amp;Open Folder</translation>
+    </message>
+    <message>
+        <source>Open destination folder</source>
+        <translation>Open destination folder</translation>
+    </message>
+    <message>
+        <source>Shows the folder the export wrote into in the file manager</source>
+        <translation>Shows the folder the export wrote into in the file manager</translation>
+    </message>
+</context>
+<context>
+    <name>Quillmere</name>
+    <message>
+        <source>Loading…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>Exporting…</source>
+        <translation>Exporting…</translation>
+    </message>
+    <message>
+        <source>Selected path does not exist</source>
+        <translation>Selected path does not exist</translation>
+    </message>
+    <message>
+        <source>Path &quot;%1&quot; does not exist. Create it?</source>
+        <translation>Path &quot;%1&quot; does not exist. Create it?</translation>
+    </message>
+    <message>
+        <source>Please select source path</source>
+        <translation>Please select source path</translation>
+    </message>
+    <message>
+        <source>Please select destination path</source>
+        <translation>Please select destination path</translation>
+    </message>
+    <message>
+        <source>No notes match the filter.</source>
+        <translation>No notes match the filter.</translation>
+    </message>
+    <message>
+        <source>Closes the license window</source>
+        <translation>Closes the license window</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Selected: Will be export on next export</source>
+        <translation>Selected: Will be exported on next export</translation>
+    </message>
+    <message>
+        <source>Skipped: Item has been skipped</source>
+        <translation>Skipped: Item has been skipped</translation>
+    </message>
+    <message>
+        <source>Success: Item has been successfully exported</source>
+        <translation>Success: Item has been successfully exported</translation>
+    </message>
+    <message>
+        <source>Abort: Export aborted by user</source>
+        <translation>Aborted: Export aborted by user</translation>
+    </message>
+    <message>
+        <source>Failed: Item could not be written</source>
+        <translation>Failed: Item could not be written</translation>
+    </message>
+    <message>
+        <source>Not selected: Item will be ignored on next export</source>
+        <translation>Not selected: Item will be ignored on next export</translation>
+    </message>
+    <message>
+        <source>Tick the notes you want to export, or tick them all with “Check all”, then press Export.</source>
+        <translation>Tick the notes you want to export, or tick them all with “Check all”, then press Export.</translation>
+    </message>
+    <message>
+        <source>no free file name for this title</source>
+        <translation>no free file name for this title</translation>
+    </message>
+    <message>
+        <source>Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
+    </message>
+    <message>
+        <source>Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
+    </message>
+    <message>
+        <source>Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
+    </message>
+    <message>
+        <source>Failed: Item could not be written: %1</source>
+        <translation>Failed: Item could not be written: %1</translation>
+    </message>
+</context>
+</TS>

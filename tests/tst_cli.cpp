@@ -1,0 +1,349 @@
+// SPDX-License-Identifier: MIT
+// The command line as a script meets it: the program run as a child process with no display at
+// all, on real folders, its output read back field by field.
+#include "QMCommandLineText.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QList<QByteArrayList> lines; // standard output, each line split into its unescaped fields
+    QByteArray errors;
+};
+
+QByteArray unescaped(const QByteArray &field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            out += field[i];
+            continue;
+        }
+        const char kind = field[++i];
+        if (kind == 't') {
+            out += '\t';
+        } else if (kind == 'n') {
+            out += '\n';
+        } else if (kind == 'x') {
+            out += char(field.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += kind;
+        }
+    }
+    return out;
+}
+
+// Runs the program with no window system to reach, as on a server.
+Run quillmere(const QStringList &arguments, const QString &home = QString())
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    if (!home.isEmpty()) {
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    }
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLMERE_PROGRAM), arguments);
+    if (!process.waitForFinished(60000)) {
+        qFatal("the command line did not finish");
+    }
+    Run run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = process.readAllStandardError();
+    const QByteArray output = process.readAllStandardOutput();
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        QByteArrayList fields;
+        for (const QByteArray &field : line.split('\t')) {
+            fields.append(unescaped(field));
+        }
+        run.lines.append(fields);
+    }
+    return run;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeNote(const QString &path, const QByteArray &title, const QByteArray &text = "text")
+{
+    QVERIFY2(writeFile(path, tomboyNote(title, text)), qPrintable(path));
+}
+
+} // namespace
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void escapedField_data();
+    void escapedField();
+    void list_givesOneLinePerNote();
+    void list_unusualFiles();
+    void export_existing_data();
+    void export_existing();
+    void export_makesMissingDestination();
+    void export_sameTitles();
+    void export_failedWrite();
+    void wrongUse_data();
+    void wrongUse();
+    void help_andVersion();
+};
+
+void CommandLineTest::escapedField_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("plain") << QByteArray("Plan: a/b") << QByteArray("Plan: a/b");
+    QTest::newRow("tab, newline, backslash") << QByteArray("a\tb\nc\\d") << QByteArray("a\\tb\\nc\\\\d");
+    QTest::newRow("non-ASCII kept") << QByteArray("Äpfel 日本") << QByteArray("Äpfel 日本");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9") << QByteArray("caf\\xe9");
+    QTest::newRow("cut sequence") << QByteArray("\xe6\x97") << QByteArray("\\xe6\\x97");
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QByteArray("\\xc0\\xaf");
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("\\xed\\xa0\\x80");
+    QTest::newRow("terminal escape") << QByteArray("\x1b[2J\r") << QByteArray("\\x1b[2J\\x0d");
+    QTest::newRow("C1 control") << QByteArray("\xc2\x9b") << QByteArray("\\xc2\\x9b");
+    QTest::newRow("escaped escape") << QByteArray("\\x41") << QByteArray("\\\\x41");
+}
+
+void CommandLineTest::escapedField()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QByteArray, written);
+    QCOMPARE(QMCommandLineText::escapedField(field), written);
+    QCOMPARE(unescaped(written), field);
+}
+
+void CommandLineTest::list_givesOneLinePerNote()
+{
+    QTemporaryDir source;
+    writeNote(source.filePath(QStringLiteral("a.note")), "First");
+    writeNote(source.filePath(QStringLiteral("sub/b.note")), "Tab\there &amp; newline&#10;too");
+    writeNote(source.filePath(QStringLiteral("c.txt")), "Not a note");
+    QVERIFY(writeFile(source.filePath(QStringLiteral("broken.note")), "<note><title>cut"));
+
+    const Run run = quillmere({QStringLiteral("--list"), QStringLiteral("--source"), source.path()});
+    QCOMPARE(run.exitCode, 0);
+    QMap<QByteArray, QByteArrayList> byPath;
+    for (const QByteArrayList &fields : run.lines) {
+        QCOMPARE(fields.size(), 3);
+        byPath.insert(fields[2], fields);
+    }
+    QCOMPARE(byPath.keys(), (QByteArrayList{"a.note", "broken.note", "sub/b.note"}));
+    QCOMPARE(byPath["a.note"], (QByteArrayList{"ok", "First", "a.note"}));
+    QCOMPARE(byPath["sub/b.note"], (QByteArrayList{"ok", "Tab\there & newline\ntoo", "sub/b.note"}));
+    QCOMPARE(byPath["broken.note"], (QByteArrayList{"unreadable", "(ERROR)", "broken.note"}));
+    QVERIFY2(run.errors.contains("broken.note"), run.errors);
+}
+
+void CommandLineTest::list_unusualFiles()
+{
+    QTemporaryDir source;
+    const QByteArray root = QFile::encodeName(source.path());
+    writeNote(source.filePath(QStringLiteral(".hidden.note")), "Hidden");
+    writeNote(source.filePath(QStringLiteral(".note")), "Only a dot");
+    QTemporaryDir outside;
+    writeNote(outside.filePath(QStringLiteral("outside.note")), "Outside");
+    QVERIFY(QFile::link(outside.filePath(QStringLiteral("outside.note")), source.filePath(QStringLiteral("link.note"))));
+    // A name that is not UTF-8, as an old Latin-1 system wrote it.
+    const QByteArray latin1Name = root + "/caf\xe9.note";
+    const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    const QByteArray note = tomboyNote("Café", "text");
+    QCOMPARE(::write(fd, note.constData(), std::size_t(note.size())), ssize_t(note.size()));
+    ::close(fd);
+
+    const Run run = quillmere({QStringLiteral("--list"), QStringLiteral("--source"), source.path()});
+    QCOMPARE(run.exitCode, 0);
+    QMap<QByteArray, QByteArray> titleByPath;
+    for (const QByteArrayList &fields : run.lines) {
+        titleByPath.insert(fields.value(2), fields.value(1));
+    }
+    QVERIFY2(!titleByPath.contains(".note"), "a hidden file without an extension is no note");
+    QCOMPARE(titleByPath.value(".hidden.note"), QByteArray("Hidden"));
+    QCOMPARE(titleByPath.value("caf\xe9.note"), QByteArray("Café"));
+    QVERIFY2(titleByPath.contains("link.note"), "a link is listed like the window lists it");
+    ::unlink(latin1Name.constData()); // QTemporaryDir cannot name it
+}
+
+void CommandLineTest::export_existing_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("outcomeAtB");
+    QTest::addColumn<QByteArray>("contentOfB");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("default skips") << QStringList() << QByteArray("skipped") << QByteArray("old") << 0;
+    QTest::newRow("skip") << QStringList{QStringLiteral("--existing"), QStringLiteral("skip")}
+                          << QByteArray("skipped") << QByteArray("old") << 0;
+    QTest::newRow("overwrite") << QStringList{QStringLiteral("--existing=overwrite")} << QByteArray("exported")
+                               << QByteArray("text of B") << 0;
+    QTest::newRow("abort") << QStringList{QStringLiteral("--existing"), QStringLiteral("abort")}
+                           << QByteArray("aborted") << QByteArray("old") << 1;
+}
+
+// Three notes A, B, C, and a B.txt already in the destination. The notes come in the order the
+// file system lists them; whatever it is, every note before the abort is exported and every
+// note after it is not reached.
+void CommandLineTest::export_existing()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, outcomeAtB);
+    QFETCH(QByteArray, contentOfB);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    for (const char *title : {"A", "B", "C"}) {
+        writeNote(source.filePath(QString::fromLatin1(title) + QStringLiteral(".note")), title,
+                  QByteArray("text of ") + title);
+    }
+    QVERIFY(writeFile(destination.filePath(QStringLiteral("B.txt")), "old"));
+
+    const Run run = quillmere(QStringList{QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                                          QStringLiteral("--destination"), destination.path()}
+                              + options);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.lines.size(), 3);
+    bool stopped = false;
+    for (const QByteArrayList &fields : run.lines) {
+        QCOMPARE(fields.size(), 3);
+        const QByteArray &title = fields[1];
+        const QByteArray file = title + ".txt";
+        if (stopped) {
+            QCOMPARE(fields, (QByteArrayList{"not-reached", title, ""}));
+            QVERIFY(!QFile::exists(destination.filePath(QString::fromLatin1(file))));
+        } else if (title == "B") {
+            QCOMPARE(fields, (QByteArrayList{outcomeAtB, title, file}));
+            stopped = outcomeAtB == "aborted";
+        } else {
+            QCOMPARE(fields, (QByteArrayList{"exported", title, file}));
+            QCOMPARE(readFile(destination.filePath(QString::fromLatin1(file))), "text of " + title);
+        }
+    }
+    QCOMPARE(readFile(destination.filePath(QStringLiteral("B.txt"))), contentOfB);
+}
+
+void CommandLineTest::export_makesMissingDestination()
+{
+    QTemporaryDir source;
+    QTemporaryDir parent;
+    writeNote(source.filePath(QStringLiteral("a.note")), "Plan a/b", "the plan");
+    const QString destination = parent.filePath(QStringLiteral("made/for/it"));
+
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                               QStringLiteral("--destination"), destination});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines, (QList<QByteArrayList>{{"exported", "Plan a/b", "Plan a_b.txt"}}));
+    QCOMPARE(readFile(destination + QStringLiteral("/Plan a_b.txt")), QByteArray("the plan"));
+    QVERIFY2(run.errors.endsWith("1 exported, 0 skipped, 0 failed, 0 not reached\n"), run.errors);
+}
+
+void CommandLineTest::export_sameTitles()
+{
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    for (int i = 0; i < 3; ++i) {
+        writeNote(source.filePath(QStringLiteral("n%1.note").arg(i)), "T");
+    }
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                               QStringLiteral("--destination"), destination.path()});
+    QCOMPARE(run.exitCode, 0);
+    QByteArrayList names;
+    for (const QByteArrayList &fields : run.lines) {
+        names.append(fields.value(2));
+    }
+    QCOMPARE(names, (QByteArrayList{"T.txt", "T 1.txt", "T 1 2.txt"}));
+}
+
+void CommandLineTest::export_failedWrite()
+{
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    writeNote(source.filePath(QStringLiteral("a.note")), "A");
+    // A folder in the way cannot be replaced by a file, even when overwriting.
+    QVERIFY(QDir(destination.path()).mkdir(QStringLiteral("A.txt")));
+
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--existing=overwrite"),
+                               QStringLiteral("--source"), source.path(), QStringLiteral("--destination"),
+                               destination.path()});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines, (QList<QByteArrayList>{{"failed", "A", "Is a directory"}}));
+    QVERIFY2(run.errors.contains("Error - could not write"), run.errors);
+    QVERIFY2(run.errors.endsWith("0 exported, 0 skipped, 1 failed, 0 not reached\n"), run.errors);
+}
+
+void CommandLineTest::wrongUse_data()
+{
+    QTemporaryDir source;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--lst")} << QByteArray("Unknown option 'lst'");
+    QTest::newRow("neither list nor export")
+        << QStringList{QStringLiteral("--source"), QStringLiteral("/")} << QByteArray("--list or --export");
+    QTest::newRow("both") << QStringList{QStringLiteral("--list"), QStringLiteral("--export")}
+                          << QByteArray("--list or --export");
+    QTest::newRow("bad existing") << QStringList{QStringLiteral("--export"), QStringLiteral("--existing=ask")}
+                                  << QByteArray("'ask'");
+    QTest::newRow("destination with list")
+        << QStringList{QStringLiteral("--list"), QStringLiteral("--destination"), QStringLiteral("/tmp")}
+        << QByteArray("--export only");
+    QTest::newRow("missing value") << QStringList{QStringLiteral("--list"), QStringLiteral("--source")}
+                                   << QByteArray("Missing value after '--source'");
+    QTest::newRow("missing source")
+        << QStringList{QStringLiteral("--list"), QStringLiteral("--source"), QStringLiteral("/no/such/folder")}
+        << QByteArray("/no/such/folder does not exist");
+    QTest::newRow("stray argument") << QStringList{QStringLiteral("--list"), QStringLiteral("notes")}
+                                    << QByteArray("'notes'");
+}
+
+void CommandLineTest::wrongUse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    const Run run = quillmere(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.lines.isEmpty());
+    QVERIFY2(run.errors.contains(message), run.errors);
+}
+
+void CommandLineTest::help_andVersion()
+{
+    const Run help = quillmere({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QByteArray text;
+    for (const QByteArrayList &fields : help.lines) {
+        text += fields.join(' ') + '\n';
+    }
+    for (const char *option : {"--list", "--export", "--source", "--destination", "--existing"}) {
+        QVERIFY2(text.contains(option), option);
+    }
+    const Run version = quillmere({QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.lines, (QList<QByteArrayList>{{"quillmere " QUILLMERE_VERSION}}));
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "tst_cli.moc"

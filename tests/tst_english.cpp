@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The program's texts as an English reader meets them: under an English locale, and under a
+// language the program has no catalogue for (CTest runs this program under both).
+#include "QMApplication.h"
+#include "QMLocalization.h"
+#include "QMMainWindow.h"
+#include "QMNote.h"
+#include "testsupport.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+class TestEnglish : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void texts_data();
+    void texts();
+    void statusTexts_data();
+    void statusTexts();
+    void mainWindow_readsAsEnglish();
+};
+
+void TestEnglish::initTestCase()
+{
+    QVERIFY2(QLocale::system().language() != QLocale::German && QLocale::system().language() != QLocale::C,
+             qPrintable(QStringLiteral("run with LANG/LC_ALL set to an English or French locale, not %1")
+                            .arg(QLocale::system().name())));
+    QMApplication::installTranslators(*qApp);
+}
+
+void TestEnglish::texts_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("busy") << QByteArray(QM_TEXT("Loading…")) << "Loading…";
+    QTest::newRow("hint") << QByteArray(QM_TEXT("No notes match the filter.")) << "No notes match the filter.";
+    QTest::newRow("header") << QByteArray(QM_TEXT("Title")) << "Title";
+}
+
+void TestEnglish::texts()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QString, shown);
+    QCOMPARE(QCoreApplication::translate(QM_TEXT_CONTEXT, key.constData()), shown);
+}
+
+void TestEnglish::statusTexts_data()
+{
+    QTest::addColumn<QMNoteStatus>("status");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("not selected") << QMNoteStatus(QMNoteStatusNotSelected)
+                                  << "Not selected: Item will be ignored on next export";
+    QTest::newRow("selected") << QMNoteStatus(QMNoteStatusSelected) << "Selected: Will be exported on next export";
+    QTest::newRow("skipped") << QMNoteStatus(QMNoteStatusSkipped) << "Skipped: Item has been skipped";
+    QTest::newRow("success") << QMNoteStatus(QMNoteStatusSuccess) << "Success: Item has been successfully exported";
+    QTest::newRow("aborted") << QMNoteStatus(QMNoteStatusAborted) << "Aborted: Export aborted by user";
+    QTest::newRow("failed") << QMNoteStatus(QMNoteStatusFailed) << "Failed: Item could not be written";
+}
+
+void TestEnglish::statusTexts()
+{
+    QFETCH(QMNoteStatus, status);
+    QFETCH(QString, shown);
+    QMNote note;
+    note.setStatus(status);
+    QCOMPARE(note.statusInfo(), shown);
+}
+
+void TestEnglish::mainWindow_readsAsEnglish()
+{
+    QMMainWindow window;
+    QCOMPARE(child<QLineEdit>(&window, "filterField")->placeholderText(), QStringLiteral("Filter by title or folder"));
+    QCOMPARE(child<QWidget>(&window, "statusLabel")->accessibleDescription(), QStringLiteral("Status"));
+    QCOMPARE(window.findChild<QAction *>(QStringLiteral("actionLicense"))->text(), QStringLiteral("&License"));
+}
+
+QTEST_MAIN(TestEnglish)
+#include "tst_english.moc"

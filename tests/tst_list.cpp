@@ -1,0 +1,455 @@
+// SPDX-License-Identifier: MIT
+// Finding one's way in the list on the real window: sorting by a header, the filter field, and
+// what ticking, Check all, the summary, the hint and the export do while the list is sorted or
+// filtered.
+#include "QMAppDelegate.h"
+#include "QMMainWindow.h"
+#include "QMNoteListProxyModel.h"
+#include "testsupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStringListModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The notes of most tests: title and the folder below the source folder.
+const QList<QPair<QByteArray, QString>> notes{
+    {"Äpfel", QStringLiteral("Obst")},         {"apple", QString()},
+    {"Zebra", QStringLiteral("tiere")},        {"note 2", QStringLiteral("Archiv 10")},
+    {"note 10", QStringLiteral("Archiv 2")},
+};
+
+const QString standardHint =
+    QStringLiteral("Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
+
+} // namespace
+
+class TestList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sort_headerClicksOrderEachColumnBothWaysThenGiveListOrderBack_data();
+    void sort_headerClicksOrderEachColumnBothWaysThenGiveListOrderBack();
+    void sort_tickingARowTicksItsNoteAndStatusesReachTheirRows();
+    void sort_exportNamesNotesInListOrder();
+    void sort_andFilterApplyToTheNextLoad();
+
+    void filter_showsNotesWhoseTitleOrFolderHoldsTheText_data();
+    void filter_showsNotesWhoseTitleOrFolderHoldsTheText();
+    void filter_ctrlFFocusesItAndEscapeClearsIt();
+    void filter_checkAllActsOnShownNotesAndTheSummaryCountsAll();
+    void filter_matchingNothingSaysSo();
+    void folding_data();
+    void folding();
+    void proxy_longListsSortNaturallyWithTiesInListOrder_data();
+    void proxy_longListsSortNaturallyWithTiesInListOrder();
+
+private:
+    void startWindow(const QList<QPair<QByteArray, QString>> &titles);
+    QStringList shownTitles() const;
+    QStringList listTitles() const;
+    void clickHeader(int column);
+    void clickBox(int row);
+    void typeFilter(const QString &text);
+    QTableView *table() const { return child<QTableView>(m_window.get(), "tableView"); }
+    QLineEdit *filter() const { return child<QLineEdit>(m_window.get(), "filterField"); }
+    QCheckBox *checkAll() const { return child<QCheckBox>(m_window.get(), "checkAllSwitch"); }
+    QLabel *status() const { return child<QLabel>(m_window.get(), "statusLabel"); }
+    QLabel *hint() const { return child<QLabel>(m_window.get(), "emptyHint"); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QMMainWindow> m_window;
+    // On the list and on the view of it that the table shows.
+    std::unique_ptr<QAbstractItemModelTester> m_listTester;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+void TestList::init()
+{
+    forgetRememberedFolders();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestList::cleanup()
+{
+    m_tester.reset();
+    m_listTester.reset();
+    m_window.reset();
+    m_dir.reset();
+}
+
+void TestList::startWindow(const QList<QPair<QByteArray, QString>> &titles)
+{
+    const QString folder = m_dir->filePath(QStringLiteral("notes"));
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString subfolder = titles[i].second.isEmpty() ? folder : folder + QLatin1Char('/') + titles[i].second;
+        QVERIFY(writeFile(subfolder + QStringLiteral("/%1.note").arg(i), tomboyNote(titles[i].first, titles[i].first)));
+    }
+    m_window = std::make_unique<QMMainWindow>();
+    m_listTester = std::make_unique<QAbstractItemModelTester>(&m_window->delegate()->bindingArray(),
+                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_tester = std::make_unique<QAbstractItemModelTester>(&m_window->delegate()->arrangedObjects(),
+                                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_window->delegate()->setSourceDirectory(QUrl::fromLocalFile(folder));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
+    QCOMPARE(table()->model()->rowCount(), titles.size());
+}
+
+QStringList TestList::shownTitles() const
+{
+    QStringList titles;
+    for (int row = 0; row < table()->model()->rowCount(); ++row) {
+        titles.append(table()->model()->index(row, QMNoteListModel::TitleColumn).data().toString());
+    }
+    return titles;
+}
+
+QStringList TestList::listTitles() const
+{
+    QStringList titles;
+    for (const QMNote &note : m_window->delegate()->arrayContent()) {
+        titles.append(note.title());
+    }
+    return titles;
+}
+
+void TestList::clickHeader(int column)
+{
+    QHeaderView *header = table()->horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    const QPoint centre(x, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+}
+
+void TestList::clickBox(int row)
+{
+    QTableView *view = table();
+    const QModelIndex index = view->model()->index(row, QMNoteListModel::TitleColumn);
+    view->scrollTo(index);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(index);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+void TestList::typeFilter(const QString &text)
+{
+    filter()->setFocus();
+    filter()->selectAll();
+    QTest::keyClick(filter(), Qt::Key_Backspace);
+    QTest::keyClicks(filter(), text);
+}
+
+void TestList::sort_headerClicksOrderEachColumnBothWaysThenGiveListOrderBack_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QStringList>("expected"); // empty: the list's own order
+
+    // Natural order: "note 2" before "note 10"; case and accents order only among equals.
+    const QStringList byTitle{"Äpfel", "apple", "note 2", "note 10", "Zebra"};
+    // The folders: none (empty), "Archiv 2", "Archiv 10", "Obst", "tiere".
+    const QStringList byFolder{"apple", "note 10", "note 2", "Äpfel", "Zebra"};
+    const auto reversed = [](QStringList list) {
+        std::reverse(list.begin(), list.end());
+        return list;
+    };
+    QTest::newRow("title") << int(QMNoteListModel::TitleColumn) << 1 << byTitle;
+    QTest::newRow("title, reversed") << int(QMNoteListModel::TitleColumn) << 2 << reversed(byTitle);
+    QTest::newRow("title, third click") << int(QMNoteListModel::TitleColumn) << 3 << QStringList();
+    QTest::newRow("folder") << int(QMNoteListModel::FolderColumn) << 1 << byFolder;
+    QTest::newRow("folder, reversed") << int(QMNoteListModel::FolderColumn) << 2 << reversed(byFolder);
+    QTest::newRow("folder, third click") << int(QMNoteListModel::FolderColumn) << 3 << QStringList();
+}
+
+void TestList::sort_headerClicksOrderEachColumnBothWaysThenGiveListOrderBack()
+{
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, expected);
+    startWindow(notes);
+    // Before any click the table shows the list as it is.
+    QCOMPARE(shownTitles(), listTitles());
+    for (int i = 0; i < clicks; ++i) {
+        clickHeader(column);
+    }
+    QCOMPARE(shownTitles(), expected.isEmpty() ? listTitles() : expected);
+}
+
+void TestList::sort_tickingARowTicksItsNoteAndStatusesReachTheirRows()
+{
+    startWindow(notes);
+    QMAppDelegate *delegate = m_window->delegate();
+    clickHeader(QMNoteListModel::TitleColumn);
+    clickHeader(QMNoteListModel::TitleColumn);
+    QCOMPARE(shownTitles().first(), QStringLiteral("Zebra"));
+
+    clickBox(0);
+    QCOMPARE(delegate->getCheckedItemsSet(), std::vector<int>{int(listTitles().indexOf(QStringLiteral("Zebra")))});
+    QCOMPARE(table()->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Selected: Will be export on next export"));
+    QCOMPARE(status()->text(), QStringLiteral("1 of 5 items selected"));
+
+    // A status set for a list position shows on the row that shows that note.
+    const int apple = int(listTitles().indexOf(QStringLiteral("apple")));
+    delegate->setStatusForRowIdx(apple, QMNoteStatusSkipped);
+    const int appleRow = int(shownTitles().indexOf(QStringLiteral("apple")));
+    QCOMPARE(table()->model()->index(appleRow, 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Skipped: Item has been skipped"));
+
+    // Space on the current row ticks the note shown there.
+    table()->setFocus();
+    table()->setCurrentIndex(table()->model()->index(appleRow, QMNoteListModel::FolderColumn));
+    QTest::keyClick(table(), Qt::Key_Space);
+    QVERIFY(delegate->arrayContent()[std::size_t(apple)].checked());
+    QCOMPARE(delegate->getCheckedItemsCount(), quint64(2));
+}
+
+void TestList::sort_exportNamesNotesInListOrder()
+{
+    // Two notes of one title: the first in list order gets the plain name, whatever the view.
+    startWindow({{"Same", QStringLiteral("a")}, {"Same", QStringLiteral("b")}, {"Other", QString()}});
+    const QString destination = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(destination));
+    QMAppDelegate *delegate = m_window->delegate();
+    delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    const std::vector<QMNote> &items = delegate->arrayContent();
+    const auto firstSame = std::find_if(items.cbegin(), items.cend(),
+                                        [](const QMNote &note) { return note.title() == QLatin1String("Same"); });
+    const QByteArray expectedPlain = firstSame->note();
+
+    // Reversed by folder, the other "Same" comes first on screen.
+    clickHeader(QMNoteListModel::FolderColumn);
+    clickHeader(QMNoteListModel::FolderColumn);
+    click(checkAll());
+    click(child<QPushButton>(m_window.get(), "exportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 10000);
+    QFile plain(destination + QStringLiteral("/Same.txt"));
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    QCOMPARE(plain.readAll(), expectedPlain);
+    QVERIFY(QFileInfo::exists(destination + QStringLiteral("/Same 1.txt")));
+    for (const QMNote &note : items) {
+        QCOMPARE(note.status(), QMNoteStatusSuccess);
+    }
+}
+
+void TestList::sort_andFilterApplyToTheNextLoad()
+{
+    startWindow(notes);
+    clickHeader(QMNoteListModel::TitleColumn);
+    typeFilter(QStringLiteral("l"));
+    QCOMPARE(shownTitles(), (QStringList{"Äpfel", "apple"}));
+
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("notes/new.note")), tomboyNote("Lama", "new")));
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("notes/other.note")), tomboyNote("Yak", "new")));
+    m_window->delegate()->performLoadingItemsThread();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
+    QCOMPARE(shownTitles(), (QStringList{"Äpfel", "apple", "Lama"}));
+    QCOMPARE(status()->text(), QStringLiteral("0 of 7 items selected"));
+}
+
+void TestList::filter_showsNotesWhoseTitleOrFolderHoldsTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected"); // sorted by title
+
+    QTest::newRow("accent left out") << "apfel" << QStringList{"Äpfel"};
+    QTest::newRow("accent and capitals typed") << "ÄPF" << QStringList{"Äpfel"};
+    QTest::newRow("capitals typed") << "NOTE" << QStringList{"note 2", "note 10"};
+    QTest::newRow("in the folder") << "obst" << QStringList{"Äpfel"};
+    QTest::newRow("part of a folder") << "chiv 1" << QStringList{"note 2"};
+    QTest::newRow("across a word break") << "e 1" << QStringList{"note 10"};
+    QTest::newRow("folder of one, title of others") << "tier" << QStringList{"Zebra"};
+    QTest::newRow("in every title") << "e" << QStringList{"Äpfel", "apple", "note 2", "note 10", "Zebra"};
+    QTest::newRow("nothing") << "zz" << QStringList{};
+}
+
+void TestList::filter_showsNotesWhoseTitleOrFolderHoldsTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    startWindow(notes);
+    clickHeader(QMNoteListModel::TitleColumn);
+    typeFilter(text);
+    QCOMPARE(shownTitles(), expected);
+    // Emptied, the filter shows every note again, still sorted.
+    filter()->clear();
+    QCOMPARE(shownTitles(), (QStringList{"Äpfel", "apple", "note 2", "note 10", "Zebra"}));
+}
+
+void TestList::filter_ctrlFFocusesItAndEscapeClearsIt()
+{
+    startWindow(notes);
+    QCOMPARE(filter()->placeholderText(), QStringLiteral("Filter by title or folder"));
+    QVERIFY(filter()->isClearButtonEnabled());
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(filter()->hasFocus());
+    QTest::keyClicks(filter(), QStringLiteral("zebra"));
+    QCOMPARE(shownTitles(), QStringList{"Zebra"});
+    QTest::keyClick(filter(), Qt::Key_Escape);
+    QVERIFY(filter()->text().isEmpty());
+    QCOMPARE(shownTitles().size(), notes.size());
+}
+
+void TestList::filter_checkAllActsOnShownNotesAndTheSummaryCountsAll()
+{
+    startWindow(notes);
+    QMAppDelegate *delegate = m_window->delegate();
+    const auto checkedTitles = [delegate] {
+        QStringList titles;
+        for (const QMNote &note : delegate->arrayContent()) {
+            if (note.checked()) {
+                titles.append(note.title());
+            }
+        }
+        titles.sort();
+        return titles;
+    };
+    clickBox(int(shownTitles().indexOf(QStringLiteral("Zebra"))));
+
+    typeFilter(QStringLiteral("note"));
+    QVERIFY(!checkAll()->isChecked());
+    click(checkAll());
+    QCOMPARE(checkedTitles(), (QStringList{"Zebra", "note 10", "note 2"}));
+    QCOMPARE(status()->text(), QStringLiteral("3 of 5 items selected"));
+    // The switch speaks of the shown notes: all of them are ticked.
+    QVERIFY(checkAll()->isChecked());
+    QVERIFY(!hint()->isVisible());
+
+    filter()->clear();
+    QVERIFY(!checkAll()->isChecked());
+    QCOMPARE(status()->text(), QStringLiteral("3 of 5 items selected"));
+
+    typeFilter(QStringLiteral("note"));
+    QVERIFY(checkAll()->isChecked());
+    click(checkAll());
+    QCOMPARE(checkedTitles(), QStringList{"Zebra"});
+    QCOMPARE(status()->text(), QStringLiteral("1 of 5 items selected"));
+    // A hidden note is still ticked: it is exported, and the hint does not ask for ticks.
+    QVERIFY(child<QPushButton>(m_window.get(), "exportButton")->isEnabled());
+    QVERIFY(!hint()->isVisible());
+
+    // Without a filter, Check all takes every note again.
+    filter()->clear();
+    click(checkAll());
+    QCOMPARE(delegate->getCheckedItemsCount(), quint64(5));
+    QVERIFY(checkAll()->isChecked());
+}
+
+void TestList::filter_matchingNothingSaysSo()
+{
+    startWindow(notes);
+    click(checkAll());
+    QVERIFY(!hint()->isVisible());
+    typeFilter(QStringLiteral("zz"));
+    QVERIFY(hint()->isVisible());
+    QCOMPARE(hint()->text(), QStringLiteral("No notes match the filter."));
+    QVERIFY(!checkAll()->isEnabled());
+    // The ticked notes stay ticked, counted and exportable.
+    QCOMPARE(status()->text(), QStringLiteral("5 of 5 items selected"));
+    QVERIFY(child<QPushButton>(m_window.get(), "exportButton")->isEnabled());
+    // The hint keeps to the list's viewport.
+    QVERIFY(table()->viewport()->geometry().contains(hint()->geometry()));
+
+    filter()->clear();
+    QVERIFY(!hint()->isVisible());
+    QVERIFY(checkAll()->isEnabled());
+    click(checkAll());
+    QVERIFY(hint()->isVisible());
+    QCOMPARE(hint()->text(), standardHint);
+}
+
+void TestList::folding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+    QTest::newRow("ASCII") << "Note 10" << "note 10";
+    QTest::newRow("umlaut") << "Äpfel" << "apfel";
+    QTest::newRow("decomposed umlaut") << QString::fromUtf8("A\u0308pfel") << "apfel";
+    QTest::newRow("accents") << "ÉCOLE Crème brûlée" << "ecole creme brulee";
+    QTest::newRow("ligature") << "ﬁle" << "file";
+    QTest::newRow("outside the BMP") << QString::fromUtf8("\U0001D400\U0001F600") << QString::fromUtf8("a\U0001F600");
+    QTest::newRow("Cyrillic") << "Идея" << "идея";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestList::folding()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QCOMPARE(QMNoteListProxyModel::foldedForMatching(text), folded);
+}
+
+void TestList::proxy_longListsSortNaturallyWithTiesInListOrder_data()
+{
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::newRow("ascending") << Qt::AscendingOrder;
+    QTest::newRow("descending") << Qt::DescendingOrder;
+}
+
+void TestList::proxy_longListsSortNaturallyWithTiesInListOrder()
+{
+    // Long enough for the keys to be made in parts that are merged afterwards.
+    QFETCH(Qt::SortOrder, order);
+    constexpr int count = 23456;
+    std::vector<int> numbers(count);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    QRandomGenerator random(13);
+    std::shuffle(numbers.begin(), numbers.end(), random);
+    QStringList titles;
+    for (int i = 0; i < count; ++i) {
+        // Titles equal but for case, scattered and in a run at the end; the rest numbered.
+        const bool same = i % 997 == 3 || i >= count - 20;
+        titles.append(same ? (i % 2 ? QStringLiteral("Same") : QStringLiteral("same"))
+                           : QStringLiteral("note %1").arg(numbers[std::size_t(i)]));
+    }
+    QStringListModel source(titles);
+    QMNoteListProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.sort(0, order);
+
+    std::vector<int> expected(count);
+    std::iota(expected.begin(), expected.end(), 0);
+    const auto number = [&titles](int row) {
+        return titles[row].startsWith(QLatin1String("note")) ? titles[row].mid(5).toInt() : count + 1;
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return order == Qt::AscendingOrder ? number(a) < number(b) : number(a) > number(b);
+    });
+    std::vector<int> shown;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        shown.push_back(proxy.mapToSource(proxy.index(row, 0)).row());
+    }
+    QCOMPARE(shown, expected);
+
+    proxy.setFilterText(QStringLiteral("NOTE 12"));
+    const auto matches = std::count_if(titles.cbegin(), titles.cend(),
+                                       [](const QString &title) { return title.contains(QLatin1String("note 12")); });
+    QCOMPARE(proxy.rowCount(), int(matches));
+    QCOMPARE(int(proxy.shownSourceRows().size()), int(matches));
+}
+
+QTEST_MAIN(TestList)
+#include "tst_list.moc"
