@@ -8,8 +8,26 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
+
+namespace {
+
+constexpr qsizetype notesAheadPerWorker = 64;
+
+// The note in memory of the calling thread's own. What a worker allocates comes from its own
+// pool of the allocator, which a list made of many workers' notes would leave scattered and
+// partly unused once the list goes; copied here, the list lies where reading on this thread
+// would have put it, and each worker's memory serves its next notes.
+QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&note)
+{
+    const QMNoteFileReader::Note read = std::move(note);
+    return {QString(read.title.constData(), read.title.size()), QByteArray(read.text.constData(), read.text.size()),
+            read.logLine.isEmpty() ? QString() : QString(read.logLine.constData(), read.logLine.size())};
+}
+
+} // namespace
 
 QMNoteLoader::QMNoteLoader(int workers)
     : m_workers(workers > 0 ? workers : QThread::idealThreadCount())
@@ -24,26 +42,37 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
         return;
     }
 
-    // One place per entry, filled by whichever worker read it and emptied by the caller: a note
-    // lies here only until its turn comes, then it is moved on, never copied.
+    const qsizetype workers = std::min<qsizetype>(m_workers, count);
+    // The workers read at most this many notes ahead of the one the caller waits for, so that a
+    // caller slower than them does not gather a second copy of the list meanwhile.
+    const qsizetype ahead = notesAheadPerWorker * workers;
+    std::counting_semaphore<> room(std::ptrdiff_t{ahead});
+    std::atomic<qsizetype> next{0};
+
+    // Note i lies in place i % ahead from its reading until its turn comes, then it is moved on.
     struct Place
     {
         QMNoteFileReader::Note note;
         bool ready = false;
     };
-    std::vector<Place> places(static_cast<std::size_t>(count));
+    std::vector<Place> places(static_cast<std::size_t>(ahead));
     std::mutex mutex; // guards places[].ready and awaited
     std::condition_variable awaitedIsReady;
     qsizetype awaited = 0;
-    std::atomic<qsizetype> next{0};
 
     const auto work = [&] {
         // The folders this worker opened are closed when it ends.
         const QMNoteFileReader::FolderCache openFolders;
-        for (qsizetype index = next++; index < count; index = next++) {
+        for (;;) {
+            room.acquire();
+            const qsizetype index = next++;
+            if (index >= count) {
+                room.release();
+                return;
+            }
             QMNoteFileReader::Note note = QMNoteFileReader::read(sourceFolder, entries.at(index));
             const std::lock_guard lock(mutex);
-            Place &place = places[std::size_t(index)];
+            Place &place = places[std::size_t(index % ahead)];
             place.note = std::move(note);
             place.ready = true;
             if (index == awaited) {
@@ -53,7 +82,6 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
     };
 
     std::vector<std::jthread> pool;
-    const qsizetype workers = std::min<qsizetype>(m_workers, count);
     pool.reserve(std::size_t(workers));
     for (qsizetype i = 0; i < workers; ++i) {
         pool.emplace_back(work);
@@ -63,7 +91,7 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
         {
             std::unique_lock lock(mutex);
             awaited = index;
-            Place &place = places[std::size_t(index)];
+            Place &place = places[std::size_t(index % ahead)];
             while (!place.ready) {
                 if (awaitedIsReady.wait_for(lock, std::chrono::milliseconds(waitIntervalMs)) == std::cv_status::timeout
                     && wait) {
@@ -73,8 +101,10 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
                 }
             }
             note = std::move(place.note);
+            place.ready = false;
         }
-        take(index, std::move(note));
+        room.release();
+        take(index, keptHere(std::move(note)));
     }
     // The workers are done once the last note has been taken; the pool joins them here.
 }

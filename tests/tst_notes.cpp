@@ -1130,6 +1130,7 @@ void TestNotes::loader_givesWhatReadingOneByOneGives_data()
     QTest::newRow("mixed, four workers") << QStringLiteral("mixed") << 4;
     QTest::newRow("mixed, sixteen workers") << QStringLiteral("mixed") << 16;
     QTest::newRow("a large note first") << QStringLiteral("large first") << 8;
+    QTest::newRow("many notes, one worker") << QStringLiteral("many") << 1;
     QTest::newRow("many notes in subfolders") << QStringLiteral("many") << 16;
     QTest::newRow("many notes, cores of the machine") << QStringLiteral("many") << 0;
 }
