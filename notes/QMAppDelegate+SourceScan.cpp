@@ -4,12 +4,12 @@
 
 #include "QMEventPacer.h"
 #include "QMNoteLoader.h"
-#include "QMSourceEnumerator.h"
 
 std::vector<QMNote> QMAppDelegate::getItems()
 {
     const QString folder = sourceDirectory().toLocalFile();
-    const QList<QByteArray> pending = QMSourceEnumerator::noteFiles(folder);
+    QMEventPacer pacer([this] { showProgress(); });
+    const QList<QByteArray> pending = QMNoteLoader::noteFiles(folder, [&] { pacer.tick(); });
 
     setCurProgress(0.0);
     setMaxProgress(double(pending.size()));
@@ -17,7 +17,6 @@ std::vector<QMNote> QMAppDelegate::getItems()
     result.reserve(std::size_t(pending.size()));
     // The notes are read on worker threads and come back here in list order, each as
     // noteFromFilename() would have made it, so the list and its log lines are as if read one by one.
-    QMEventPacer pacer([this] { showProgress(); });
     QMNoteLoader().load(
         folder, pending,
         [&](qsizetype index, QMNoteFileReader::Note &&read) {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteLoader.h"
 
+#include "QMSourceEnumerator.h"
+
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <semaphore>
 #include <thread>
@@ -32,6 +35,16 @@ QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&note)
 QMNoteLoader::QMNoteLoader(int workers)
     : m_workers(workers > 0 ? workers : QThread::idealThreadCount())
 {
+}
+
+QList<QByteArray> QMNoteLoader::noteFiles(const QString &sourceFolder, const Wait &wait)
+{
+    std::future<QList<QByteArray>> listing
+        = std::async(std::launch::async, [&sourceFolder] { return QMSourceEnumerator::noteFiles(sourceFolder); });
+    while (listing.wait_for(std::chrono::milliseconds(waitIntervalMs)) != std::future_status::ready) {
+        wait();
+    }
+    return listing.get();
 }
 
 void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &entries, const Take &take,

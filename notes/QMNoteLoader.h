@@ -27,6 +27,10 @@ public:
     // `workers` 0: one per core the process may run on.
     explicit QMNoteLoader(int workers = 0);
 
+    // The note files below `sourceFolder` (QMSourceEnumerator::noteFiles), listed on a worker
+    // thread while `wait` is called here at least every waitIntervalMs.
+    static QList<QByteArray> noteFiles(const QString &sourceFolder, const Wait &wait);
+
     // Returns when every entry has been taken; no worker is left running then, and no folder open.
     void load(const QString &sourceFolder, const QList<QByteArray> &entries, const Take &take,
               const Wait &wait = {}) const;
