@@ -110,7 +110,7 @@ public slots:
     void toggleCheck(int row);
     // Without a filter, every note; with one, the shown notes only.
     void toggleCheckAll();
-    // Shows only the notes whose title or folder holds `text`; every note for an empty text.
+    // Shows only the notes whose title, folder or notebook holds `text`; every note for an empty text.
     void setFilterText(const QString &text);
     void exportAction();
     // Shows the folder the last export wrote into, in the desktop's file manager.

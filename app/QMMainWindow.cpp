@@ -31,10 +31,12 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     // Fixed row heights keep the table fast with a hundred thousand notes.
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(qMax(table->fontMetrics().height(), 16) + 6);
-    // The title takes the room the window gives; the folder keeps a width the user can drag.
+    // The title takes the room the window gives; the folder and the notebook keep widths the
+    // user can drag.
     table->horizontalHeader()->setStretchLastSection(false);
     table->horizontalHeader()->setSectionResizeMode(QMNoteListModel::TitleColumn, QHeaderView::Stretch);
     table->horizontalHeader()->resizeSection(QMNoteListModel::FolderColumn, 180);
+    table->horizontalHeader()->resizeSection(QMNoteListModel::NotebookColumn, 140);
     table->installEventFilter(this);
     table->setEnabled(m_delegate->tableViewEnabled());
     connect(m_delegate, &QMAppDelegate::tableViewEnabledChanged, table, &QWidget::setEnabled);

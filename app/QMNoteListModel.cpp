@@ -16,6 +16,7 @@ struct ShownColumn
 const ShownColumn columns[QMNoteListModel::ColumnCount] = {
     {QM_TEXT("Title"), [](const QMNote &note) { return note.title(); }},
     {QM_TEXT("Folder"), [](const QMNote &note) { return note.folder(); }},
+    {QM_TEXT("Notebook"), [](const QMNote &note) { return note.notebook(); }},
 };
 
 } // namespace

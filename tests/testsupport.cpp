@@ -53,15 +53,18 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
 }
 
-QByteArray tomboyNote(const QByteArray &title, const QByteArray &text)
+QByteArray tomboyNote(const QByteArray &title, const QByteArray &text, const QByteArray &lastChange,
+                      const QByteArray &notebook)
 {
+    const QByteArray tags
+        = notebook.isEmpty() ? QByteArray() : "  <tags><tag>system:notebook:" + notebook + "</tag></tags>\n";
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<note version=\"0.3\" xmlns:link=\"http://beatniksoftware.com/tomboy/link\" "
            "xmlns=\"http://beatniksoftware.com/tomboy\">\n"
            "  <title>" + title + "</title>\n"
            "  <text xml:space=\"preserve\"><note-content version=\"0.1\">" + text + "</note-content></text>\n"
-           "  <last-change-date>2011-03-04T10:00:00.0000000+01:00</last-change-date>\n"
-           "</note>\n";
+           "  <last-change-date>" + lastChange + "</last-change-date>\n"
+           + tags + "</note>\n";
 }
 
 ModalAnswers::ModalAnswers()

@@ -35,8 +35,11 @@ void forgetRememberedFolders();
 // Writes `content` to `path`, making missing parent folders; false when that fails.
 bool writeFile(const QString &path, const QByteArray &content);
 
-// A minimal well-formed Tomboy note with the given title and text (both already XML-escaped).
-QByteArray tomboyNote(const QByteArray &title, const QByteArray &text);
+// A minimal well-formed Tomboy note with the given title, text, last change and notebook (all
+// already XML-escaped); in no notebook for an empty name.
+QByteArray tomboyNote(const QByteArray &title, const QByteArray &text,
+                      const QByteArray &lastChange = "2011-03-04T10:00:00.0000000+01:00",
+                      const QByteArray &notebook = {});
 
 // Answers the program's modal windows in turn, as a user would: each step waits until a modal
 // window of its kind is on screen, then acts on it. It polls from a timer, so it runs inside
