@@ -20,6 +20,9 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->actionOpen, &QAction::triggered, m_delegate, &QMAppDelegate::openAction);
     connect(m_ui->actionLicense, &QAction::triggered, m_delegate, &QMAppDelegate::showLicense);
+    m_ui->actionKeepDates->setChecked(m_delegate->keepDates());
+    connect(m_ui->actionKeepDates, &QAction::toggled, m_delegate, &QMAppDelegate::setKeepDates);
+    connect(m_delegate, &QMAppDelegate::keepDatesChanged, m_ui->actionKeepDates, &QAction::setChecked);
 
     QTableView *table = m_ui->tableView;
     table->setModel(&m_delegate->arrangedObjects());

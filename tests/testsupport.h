@@ -12,6 +12,8 @@
 #include <functional>
 
 class QAbstractButton;
+class QAction;
+class QMenu;
 class QFileDialog;
 class QMessageBox;
 
@@ -27,13 +29,19 @@ public:
     QStringList lines;
 };
 
-// Forgets the folders that an earlier test chose: the program remembers them in its settings.
+// Forgets the folders and the options that an earlier test chose: the program remembers them in
+// its settings.
 // Every test program starts without any (and keeps its settings in test mode's own folder,
 // never in the user's).
 void forgetRememberedFolders();
 
 // Writes `content` to `path`, making missing parent folders; false when that fails.
 bool writeFile(const QString &path, const QByteArray &content);
+
+// The modification time of the file at `path` in nanoseconds since 1970 UTC; -1 when it has none.
+qint64 modificationTime(const QString &path);
+// Sets it; false when that fails.
+bool setModificationTime(const QString &path, qint64 nanoseconds);
 
 // A minimal well-formed Tomboy note with the given title, text, last change and notebook (all
 // already XML-escaped); in no notebook for an empty name.
@@ -98,6 +106,9 @@ Child *child(QWidget *parent, const char *name)
 }
 
 void click(QAbstractButton *button);
+
+// Opens `menu` over `window` and clicks its entry `action`, as a user picks it.
+void clickMenuEntry(QWidget *window, QMenu *menu, QAction *action);
 
 // Presses the chooser's Cancel button.
 void cancel(QFileDialog *panel);

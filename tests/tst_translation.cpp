@@ -174,6 +174,8 @@ void TestTranslation::windowTexts_data()
 
     QTest::newRow("File menu") << "main" << "fileMenu" << QByteArray("title") << "&Datei";
     QTest::newRow("Open") << "main" << "actionOpen" << QByteArray("text") << "&Quellordner öffnen…";
+    QTest::newRow("Keep dates") << "main" << "actionKeepDates" << QByteArray("text")
+                                << "&Datum der Notizen beibehalten";
     QTest::newRow("Quit") << "main" << "actionQuit" << QByteArray("text") << "&Beenden";
     QTest::newRow("Help menu") << "main" << "helpMenu" << QByteArray("title") << "&Hilfe";
     QTest::newRow("License") << "main" << "actionLicense" << QByteArray("text") << "&Lizenz";

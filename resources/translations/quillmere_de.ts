@@ -209,6 +209,10 @@
         <source>Shows only the notes whose title, folder or notebook contains the text; Escape clears it</source>
         <translation>Zeigt nur die Notizen, deren Titel, Ordner oder Notizbuch den Text enthält; Esc leert das Feld</translation>
     </message>
+    <message>
+        <source>&amp;Keep the notes&apos; dates</source>
+        <translation>&amp;Datum der Notizen beibehalten</translation>
+    </message>
 </context>
 <context>
     <name>Quillmere</name>

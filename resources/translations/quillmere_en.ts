@@ -209,6 +209,10 @@
         <source>Shows only the notes whose title, folder or notebook contains the text; Escape clears it</source>
         <translation>Shows only the notes whose title, folder or notebook contains the text; Escape clears it</translation>
     </message>
+    <message>
+        <source>&amp;Keep the notes&apos; dates</source>
+        <translation>&amp;Keep the notes&apos; dates</translation>
+    </message>
 </context>
 <context>
     <name>Quillmere</name>
