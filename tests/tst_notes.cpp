@@ -222,7 +222,7 @@ void TestNotes::setStatus_data()
     QTest::newRow("aborted") << QMNoteStatus(4) << "Abort: Export aborted by user" << "aborted.png";
     QTest::newRow("failed") << QMNoteStatus(5) << "Failed: Item could not be written" << "failed.png";
     QTest::newRow("unknown value") << QMNoteStatus(7) << notSelectedText << "unselected.png";
-    QTest::newRow("largest value") << ~QMNoteStatus(0) << notSelectedText << "unselected.png";
+    QTest::newRow("largest value") << QMNoteStatus(~quint64(0)) << notSelectedText << "unselected.png";
 }
 
 void TestNotes::setStatus()
