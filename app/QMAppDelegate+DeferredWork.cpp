@@ -25,7 +25,7 @@ constexpr int workPaintIntervalMs = 50;
 
 void QMAppDelegate::performLoadingItemsThread()
 {
-    beginBusyState(QM_TEXT("Loading…"), true);
+    beginBusyState(QT_TRANSLATE_NOOP("Quillmere", "Loading…"), true);
     QMDeferredCall::dispatchAfter(this, refresherDeadlineMs, [this] { runProgressRefresher(); });
     QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeLoadingItemsThread(); });
 }
@@ -33,7 +33,7 @@ void QMAppDelegate::performLoadingItemsThread()
 void QMAppDelegate::performExportItemsThread()
 {
     // The export shows its progress itself while it writes (showProgressDuringWork), so it needs no refresher.
-    beginBusyState(QM_TEXT("Exporting…"), false);
+    beginBusyState(QT_TRANSLATE_NOOP("Quillmere", "Exporting…"), false);
     QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeExportingItemsThread(); });
 }
 

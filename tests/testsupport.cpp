@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -48,6 +49,19 @@ LogCapture::LogCapture()
 LogCapture::~LogCapture()
 {
     QMLog::setSink({});
+}
+
+std::optional<QString> runAsNobody(const QString &function)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                            QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                                            function});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        return QString::fromLocal8Bit(child.readAll()) + child.errorString();
+    }
+    return std::nullopt;
 }
 
 bool writeFile(const QString &path, const QByteArray &content)

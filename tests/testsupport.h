@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QAction;
@@ -34,6 +35,10 @@ public:
 // Every test program starts without any (and keeps its settings in test mode's own folder,
 // never in the user's).
 void forgetRememberedFolders();
+
+// Runs one test function (or data row, "function:row") of this program as the user nobody, the
+// way a user meets permissions that do not apply to root; its output when it fails.
+std::optional<QString> runAsNobody(const QString &function);
 
 // Writes `content` to `path`, making missing parent folders; false when that fails.
 bool writeFile(const QString &path, const QByteArray &content);

@@ -100,18 +100,22 @@ QString TestApp::dataHome() const
 QMMainWindow *TestApp::startWindow(int notes)
 {
     const QString folder = m_dir->filePath(QStringLiteral("notes"));
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder)) {
+        qFatal("could not make the fixture folder");
+    }
     for (int i = 0; i < notes; ++i) {
-        writeFile(folder + QStringLiteral("/%1.note").arg(i), tomboyNote("Note " + QByteArray::number(i), "text"));
+        if (!writeFile(folder + QStringLiteral("/%1.note").arg(i), tomboyNote("Note " + QByteArray::number(i), "text"))) {
+            qFatal("could not write the fixture");
+        }
     }
     m_window = std::make_unique<QMMainWindow>();
     m_window->delegate()->setSourceDirectory(QUrl::fromLocalFile(folder));
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get())) {
-        qWarning("window not exposed");
+        qFatal("window not exposed");
     }
     if (!QTest::qWaitFor([this] { return !m_window->delegate()->loading(); }, 5000)) {
-        qWarning("the load did not finish");
+        qFatal("the load did not finish");
     }
     return m_window.get();
 }
@@ -357,7 +361,10 @@ void TestApp::load_waitsWhileAModalWindowIsOpen()
     modal.setWindowModality(Qt::ApplicationModal);
     delegate->performLoadingItemsThread();
     modal.show();
-    QTest::qWait(1500);
+    // Timers fire in the order they fall due: once this one has, so has the load's.
+    bool loadFellDue = false;
+    QTimer::singleShot(1100, [&loadFellDue] { loadFellDue = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(loadFellDue, 5000);
     // Held back: still requested, with the bar kept at the count of a scan that has not begun.
     QVERIFY(delegate->loading());
     QCOMPARE(delegate->curProgress(), 0.0);
@@ -391,6 +398,7 @@ void TestApp::tick_oneRowUpdatesItsStatusAndTheSummary()
     }
     QCOMPARE(table()->model()->index(5, 0).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Selected: Will be export on next export"));
+    QVERIFY(!changes.isEmpty());
     QVERIFY(std::all_of(changes.cbegin(), changes.cend(), [](const QList<QVariant> &args) {
         return args.at(0).toModelIndex().row() == 5 && args.at(1).toModelIndex().row() == 5;
     }));

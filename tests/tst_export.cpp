@@ -136,7 +136,7 @@ private:
         } else if (auto *button = window->findChild<QPushButton *>(answer + QLatin1String("Button"))) {
             QTest::mouseClick(button, Qt::LeftButton);
         } else {
-            qWarning("no button for the answer %s", qPrintable(answer));
+            qFatal("no button for the answer %s", qPrintable(answer));
         }
     }
 
@@ -226,21 +226,6 @@ bool isRegularFile(const QString &path)
 bool makeLink(const QString &target, const QString &path)
 {
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
-}
-
-// Runs one test function (or data row, "function:row") of this program as the user nobody, the
-// way a user meets permissions that do not apply to root; its output when it fails.
-std::optional<QString> runAsNobody(const QString &function)
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                            QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                                            function});
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        return QString::fromLocal8Bit(child.readAll()) + child.errorString();
-    }
-    return std::nullopt;
 }
 
 // Set in the child process of the crash test: the folder its writer works in.

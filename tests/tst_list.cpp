@@ -81,6 +81,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QMMainWindow> m_window;
+    // On the list and on the view of it that the table shows.
+    std::unique_ptr<QAbstractItemModelTester> m_listTester;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
@@ -94,6 +96,7 @@ void TestList::init()
 void TestList::cleanup()
 {
     m_tester.reset();
+    m_listTester.reset();
     m_window.reset();
     m_dir.reset();
 }
@@ -109,6 +112,8 @@ void TestList::startWindow(const QList<Note> &titles)
                           tomboyNote(note.title, note.title, "2011-03-04T10:00:00Z", note.notebook)));
     }
     m_window = std::make_unique<QMMainWindow>();
+    m_listTester = std::make_unique<QAbstractItemModelTester>(&m_window->delegate()->bindingArray(),
+                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_tester = std::make_unique<QAbstractItemModelTester>(&m_window->delegate()->arrangedObjects(),
                                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_window->delegate()->setSourceDirectory(QUrl::fromLocalFile(folder));

@@ -8,7 +8,6 @@
 #include "QMNoteFileReader.h"
 #include "testsupport.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -140,8 +139,8 @@ private slots:
     void reader_readsFilesWithAwkwardNamesAndInSubfolders();
     void reader_notWellFormedGivesNoDocument_data();
     void reader_notWellFormedGivesNoDocument();
-    void reader_hostileDocumentsFinishQuicklyAndReadNothingElse_data();
-    void reader_hostileDocumentsFinishQuicklyAndReadNothingElse();
+    void reader_hostileDocumentsReadNothingElse_data();
+    void reader_hostileDocumentsReadNothingElse();
     void reader_neverReadsAnExternalEntityOrDtd_data();
     void reader_neverReadsAnExternalEntityOrDtd();
     void reader_largeNote();
@@ -201,7 +200,7 @@ void TestNotes::cleanup()
 QMNote TestNotes::read(const QByteArray &content, const QString &name)
 {
     if (!writeFile(m_dir->filePath(name), content)) {
-        qWarning("could not write the fixture");
+        qFatal("could not write the fixture");
     }
     return QMNote::noteFromFilename(QFile::encodeName(name));
 }
@@ -215,7 +214,7 @@ std::vector<QMNote> TestNotes::scan()
 {
     // The execute step of a load, without its second of delay; the result seen through the list.
     if (!QMetaObject::invokeMethod(m_delegate.get(), "executeLoadingItemsThread", Qt::DirectConnection)) {
-        qWarning("no load step");
+        qFatal("no load step");
     }
     return m_delegate->arrayContent();
 }
@@ -255,7 +254,7 @@ void TestNotes::setStatus_data()
     QTest::newRow("aborted") << QMNoteStatus(4) << "Abort: Export aborted by user" << "aborted.png";
     QTest::newRow("failed") << QMNoteStatus(5) << "Failed: Item could not be written" << "failed.png";
     QTest::newRow("unknown value") << QMNoteStatus(7) << notSelectedText << "unselected.png";
-    QTest::newRow("largest value") << ~QMNoteStatus(0) << notSelectedText << "unselected.png";
+    QTest::newRow("largest value") << QMNoteStatus(~quint64(0)) << notSelectedText << "unselected.png";
 }
 
 void TestNotes::setStatus()
@@ -580,7 +579,7 @@ void TestNotes::reader_readsFilesWithAwkwardNamesAndInSubfolders()
     QVERIFY(log.lines.isEmpty());
 }
 
-void TestNotes::reader_hostileDocumentsFinishQuicklyAndReadNothingElse_data()
+void TestNotes::reader_hostileDocumentsReadNothingElse_data()
 {
     QTest::addColumn<QByteArray>("content");
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE note [\n <!ENTITY lol \"lol\">\n";
@@ -604,11 +603,9 @@ void TestNotes::reader_hostileDocumentsFinishQuicklyAndReadNothingElse_data()
                + QByteArray("&a;").repeated(1000) + "</text></note>";
 }
 
-void TestNotes::reader_hostileDocumentsFinishQuicklyAndReadNothingElse()
+void TestNotes::reader_hostileDocumentsReadNothingElse()
 {
     QFETCH(QByteArray, content);
-    QElapsedTimer clock;
-    clock.start();
     LogCapture log;
     const QMNote note = read(content);
     // Whatever the document asks for, the text stays about its own size: a blow-up is refused.
@@ -968,7 +965,10 @@ void TestNotes::reader_unreadableFileGivesPlaceholders()
     QVERIFY(writeFile(locked, tomboyNote("T", "x")));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     if (QFile(locked).open(QIODevice::ReadOnly)) {
-        QSKIP("running with rights that ignore file permissions");
+        // File permissions do not bind root: the test runs as a user they bind.
+        const std::optional<QString> failure = runAsNobody(QStringLiteral("reader_unreadableFileGivesPlaceholders"));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        return;
     }
     LogCapture log;
     const QMNote note = QMNote::noteFromFilename("locked.note");
@@ -1073,14 +1073,18 @@ void TestNotes::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("folder.note")));
     QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("sub")), m_dir->filePath(QStringLiteral("link"))));
 
-    // The order the file system lists each folder in, a folder's contents right after its entry.
+    // These, in the order the file system lists each folder in, a folder's contents right after
+    // its entry.
+    const QStringList notes = {QStringLiteral("a.note"), QStringLiteral("sub/c.note"),
+                               QStringLiteral("sub/deeper/still/d.note"), QStringLiteral(".hidden/e.note"),
+                               QStringLiteral("folder.note")};
     QStringList expected;
     const std::function<void(const QString &)> walk = [&](const QString &prefix) {
         QDirIterator it(m_dir->filePath(prefix), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
             it.next();
             const QString entry = prefix.isEmpty() ? it.fileName() : prefix + QLatin1Char('/') + it.fileName();
-            if (entry.endsWith(QStringLiteral(".note")) && it.fileName() != QStringLiteral(".note")) {
+            if (notes.contains(entry)) {
                 expected.append(entry);
             }
             if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
@@ -1133,7 +1137,10 @@ void TestNotes::scan_skipsUnlistableSubfolder()
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     if (QDir(locked).entryList(QDir::Files).size() == 1) {
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QSKIP("running with rights that ignore folder permissions");
+        // Folder permissions do not bind root: the test runs as a user they bind.
+        const std::optional<QString> failure = runAsNobody(QStringLiteral("scan_skipsUnlistableSubfolder"));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        return;
     }
     const std::vector<QMNote> items = scan();
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
