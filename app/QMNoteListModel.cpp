@@ -16,6 +16,7 @@ struct ShownColumn
 const ShownColumn columns[QMNoteListModel::ColumnCount] = {
     {QT_TRANSLATE_NOOP("Quillmere", "Title"), [](const QMNote &note) { return note.title(); }},
     {QT_TRANSLATE_NOOP("Quillmere", "Folder"), [](const QMNote &note) { return note.folder(); }},
+    {QT_TRANSLATE_NOOP("Quillmere", "Notebook"), [](const QMNote &note) { return note.notebook(); }},
 };
 
 } // namespace

@@ -58,7 +58,8 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run)
 {
     scrollRowToVisible(row);
     const QMNote &note = arrayContent()[std::size_t(row)];
-    const QMExportRun::Result result = run.exportNote(note.title(), note.note());
+    const QMExportRun::Result result
+        = run.exportNote(note.title(), note.note(), keepDates() ? note.lastChange() : std::nullopt);
     switch (result.outcome) {
     case QMExportRun::Exported:
         bindingArray().objectAtIndex(row).setChecked(false);

@@ -40,6 +40,8 @@ QMNote QMNote::noteFromFilename(const QByteArray &relativePath)
     QMNote item;
     item.setTitle(read.title);
     item.setNote(read.text);
+    item.m_notebook = std::move(read.notebook);
+    item.m_lastChange = read.lastChange;
     item.setChecked(false);
     item.setStatus(QMNoteStatusNotSelected);
     item.m_relativePath = relativePath;

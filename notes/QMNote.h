@@ -8,10 +8,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 class QMAppDelegate;
 
-// One note of the list: its title and text as read from its file, the user's check mark and
-// the export status with the image and text that its row shows.
+// One note of the list: its title, text, notebook and last change as read from its file, the
+// user's check mark and the export status with the image and text that its row shows.
 //
 // The text is only ever written out, so it is kept as the UTF-8 bytes it was read as.
 // A plain value: the list model announces changes to the table.
@@ -29,6 +31,10 @@ public:
     void setTitle(const QString &title) { m_title = title; }
     const QByteArray &note() const { return m_note; }
     void setNote(const QByteArray &note) { m_note = note; }
+    // The notebook's name; empty for a note in none.
+    const QString &notebook() const { return m_notebook; }
+    // Nanoseconds since 1970 UTC, as QMNoteDate gives them; none where the file has no readable date.
+    std::optional<qint64> lastChange() const { return m_lastChange; }
     bool checked() const { return m_checked; }
     void setChecked(bool checked) { m_checked = checked; }
 
@@ -57,9 +63,11 @@ private:
 
     QString m_title;
     QByteArray m_note;
+    QString m_notebook;
     QByteArray m_relativePath;
     QString m_statusInfo;
     mutable QIcon m_statusImage; // made at the first read
+    std::optional<qint64> m_lastChange;
     QMNoteStatus m_status = QMNoteStatusNotSelected;
     bool m_checked = false;
 };

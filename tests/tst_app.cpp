@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -35,6 +36,7 @@ private slots:
     void folders_rememberedAcrossARestart();
     void folders_rememberedButGoneGiveTheDefault_data();
     void folders_rememberedButGoneGiveTheDefault();
+    void keepDates_onAtFirstAndRememberedAcrossARestart();
     void notification_reachesControllerUntilTermination();
 
     void launch_showsBusyStateThenOneRowPerNote();
@@ -217,6 +219,23 @@ void TestApp::folders_rememberedAcrossARestart()
     QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 5000);
     QCOMPARE(delegate->arrayContent().size(), std::size_t(1));
     QCOMPARE(delegate->arrayContent()[0].title(), QStringLiteral("Alpha"));
+}
+
+void TestApp::keepDates_onAtFirstAndRememberedAcrossARestart()
+{
+    // On at the first start; each later start shows what the one before left, where the user
+    // turned the option off, then on again.
+    for (const bool shown : {true, false, true}) {
+        QMMainWindow window;
+        auto *option = window.findChild<QAction *>(QStringLiteral("actionKeepDates"));
+        QCOMPARE(option->isChecked(), shown);
+        QCOMPARE(window.delegate()->keepDates(), shown);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        clickMenuEntry(&window, window.findChild<QMenu *>(QStringLiteral("fileMenu")), option);
+        QCOMPARE(option->isChecked(), !shown);
+        QCOMPARE(window.delegate()->keepDates(), !shown);
+    }
 }
 
 void TestApp::folders_rememberedButGoneGiveTheDefault_data()

@@ -72,7 +72,8 @@ void TestEnglish::statusTexts()
 void TestEnglish::mainWindow_readsAsEnglish()
 {
     QMMainWindow window;
-    QCOMPARE(child<QLineEdit>(&window, "filterField")->placeholderText(), QStringLiteral("Filter by title or folder"));
+    QCOMPARE(child<QLineEdit>(&window, "filterField")->placeholderText(),
+             QStringLiteral("Filter by title, folder or notebook"));
     QCOMPARE(child<QWidget>(&window, "statusLabel")->accessibleDescription(), QStringLiteral("Status"));
     QCOMPARE(window.findChild<QAction *>(QStringLiteral("actionLicense"))->text(), QStringLiteral("&License"));
 }

@@ -76,6 +76,36 @@ bool writeRawFile(const QByteArray &path, const QByteArray &content)
 }
 #endif
 
+// A note as Tomboy saves it (byte-order mark, namespaces, the other dates, the later elements),
+// with `lastChange` and `tags` as the contents of its last-change-date and tags elements; an
+// element is left out where its contents are null.
+QByteArray savedNote(const QByteArray &lastChange, const QByteArray &tags)
+{
+    QByteArray note = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                      "<note version=\"0.3\" xmlns:link=\"http://beatniksoftware.com/tomboy/link\" "
+                      "xmlns:size=\"http://beatniksoftware.com/tomboy/size\" "
+                      "xmlns=\"http://beatniksoftware.com/tomboy\">\n"
+                      "  <title>T</title>\n"
+                      "  <text xml:space=\"preserve\"><note-content version=\"0.1\">x</note-content></text>\n";
+    if (!lastChange.isNull()) {
+        note += "  <last-change-date>" + lastChange + "</last-change-date>\n";
+    }
+    note += "  <last-metadata-change-date>2001-01-01T00:00:00.0000000+00:00</last-metadata-change-date>\n"
+            "  <create-date>2000-01-01T00:00:00.0000000+00:00</create-date>\n"
+            "  <cursor-position>52</cursor-position>\n";
+    if (!tags.isNull()) {
+        note += "  <tags>" + tags + "</tags>\n";
+    }
+    return note + "  <open-on-startup>False</open-on-startup>\n</note>\n";
+}
+
+// Nanoseconds since 1970 of a moment given in UTC.
+qint64 utcNanoseconds(int year, int month, int day, int hour, int minute, int second, qint64 nanoseconds)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC).toSecsSinceEpoch()
+        * 1'000'000'000 + nanoseconds;
+}
+
 // Characters that would break a log line, or reach the terminal as codes.
 bool holdsControlCharacter(const QString &line)
 {
@@ -103,6 +133,8 @@ private slots:
 
     void reader_data();
     void reader();
+    void reader_notebookAndLastChange_data();
+    void reader_notebookAndLastChange();
     void reader_logsOneLineNamingFileTitleAndText();
     void reader_readsFilesWithAwkwardNamesAndInSubfolders();
     void reader_notWellFormedGivesNoDocument_data();
@@ -393,6 +425,133 @@ void TestNotes::reader()
     QVERIFY(QByteArrayView(note.note()).isValidUtf8());
     const bool placeholder = title == QStringLiteral("(ERROR)") || text == "(ERROR)";
     QCOMPARE(log.lines.size(), placeholder ? 1 : 0);
+}
+
+void TestNotes::reader_notebookAndLastChange_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("notebook");
+    QTest::addColumn<QVariant>("lastChange"); // nanoseconds since 1970; null for none
+    QTest::addColumn<QString>("title");
+
+    const QByteArray inTest = "<tag>system:template</tag><tag>system:notebook:test</tag>";
+    const QVariant none;
+    const auto at = [](int year, int month, int day, int hour, int minute, int second, qint64 nanoseconds) {
+        return QVariant(utcNanoseconds(year, month, day, hour, minute, second, nanoseconds));
+    };
+
+    // The forms the note programs write.
+    QTest::newRow("Tomboy: seven digits, offset west") << savedNote("2011-09-05T16:48:41.0216110-04:00", inTest)
+                                                       << "test" << at(2011, 9, 5, 20, 48, 41, 21611000) << "T";
+    QTest::newRow("Tomboy: seven digits, offset east") << savedNote("2008-10-21T22:03:15.4218750+05:00", {}) << ""
+                                                       << at(2008, 10, 21, 17, 3, 15, 421875000) << "T";
+    QTest::newRow("tomboy-ng: seven digits, offset zero") << savedNote("2021-07-20T17:51:10.2211944+00:00", {}) << ""
+                                                          << at(2021, 7, 20, 17, 51, 10, 221194400) << "T";
+    QTest::newRow("Gnote: six digits, Z") << savedNote("2021-03-04T12:34:56.123456Z", inTest) << "test"
+                                          << at(2021, 3, 4, 12, 34, 56, 123456000) << "T";
+    QTest::newRow("Tomdroid: three digits, Z") << savedNote("2011-03-20T21:30:44.000Z", {}) << ""
+                                               << at(2011, 3, 20, 21, 30, 44, 0) << "T";
+    QTest::newRow("no fraction") << savedNote("2011-09-05T16:48:41-04:00", {}) << ""
+                                 << at(2011, 9, 5, 20, 48, 41, 0) << "T";
+    QTest::newRow("offset without colon") << savedNote("2011-09-05T16:48:41.5+0530", {}) << ""
+                                          << at(2011, 9, 5, 11, 18, 41, 500000000) << "T";
+    QTest::newRow("digits past nanoseconds dropped") << savedNote("2011-09-05T16:48:41.12345678999Z", {}) << ""
+                                                     << at(2011, 9, 5, 16, 48, 41, 123456789) << "T";
+    QTest::newRow("before 1970") << savedNote("1969-12-31T23:59:59.25Z", {}) << "" << QVariant(qint64(-750000000))
+                                 << "T";
+    // Read in the zone the test sets: two hours east of UTC.
+    QTest::newRow("without offset: local time") << savedNote("2011-09-05T16:48:41.5", {}) << ""
+                                                << at(2011, 9, 5, 14, 48, 41, 500000000) << "T";
+    QTest::newRow("white space around") << savedNote("\n    2011-03-20T21:30:44.000Z\n  ", {}) << ""
+                                        << at(2011, 3, 20, 21, 30, 44, 0) << "T";
+    QTest::newRow("the later of two")
+        << savedNote("2011-03-20T21:30:44Z</last-change-date><last-change-date>2012-03-20T21:30:44Z", {}) << ""
+        << at(2012, 3, 20, 21, 30, 44, 0) << "T";
+
+    // Dates that give none: the export then keeps the time of the write.
+    QTest::newRow("no date") << savedNote({}, inTest) << "test" << none << "T";
+    QTest::newRow("empty date") << savedNote("", {}) << "" << none << "T";
+    QTest::newRow("not a date") << savedNote("yesterday", {}) << "" << none << "T";
+    QTest::newRow("no such day") << savedNote("2011-02-30T10:00:00.0000000-04:00", {}) << "" << none << "T";
+    QTest::newRow("fraction without digits") << savedNote("2011-09-05T16:48:41.Z", {}) << "" << none << "T";
+    // What .NET writes for a date never set: the year 1, past what a file's time can hold.
+    QTest::newRow("the year 1") << savedNote("0001-01-01T00:00:00.0000000-05:00", {}) << "" << none << "T";
+    QTest::newRow("date nested too deep")
+        << QByteArray("<note><title>T</title><text>x</text><meta><last-change-date>2011-03-20T21:30:44Z"
+                      "</last-change-date></meta></note>")
+        << "" << none << "T";
+    QTest::newRow("prefixed date")
+        << QByteArray("<note xmlns:t=\"urn:t\"><title>T</title><text>x</text><t:last-change-date>2011-03-20T21:30:44Z"
+                      "</t:last-change-date></note>")
+        << "" << none << "T";
+
+    // Notebooks.
+    QTest::newRow("name with spaces, colon and bar")
+        << savedNote({}, "<tag>system:notebook:Agenda 21: 2011 | Mads</tag>") << "Agenda 21: 2011 | Mads" << none
+        << "T";
+    QTest::newRow("name with an entity and marks")
+        << savedNote({}, "<tag>system:notebook:R&amp;D <b>Ünï</b></tag>") << "R&D Ünï" << none << "T";
+    QTest::newRow("other tags only") << savedNote({}, "<tag>system:template</tag><tag>system:pinned</tag>") << ""
+                                     << none << "T";
+    QTest::newRow("two notebooks: the first")
+        << savedNote({}, "<tag>system:notebook:one</tag><tag>system:notebook:two</tag>") << "one" << none << "T";
+    QTest::newRow("prefix alone: a notebook without a name") << savedNote({}, "<tag>system:notebook:</tag>") << ""
+                                                             << none << "T";
+    QTest::newRow("mis-cased prefix") << savedNote({}, "<tag>System:Notebook:x</tag>") << "" << none << "T";
+    QTest::newRow("tag outside tags")
+        << QByteArray("<note><title>T</title><text>x</text><tag>system:notebook:x</tag></note>") << "" << none << "T";
+    QTest::newRow("tags nested too deep")
+        << QByteArray("<note><title>T</title><text>x</text><meta><tags><tag>system:notebook:x</tag></tags></meta>"
+                      "</note>")
+        << "" << none << "T";
+
+    // Title and text are collected as ever; the notebook and the date from anywhere in the root.
+    QTest::newRow("before the title")
+        << QByteArray("<note><tags><tag>system:notebook:N</tag></tags><last-change-date>2011-03-20T21:30:44Z"
+                      "</last-change-date><title>T</title><text>x</text></note>")
+        << "N" << at(2011, 3, 20, 21, 30, 44, 0) << "T";
+    QTest::newRow("after collecting stopped")
+        << QByteArray("<note><title>one</title><title>two</title><text>x</text><title>three</title>"
+                      "<tags><tag>system:notebook:N</tag></tags><last-change-date>2011-03-20T21:30:44Z"
+                      "</last-change-date></note>")
+        << "N" << at(2011, 3, 20, 21, 30, 44, 0) << "two";
+    QTest::newRow("named title and text give no notebook")
+        << QByteArray("<note><title>system:notebook:x</title><text>2011-03-20T21:30:44Z</text></note>") << ""
+        << none << "system:notebook:x";
+    QTest::newRow("not well-formed: nothing")
+        << QByteArray("<note><title>T</title><text>x</text><tags><tag>system:notebook:N</tag></tags>"
+                      "<last-change-date>2011-03-20T21:30:44Z</last-change-date></note><note/>")
+        << "" << none << "(ERROR)";
+}
+
+void TestNotes::reader_notebookAndLastChange()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, notebook);
+    QFETCH(QVariant, lastChange);
+    QFETCH(QString, title);
+
+    // A zone of its own, so that local time is not UTC by chance.
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "QMT-02");
+    const auto restoreZone = qScopeGuard([&] { hadZone ? qputenv("TZ", zone) : qunsetenv("TZ"); });
+
+    LogCapture log;
+    const QMNote note = read(content);
+    QCOMPARE(note.title(), title);
+    if (title == QLatin1String("T")) {
+        QCOMPARE(note.note(), QByteArray("x"));
+    }
+    QCOMPARE(note.notebook(), notebook);
+    QCOMPARE(note.lastChange().has_value(), lastChange.isValid());
+    if (lastChange.isValid()) {
+        QCOMPARE(*note.lastChange(), lastChange.toLongLong());
+    }
+    // The reader gives in memory what it gives from the file.
+    const QMNoteFileParser::Content parsed = QMNoteFileParser::parse(content);
+    QCOMPARE(parsed.notebook, notebook);
+    QCOMPARE(parsed.lastChange, note.lastChange());
 }
 
 void TestNotes::reader_logsOneLineNamingFileTitleAndText()
