@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "QMNote.h"
 
-#include "QMAppDelegate.h"
 #include "QMFileNames.h"
 #include "QMImages.h"
 #include "QMLocalization.h"
 #include "QMLog.h"
-#include "QMNoteFileReader.h"
 
 namespace {
 
@@ -30,33 +28,21 @@ const char *statusTextKey(QMNoteStatus status)
 
 } // namespace
 
-QMNote QMNote::noteFromFilename(const QByteArray &relativePath)
+QMNote QMNote::noteFromReading(const QByteArray &relativePath, QMNoteFileReader::Note &&read)
 {
-    QMNoteFileReader::Note read = QMNoteFileReader::read(sourceDirectory().toLocalFile(), relativePath);
     if (!read.logLine.isEmpty()) {
         QMLog::line(read.logLine);
     }
 
     QMNote item;
-    item.setTitle(read.title);
-    item.setNote(read.text);
+    item.m_title = std::move(read.title);
+    item.m_note = std::move(read.text);
     item.m_notebook = std::move(read.notebook);
     item.m_lastChange = read.lastChange;
     item.setChecked(false);
     item.setStatus(QMNoteStatusNotSelected);
     item.m_relativePath = relativePath;
     return item;
-}
-
-QMAppDelegate *QMNote::appDelegate()
-{
-    return QMAppDelegate::sharedInstance();
-}
-
-QUrl QMNote::sourceDirectory()
-{
-    QMAppDelegate *delegate = appDelegate();
-    return delegate ? delegate->sourceDirectory() : QUrl();
 }
 
 QString QMNote::folder() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "QMNoteFileReader.h"
 #include "QMNoteStatus.h"
 
 #include <QByteArray>
@@ -23,7 +24,10 @@ public:
     // Reads the note file at `relativePath` (the bytes of the system's names) below the source
     // folder. Always gives a note: a file without a title or a text gets "(ERROR)" in its place
     // and one log line.
+    // Defined with the controller (app/QMNote+SourceFolder.cpp), which it asks for the folder.
     static QMNote noteFromFilename(const QByteArray &relativePath);
+    // The note of the file at `relativePath` as the reader gave it; writes the reader's log line.
+    static QMNote noteFromReading(const QByteArray &relativePath, QMNoteFileReader::Note &&read);
     static QMAppDelegate *appDelegate();
     static QUrl sourceDirectory();
 
