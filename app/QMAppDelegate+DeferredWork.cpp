@@ -27,7 +27,7 @@ void QMAppDelegate::performLoadingItemsThread()
     if (deferWhileWorking([this] { performLoadingItemsThread(); })) {
         return;
     }
-    beginBusyState(QM_TEXT("Loading…"), true);
+    beginBusyState(QT_TRANSLATE_NOOP("Quillmere", "Loading…"), true);
     QMDeferredCall::dispatchAfter(this, refresherDeadlineMs, [this] { runProgressRefresher(); });
     QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeLoadingItemsThread(); });
 }
@@ -38,7 +38,7 @@ void QMAppDelegate::performExportItemsThread()
         return;
     }
     // The export shows its progress itself while it writes, so it needs no refresher.
-    beginBusyState(QM_TEXT("Exporting…"), false);
+    beginBusyState(QT_TRANSLATE_NOOP("Quillmere", "Exporting…"), false);
     QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeExportingItemsThread(); });
 }
 

@@ -16,9 +16,9 @@
 bool QMAppDelegate::askToCreateFolder(QWidget *parent, const QString &path)
 {
     QMessageBox alert(QMessageBox::Question, QString(),
-                      QMLocalization::localizedString(QM_TEXT("Selected path does not exist")), QMessageBox::NoButton,
+                      QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Selected path does not exist")), QMessageBox::NoButton,
                       parent);
-    alert.setInformativeText(QMLocalization::localizedString(QM_TEXT("Path \"%1\" does not exist. Create it?"))
+    alert.setInformativeText(QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Path \"%1\" does not exist. Create it?"))
                                  .arg(QDir::toNativeSeparators(path)));
     // The two answers read the same in every language.
     QPushButton *yes = alert.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
@@ -71,6 +71,6 @@ void QMAppDelegate::pathControlWillDisplayOpenPanel(QMPathControl *control, QFil
     if (auto *newFolderButton = panel->findChild<QWidget *>(QStringLiteral("newFolderButton"))) {
         newFolderButton->setVisible(!isSource);
     }
-    panel->setWindowTitle(isSource ? QMLocalization::localizedString(QM_TEXT("Please select source path"))
-                                   : QMLocalization::localizedString(QM_TEXT("Please select destination path")));
+    panel->setWindowTitle(isSource ? QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Please select source path"))
+                                   : QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Please select destination path")));
 }

@@ -65,8 +65,8 @@ void QMAppDelegate::showEmptyHint(bool visible, bool nothingMatches)
 {
     if (QLabel *hint = m_outlets.emptyHint) {
         const char *text = nothingMatches
-            ? QM_TEXT("No notes match the filter.")
-            : QM_TEXT("Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
+            ? QT_TRANSLATE_NOOP("Quillmere", "No notes match the filter.")
+            : QT_TRANSLATE_NOOP("Quillmere", "Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
         hint->setText(QMLocalization::localizedString(text));
         hint->setVisible(visible);
     }

@@ -17,6 +17,7 @@ const QString checkedItemsChangedName = QStringLiteral("checkedItemsChanged");
 
 const QString sourceSettingsKey = QStringLiteral("folders/source");
 const QString destinationSettingsKey = QStringLiteral("folders/destination");
+const QString keepDatesSettingsKey = QStringLiteral("export/keepDates");
 
 } // namespace
 
@@ -27,6 +28,7 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
     QMNotificationCenter::defaultCenter().addObserver(this, checkedItemsChangedName,
                                                       [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
+    m_keepDates = QSettings().value(keepDatesSettingsKey, true).toBool();
     m_arrangedObjects.setSourceModel(&m_list);
     connect(&m_list, &QMNoteListModel::checkToggled, this, &QMAppDelegate::toggleCheck);
 }
@@ -154,6 +156,16 @@ void QMAppDelegate::setDirty(bool dirty)
 {
     m_dirty = dirty;
     emit dirtyChanged(dirty);
+}
+
+void QMAppDelegate::setKeepDates(bool keep)
+{
+    if (keep == m_keepDates) {
+        return;
+    }
+    m_keepDates = keep;
+    QSettings().setValue(keepDatesSettingsKey, keep);
+    emit keepDatesChanged(keep);
 }
 
 void QMAppDelegate::applicationDidFinishLaunching()

@@ -37,6 +37,7 @@ class QMAppDelegate : public QObject, public QMPathControl::Delegate
     Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool waiting READ waiting WRITE setWaiting NOTIFY waitingChanged)
     Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
+    Q_PROPERTY(bool keepDates READ keepDates WRITE setKeepDates NOTIFY keepDatesChanged)
 
 public:
     // The main window's controls, connected once by the window.
@@ -88,6 +89,10 @@ public:
     void setWaiting(bool waiting);
     bool dirty() const { return m_dirty; }
     void setDirty(bool dirty);
+    // Whether an exported file gets its note's last change as its modification time rather than
+    // the time of the export. On unless the user turned it off in an earlier run; remembered.
+    bool keepDates() const { return m_keepDates; }
+    void setKeepDates(bool keep);
 
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
@@ -110,7 +115,7 @@ public slots:
     void toggleCheck(int row);
     // Without a filter, every note; with one, the shown notes only.
     void toggleCheckAll();
-    // Shows only the notes whose title or folder holds `text`; every note for an empty text.
+    // Shows only the notes whose title, folder or notebook holds `text`; every note for an empty text.
     void setFilterText(const QString &text);
     void exportAction();
     // Shows the folder the last export wrote into, in the desktop's file manager.
@@ -129,6 +134,7 @@ signals:
     void loadingChanged(bool loading);
     void waitingChanged(bool waiting);
     void dirtyChanged(bool dirty);
+    void keepDatesChanged(bool keep);
 
 private:
 
@@ -177,4 +183,5 @@ private:
     bool m_loading = false;
     bool m_waiting = false;
     bool m_dirty = false;
+    bool m_keepDates = true;
 };

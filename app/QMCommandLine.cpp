@@ -161,7 +161,8 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         Outcome outcome = NotReached;
         QByteArray detail;
         if (!run.isStopped()) {
-            const QMExportRun::Result result = run.exportNote(note.title, note.text);
+            // A script's export always keeps the notes' dates.
+            const QMExportRun::Result result = run.exportNote(note.title, note.text, note.lastChange);
             outcome = outcomeOf(result.outcome);
             detail = field(result.outcome == QMExportRun::NoFreeName ? QStringLiteral("no free file name for this title")
                            : result.outcome == QMExportRun::Failed   ? result.reason

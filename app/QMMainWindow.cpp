@@ -23,6 +23,9 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->actionOpen, &QAction::triggered, m_delegate, &QMAppDelegate::openAction);
     connect(m_ui->actionLicense, &QAction::triggered, m_delegate, &QMAppDelegate::showLicense);
+    m_ui->actionKeepDates->setChecked(m_delegate->keepDates());
+    connect(m_ui->actionKeepDates, &QAction::toggled, m_delegate, &QMAppDelegate::setKeepDates);
+    connect(m_delegate, &QMAppDelegate::keepDatesChanged, m_ui->actionKeepDates, &QAction::setChecked);
 
     QTableView *table = m_ui->tableView;
     table->setModel(&m_delegate->arrangedObjects());
@@ -34,10 +37,12 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     // Fixed row heights keep the table fast with a hundred thousand notes.
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(qMax(table->fontMetrics().height(), 16) + 6);
-    // The title takes the room the window gives; the folder keeps a width the user can drag.
+    // The title takes the room the window gives; the folder and the notebook keep widths the
+    // user can drag.
     table->horizontalHeader()->setStretchLastSection(false);
     table->horizontalHeader()->setSectionResizeMode(QMNoteListModel::TitleColumn, QHeaderView::Stretch);
     table->horizontalHeader()->resizeSection(QMNoteListModel::FolderColumn, 180);
+    table->horizontalHeader()->resizeSection(QMNoteListModel::NotebookColumn, 140);
     table->installEventFilter(this);
     table->setEnabled(m_delegate->tableViewEnabled());
     connect(m_delegate, &QMAppDelegate::tableViewEnabledChanged, table, &QWidget::setEnabled);

@@ -14,8 +14,9 @@ struct ShownColumn
 };
 
 const ShownColumn columns[QMNoteListModel::ColumnCount] = {
-    {QM_TEXT("Title"), [](const QMNote &note) { return note.title(); }},
-    {QM_TEXT("Folder"), [](const QMNote &note) { return note.folder(); }},
+    {QT_TRANSLATE_NOOP("Quillmere", "Title"), [](const QMNote &note) { return note.title(); }},
+    {QT_TRANSLATE_NOOP("Quillmere", "Folder"), [](const QMNote &note) { return note.folder(); }},
+    {QT_TRANSLATE_NOOP("Quillmere", "Notebook"), [](const QMNote &note) { return note.notebook(); }},
 };
 
 } // namespace

@@ -17,7 +17,7 @@ class QMNoteListModel : public QAbstractTableModel
 
 public:
     // The title column also holds the note's check box and status image.
-    enum Column { TitleColumn, FolderColumn, ColumnCount };
+    enum Column { TitleColumn, FolderColumn, NotebookColumn, ColumnCount };
 
     explicit QMNoteListModel(QObject *parent = nullptr);
 

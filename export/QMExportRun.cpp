@@ -42,7 +42,8 @@ void QMExportRun::applyAnswer(QMFileExistsResult answer)
     }
 }
 
-QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArray &text)
+QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArray &text,
+                                            QMNoteFileWriter::ModificationTime modified)
 {
     const std::optional<QMExportNames::Target> target = m_names.settleTarget(title);
     if (!target) {
@@ -55,7 +56,7 @@ QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArr
 
     // Whether the target exists is what the exclusive create answers: there is no earlier look
     // that could be out of date by the time of the write.
-    int error = m_writer.create(name, text);
+    int error = m_writer.create(name, text, modified);
     if (error == EEXIST) {
         if (m_askUser) {
             applyAnswer(m_ask(target->path));
@@ -67,7 +68,7 @@ QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArr
             ++m_skipped;
             return {Skipped, target->fileName, {}};
         }
-        error = m_writer.replace(name, text);
+        error = m_writer.replace(name, text, modified);
     }
     if (error != 0) {
         const QString reason = QMNoteFileWriter::errorString(error);

@@ -43,8 +43,9 @@ public:
     // With notes to write, first removes what an interrupted earlier run left in the folder.
     QMExportRun(const QString &folder, qsizetype noteCount, Question ask);
 
-    // The steps for the run's next note. Once isStopped(), no more notes are to be given.
-    Result exportNote(const QString &title, const QByteArray &text);
+    // The steps for the run's next note; its file gets `modified` as its modification time, or
+    // the time of the write for none. Once isStopped(), no more notes are to be given.
+    Result exportNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified);
 
     bool isStopped() const { return m_abortExport || m_outOfNames; }
     bool wasAborted() const { return m_abortExport; }

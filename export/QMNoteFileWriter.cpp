@@ -65,6 +65,23 @@ int writeAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
+int setModificationTime(int fd, QMNoteFileWriter::ModificationTime modified)
+{
+    if (!modified) {
+        return 0;
+    }
+    constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
+    // Rounded down, so that the nanoseconds stay within a second before 1970 too.
+    qint64 seconds = *modified / nanosecondsPerSecond;
+    qint64 nanoseconds = *modified % nanosecondsPerSecond;
+    if (nanoseconds < 0) {
+        --seconds;
+        nanoseconds += nanosecondsPerSecond;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), long(nanoseconds)}};
+    return ::futimens(fd, times) == 0 ? 0 : errno;
+}
+
 // A file system may report a failed write only here (network file systems do).
 int closeFile(int fd)
 {
@@ -86,7 +103,7 @@ QMNoteFileWriter::~QMNoteFileWriter()
     }
 }
 
-int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes)
+int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified)
 {
     if (m_folder < 0) {
         return m_openError;
@@ -95,7 +112,10 @@ int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes)
     if (fd < 0) {
         return errno;
     }
-    const int writeError = writeAll(fd, bytes);
+    int writeError = writeAll(fd, bytes);
+    if (!writeError) {
+        writeError = setModificationTime(fd, modified);
+    }
     const int closeError = closeFile(fd);
     const int error = writeError ? writeError : closeError;
     if (error) {
@@ -105,7 +125,7 @@ int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes)
     return error;
 }
 
-int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes)
+int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified)
 {
     if (m_folder < 0) {
         return m_openError;
@@ -126,6 +146,9 @@ int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes)
     int error = writeAll(fd, bytes);
     if (!error && keepMode && ::fchmod(fd, old.st_mode & 0777) != 0) {
         error = errno;
+    }
+    if (!error) {
+        error = setModificationTime(fd, modified);
     }
     // The new content is on disk before its name replaces the old file's.
     if (!error && ::fsync(fd) != 0) {
@@ -197,6 +220,7 @@ void QMNoteFileWriter::removeLeftovers()
 
 #else // no descriptors of the Unix kind: Qt's own exclusive create and safe save, which name no reason
 
+#include <QDateTime>
 #include <QSaveFile>
 
 QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
@@ -206,13 +230,24 @@ QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
 
 QMNoteFileWriter::~QMNoteFileWriter() = default;
 
-int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes)
+namespace {
+
+bool setModificationTime(QFileDevice &file, QMNoteFileWriter::ModificationTime modified)
+{
+    return !modified
+        || file.setFileTime(QDateTime::fromMSecsSinceEpoch(*modified / 1'000'000, Qt::UTC),
+                            QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified)
 {
     QFile file(m_folderPath + QFile::decodeName(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         return file.exists() ? EEXIST : EIO;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (file.write(bytes) != bytes.size() || !file.flush() || !setModificationTime(file, modified)) {
         file.close();
         file.remove();
         return EIO;
@@ -220,10 +255,11 @@ int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes)
     return 0;
 }
 
-int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes)
+int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified)
 {
     QSaveFile file(m_folderPath + QFile::decodeName(name));
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
+        && setModificationTime(file, modified) && file.commit();
     return written ? 0 : EIO;
 }
 

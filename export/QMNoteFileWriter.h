@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Writes note files into one destination folder, always through the folder's own descriptor and
 // never through a link, so that nothing outside the folder can be written, whatever lies at a
 // name or appears there meanwhile.
@@ -15,11 +17,17 @@
 // the new one is complete, and is never read. A temporary file left by a crash is recognised by
 // its name and removed by removeLeftovers().
 //
+// A file written with a modification time gets it on its own descriptor before it is closed, and
+// before a replacing file takes the name, so that no name is looked up for it again.
+//
 // Results are 0 for success or the system's error number (EEXIST from create: something is at
 // the name); errorString() gives the system's text for it.
 class QMNoteFileWriter
 {
 public:
+    // Nanoseconds since 1970-01-01 00:00 UTC; none leaves the time of the write.
+    using ModificationTime = std::optional<qint64>;
+
     // Opens the folder at `folder` for the writer's lifetime; when that fails, every write
     // reports the reason.
     explicit QMNoteFileWriter(const QString &folder);
@@ -27,13 +35,13 @@ public:
     QMNoteFileWriter(const QMNoteFileWriter &) = delete;
     QMNoteFileWriter &operator=(const QMNoteFileWriter &) = delete;
 
-    // Creates the file `name` in the folder holding exactly `bytes`. On a failure after the
-    // create, the incomplete file is removed again.
-    int create(const QByteArray &name, const QByteArray &bytes);
-    // Puts a file holding exactly `bytes` at `name` in place of whatever entry is there (or none),
-    // with the old file's permission bits when it was a regular file. A folder at the name is
-    // left alone (EISDIR).
-    int replace(const QByteArray &name, const QByteArray &bytes);
+    // Creates the file `name` in the folder holding exactly `bytes`, last modified at `modified`.
+    // On a failure after the create, the incomplete file is removed again.
+    int create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
+    // Puts a file holding exactly `bytes`, last modified at `modified`, at `name` in place of
+    // whatever entry is there (or none), with the old file's permission bits when it was a regular
+    // file. A folder at the name is left alone (EISDIR).
+    int replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
     // Removes the regular files that an interrupted replace() left in the folder.
     void removeLeftovers();
 

@@ -2,11 +2,11 @@
 // Arbitrary bytes as a note file, in memory and on disk. The input's first bytes choose the kind of
 // file and its name (any bytes, "/" making subfolders); the rest is its content.
 //
-// The reader must not crash, must hand on the text as UTF-8, and may put U+FFFD into a title only
-// where the file itself holds that character: anywhere else it means that bytes were lost in
-// decoding. From disk, the scan must list the file under exactly its name, the reader must give
-// what the same bytes give in memory (or the placeholders with one reason for what is no regular
-// file), and the log line must stay one line.
+// The reader must not crash, must hand on the text as UTF-8, and may put U+FFFD into a title or a
+// notebook only where the file itself holds that character: anywhere else it means that bytes
+// were lost in decoding. From disk, the scan must list the file under exactly its name, the
+// reader must give what the same bytes give in memory (or the placeholders with one reason for
+// what is no regular file), and the log line must stay one line.
 #include "QMLog.h"
 #include "QMNoteFileParser.h"
 #include "QMNoteFileReader.h"
@@ -155,6 +155,7 @@ void checkContent(const QMNoteFileParser::Content &content, QByteArrayView bytes
 {
     check(!content.text || QByteArrayView(*content.text).isValidUtf8());
     check(!content.title || !content.title->contains(QChar::ReplacementCharacter) || holdsReplacementCharacter(bytes));
+    check(!content.notebook.contains(QChar::ReplacementCharacter) || holdsReplacementCharacter(bytes));
 }
 
 void checkFile(QByteArrayView input)
@@ -187,6 +188,7 @@ void checkFile(QByteArrayView input)
         check(note.logLine.isEmpty() == whole);
         check(note.title == inMemory.title.value_or(QStringLiteral("(ERROR)")));
         check(note.text == inMemory.text.value_or("(ERROR)"));
+        check(note.notebook == inMemory.notebook && note.lastChange == inMemory.lastChange);
     } else {
         check(note.title == QStringLiteral("(ERROR)") && note.text == "(ERROR)");
         check(note.logLine.endsWith(QLatin1Char(')')));

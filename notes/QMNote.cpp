@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "QMNote.h"
 
-#include "QMAppDelegate.h"
 #include "QMFileNames.h"
 #include "QMImages.h"
 #include "QMLocalization.h"
@@ -13,26 +12,21 @@ const char *statusTextKey(QMNoteStatus status)
 {
     switch (status) {
     case QMNoteStatusSelected:
-        return QM_TEXT("Selected: Will be export on next export");
+        return QT_TRANSLATE_NOOP("Quillmere", "Selected: Will be export on next export");
     case QMNoteStatusSkipped:
-        return QM_TEXT("Skipped: Item has been skipped");
+        return QT_TRANSLATE_NOOP("Quillmere", "Skipped: Item has been skipped");
     case QMNoteStatusSuccess:
-        return QM_TEXT("Success: Item has been successfully exported");
+        return QT_TRANSLATE_NOOP("Quillmere", "Success: Item has been successfully exported");
     case QMNoteStatusAborted:
-        return QM_TEXT("Abort: Export aborted by user");
+        return QT_TRANSLATE_NOOP("Quillmere", "Abort: Export aborted by user");
     case QMNoteStatusFailed:
-        return QM_TEXT("Failed: Item could not be written");
+        return QT_TRANSLATE_NOOP("Quillmere", "Failed: Item could not be written");
     default:
-        return QM_TEXT("Not selected: Item will be ignored on next export");
+        return QT_TRANSLATE_NOOP("Quillmere", "Not selected: Item will be ignored on next export");
     }
 }
 
 } // namespace
-
-QMNote QMNote::noteFromFilename(const QByteArray &relativePath)
-{
-    return noteFromReading(relativePath, QMNoteFileReader::read(sourceDirectory().toLocalFile(), relativePath));
-}
 
 QMNote QMNote::noteFromReading(const QByteArray &relativePath, QMNoteFileReader::Note &&read)
 {
@@ -43,21 +37,12 @@ QMNote QMNote::noteFromReading(const QByteArray &relativePath, QMNoteFileReader:
     QMNote item;
     item.m_title = std::move(read.title);
     item.m_note = std::move(read.text);
+    item.m_notebook = std::move(read.notebook);
+    item.m_lastChange = read.lastChange;
     item.setChecked(false);
     item.setStatus(QMNoteStatusNotSelected);
     item.m_relativePath = relativePath;
     return item;
-}
-
-QMAppDelegate *QMNote::appDelegate()
-{
-    return QMAppDelegate::sharedInstance();
-}
-
-QUrl QMNote::sourceDirectory()
-{
-    QMAppDelegate *delegate = appDelegate();
-    return delegate ? delegate->sourceDirectory() : QUrl();
 }
 
 QString QMNote::folder() const
@@ -89,7 +74,7 @@ void QMNote::updateStatusInfo(const QString &reason)
 {
     if (m_status == QMNoteStatusFailed && !reason.isEmpty()) {
         // After the text, why: the system's words ("No space left on device") or the export's own.
-        m_statusInfo = QMLocalization::localizedString(QM_TEXT("Failed: Item could not be written: %1")).arg(reason);
+        m_statusInfo = QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Failed: Item could not be written: %1")).arg(reason);
         return;
     }
     m_statusInfo = QMLocalization::localizedString(statusTextKey(m_status));

@@ -9,10 +9,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 class QMAppDelegate;
 
-// One note of the list: its title and text as read from its file, the user's check mark and
-// the export status with the image and text that its row shows.
+// One note of the list: its title, text, notebook and last change as read from its file, the
+// user's check mark and the export status with the image and text that its row shows.
 //
 // The text is only ever written out, so it is kept as the UTF-8 bytes it was read as.
 // A plain value: the list model announces changes to the table.
@@ -22,6 +24,7 @@ public:
     // Reads the note file at `relativePath` (the bytes of the system's names) below the source
     // folder. Always gives a note: a file without a title or a text gets "(ERROR)" in its place
     // and one log line.
+    // Defined with the controller (app/QMNote+SourceFolder.cpp), which it asks for the folder.
     static QMNote noteFromFilename(const QByteArray &relativePath);
     // The note of the file at `relativePath` as the reader gave it; writes the reader's log line.
     static QMNote noteFromReading(const QByteArray &relativePath, QMNoteFileReader::Note &&read);
@@ -32,6 +35,10 @@ public:
     void setTitle(const QString &title) { m_title = title; }
     const QByteArray &note() const { return m_note; }
     void setNote(const QByteArray &note) { m_note = note; }
+    // The notebook's name; empty for a note in none.
+    const QString &notebook() const { return m_notebook; }
+    // Nanoseconds since 1970 UTC, as QMNoteDate gives them; none where the file has no readable date.
+    std::optional<qint64> lastChange() const { return m_lastChange; }
     bool checked() const { return m_checked; }
     void setChecked(bool checked) { m_checked = checked; }
 
@@ -60,9 +67,11 @@ private:
 
     QString m_title;
     QByteArray m_note;
+    QString m_notebook;
     QByteArray m_relativePath;
     QString m_statusInfo;
     mutable QIcon m_statusImage; // made at the first read
+    std::optional<qint64> m_lastChange;
     QMNoteStatus m_status = QMNoteStatusNotSelected;
     bool m_checked = false;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteFileParser.h"
 
+#include "QMNoteDate.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -9,17 +11,20 @@
 // What the handlers gather while expat reads one document.
 struct QMNoteFileParser::Collector
 {
-    enum Field { None, Title, Text };
+    enum Field { None, Title, Text, LastChangeDate, Tag };
 
     int depth = 0; // of the element being read; 1 is the root
     bool inDoctype = false;
     bool rootSeen = false;
     bool noRoot = false; // a comment or processing instruction is the document's first node
-    int matches = 0;
+    bool inTags = false; // inside a direct child "tags" of the root
+    int matches = 0; // of title and text
     Field collecting = None;
     QByteArray value;
     std::optional<QByteArray> title;
     std::optional<QByteArray> text;
+    std::optional<QByteArray> lastChangeDate;
+    std::optional<QByteArray> notebook;
 };
 
 namespace {
@@ -38,6 +43,9 @@ struct ParserFree
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
+// A tag that puts its note into a notebook: the prefix, then the notebook's name.
+constexpr QByteArrayView notebookTagPrefix = "system:notebook:";
+
 // One parser per thread, reused from note to note.
 thread_local std::unique_ptr<XML_ParserStruct, ParserFree> spareParser;
 
@@ -47,23 +55,52 @@ void XMLCALL startElement(void *userData, const XML_Char *name, const XML_Char *
     ++c->depth;
     if (c->depth == 1) {
         c->rootSeen = true;
-    } else if (c->depth == 2 && !c->noRoot && c->matches < 2) {
-        if (std::strcmp(name, "title") == 0) {
+    } else if (c->noRoot) {
+        return;
+    } else if (c->depth == 2) {
+        // Title and text end their collecting at the second match; the last change and the
+        // notebook, which Tomboy writes after both, are taken from the rest of the document.
+        if (c->matches < 2 && std::strcmp(name, "title") == 0) {
             c->collecting = Collector::Title;
-        } else if (std::strcmp(name, "text") == 0) {
+        } else if (c->matches < 2 && std::strcmp(name, "text") == 0) {
             c->collecting = Collector::Text;
+        } else if (std::strcmp(name, "last-change-date") == 0) {
+            c->collecting = Collector::LastChangeDate;
+        } else if (std::strcmp(name, "tags") == 0) {
+            c->inTags = true;
         }
+    } else if (c->depth == 3 && c->inTags && !c->notebook && std::strcmp(name, "tag") == 0) {
+        c->collecting = Collector::Tag;
     }
 }
 
 void XMLCALL endElement(void *userData, const XML_Char *)
 {
     auto *c = static_cast<Collector *>(userData);
-    if (c->depth == 2 && c->collecting != Collector::None) {
-        // A later element of the same name replaces the earlier value.
-        (c->collecting == Collector::Title ? c->title : c->text) = std::exchange(c->value, QByteArray());
+    const int collectedDepth = c->collecting == Collector::Tag ? 3 : 2;
+    if (c->collecting != Collector::None && c->depth == collectedDepth) {
+        QByteArray value = std::exchange(c->value, QByteArray());
+        switch (c->collecting) {
+        case Collector::Title:
+        case Collector::Text:
+            // A later element of the same name replaces the earlier value.
+            (c->collecting == Collector::Title ? c->title : c->text) = std::move(value);
+            ++c->matches;
+            break;
+        case Collector::LastChangeDate:
+            c->lastChangeDate = std::move(value);
+            break;
+        default:
+            // The first notebook tag names the note's notebook, as in Tomboy.
+            if (value.startsWith(notebookTagPrefix)) {
+                c->notebook = value.sliced(notebookTagPrefix.size());
+            }
+            break;
+        }
         c->collecting = Collector::None;
-        ++c->matches;
+    }
+    if (c->depth == 2) {
+        c->inTags = false;
     }
     --c->depth;
 }
@@ -172,6 +209,12 @@ QMNoteFileParser::Content QMNoteFileParser::content()
     if (m_collector->text) {
         m_collector->text->squeeze();
         content.text = std::move(m_collector->text);
+    }
+    if (m_collector->notebook) {
+        content.notebook = QString::fromUtf8(*m_collector->notebook);
+    }
+    if (m_collector->lastChangeDate) {
+        content.lastChange = QMNoteDate::fromText(*m_collector->lastChangeDate);
     }
     return content;
 }

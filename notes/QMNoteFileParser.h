@@ -10,14 +10,20 @@
 
 struct XML_ParserStruct;
 
-// Takes the title and the text out of the bytes of one Tomboy note file, fed in pieces.
+// Takes the title, the text, the notebook and the last change out of the bytes of one Tomboy
+// note file, fed in pieces.
 //
 // The note's root is the document's first node: a comment or processing instruction before the
 // root element (outside the DOCTYPE) means there is none. Its direct children named exactly
 // "title" and "text" (a prefixed name is the name as written, so it never matches) give the two
 // values, as all the character data inside them, CDATA and white-space-only text included, markup
-// dropped. Collecting stops right after the second such child, but the document is read to its
-// end: one that is not well-formed XML 1.0 as a whole gives neither value.
+// dropped. Collecting them stops right after the second such child, but the document is read to
+// its end: one that is not well-formed XML 1.0 as a whole gives no value at all.
+//
+// The notebook and the last change come from anywhere in the root, after the title and text too:
+// the notebook from the first "tag" of a direct child "tags" whose value starts with
+// "system:notebook:", the rest of the value being its name; the last change from the direct
+// child "last-change-date" (the last one where there are several), read by QMNoteDate.
 //
 // Read: UTF-8, UTF-16 (either byte order, with or without a byte-order mark), ISO-8859-1 and
 // US-ASCII; a document declaring any other encoding is not read. Predefined, character and
@@ -30,6 +36,8 @@ public:
     {
         std::optional<QString> title;
         std::optional<QByteArray> text; // UTF-8
+        QString notebook; // empty for a note in none
+        std::optional<qint64> lastChange; // as QMNoteDate gives it; none when missing or unreadable
     };
 
     // Takes this thread's parser, ready for a new document.

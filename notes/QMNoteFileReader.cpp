@@ -275,6 +275,8 @@ QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const
     Note note;
     note.title = content.title ? std::move(*content.title) : errorPlaceholder;
     note.text = content.text ? std::move(*content.text) : errorPlaceholder.toUtf8();
+    note.notebook = std::move(content.notebook);
+    note.lastChange = content.lastChange;
     if (!content.title || !content.text) {
         const QString path = sourceFolder + QLatin1Char('/') + QMFileNames::displayName(relativePath);
         note.logLine

@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Reads one note file below the source folder into the title and text of a note. It touches
+#include <optional>
+
+// Reads one note file below the source folder into the title, text, notebook and last change of
+// a note. It touches
 // nothing but the file system (no controller, no widget), so any thread may call it.
 //
 // The file is reached through the descriptor of its folder with the names' own bytes, so any
@@ -19,6 +22,8 @@ public:
     {
         QString title; // "(ERROR)" where the file gave none
         QByteArray text; // UTF-8; "(ERROR)" where the file gave none
+        QString notebook; // empty for a note in none
+        std::optional<qint64> lastChange; // nanoseconds since 1970 UTC (QMNoteDate)
         // The line for the log when a placeholder stands in; empty when the note was read whole.
         QString logLine;
     };

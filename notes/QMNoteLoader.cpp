@@ -23,11 +23,19 @@ constexpr qsizetype notesAheadPerWorker = 64;
 // pool of the allocator, which a list made of many workers' notes would leave scattered and
 // partly unused once the list goes; copied here, the list lies where reading on this thread
 // would have put it, and each worker's memory serves its next notes.
-QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&note)
+QString keptHere(const QString &text)
 {
-    const QMNoteFileReader::Note read = std::move(note);
-    return {QString(read.title.constData(), read.title.size()), QByteArray(read.text.constData(), read.text.size()),
-            read.logLine.isEmpty() ? QString() : QString(read.logLine.constData(), read.logLine.size())};
+    return text.isEmpty() ? QString() : QString(text.constData(), text.size());
+}
+
+QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&read)
+{
+    QMNoteFileReader::Note note = std::move(read);
+    note.title = keptHere(note.title);
+    note.text = QByteArray(note.text.constData(), note.text.size());
+    note.notebook = keptHere(note.notebook);
+    note.logLine = keptHere(note.logLine);
+    return note;
 }
 
 } // namespace

@@ -3,11 +3,10 @@
 
 #include <QtGlobal>
 
-// A note's export status. Stored as an unsigned 64-bit value: any value may be stored, and
-// values without a meaning of their own are shown like QMNoteStatusNotSelected.
-using QMNoteStatus = quint64;
-
-enum : QMNoteStatus {
+// A note's export status, an unsigned 64-bit value: any value may be stored, and values
+// without a meaning of their own are shown like QMNoteStatusNotSelected. Unscoped, so that the
+// values keep their own names; typed, so that a switch over it is checked.
+enum QMNoteStatus : quint64 {
     QMNoteStatusNotSelected = 0,
     QMNoteStatusSelected = 1,
     QMNoteStatusSkipped = 2,

@@ -28,7 +28,7 @@ public:
         if (found != m_texts.cend()) {
             return *found;
         }
-        return *m_texts.insert(key, QCoreApplication::translate(QM_TEXT_CONTEXT, key));
+        return *m_texts.insert(key, QCoreApplication::translate(QMLocalization::context, key));
     }
 
 protected:
@@ -49,7 +49,7 @@ private:
 QString localizedString(const char *key)
 {
     if (!QCoreApplication::instance()) {
-        return QCoreApplication::translate(QM_TEXT_CONTEXT, key);
+        return QCoreApplication::translate(QMLocalization::context, key);
     }
     static QPointer<Cache> cache;
     if (!cache) {

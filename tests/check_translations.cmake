@@ -2,15 +2,9 @@
 # The translations are current and complete: lupdate, run over the sources as update_translations
 # runs it, leaves each .ts file as it is (no text is new and none is gone), and every text in it is
 # translated and finished.
-# Called with -DLUPDATE= -DLUPDATE_OPTIONS=a,b,... -DKEYS_SCRIPT= -DSOURCES= -DWORK_DIR= -DTS_FILES=a,b,...
+# Called with -DLUPDATE= -DLUPDATE_OPTIONS=a,b,... -DSOURCES= -DWORK_DIR= -DTS_FILES=a,b,...
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
-execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCES=${SOURCES} -DOUTPUT=${WORK_DIR}/text_keys.cpp -P "${KEYS_SCRIPT}"
-    COMMAND_ERROR_IS_FATAL ANY)
-file(STRINGS "${SOURCES}" sources)
-list(APPEND sources "${WORK_DIR}/text_keys.cpp")
-string(REPLACE ";" "\n" sources "${sources}")
-file(WRITE "${WORK_DIR}/sources.lst" "${sources}\n")
 string(REPLACE "," ";" LUPDATE_OPTIONS "${LUPDATE_OPTIONS}")
 string(REPLACE "," ";" TS_FILES "${TS_FILES}")
 
@@ -19,7 +13,7 @@ foreach(ts IN LISTS TS_FILES)
     get_filename_component(name "${ts}" NAME)
     set(updated "${WORK_DIR}/${name}")
     file(COPY_FILE "${ts}" "${updated}")
-    execute_process(COMMAND "${LUPDATE}" -silent ${LUPDATE_OPTIONS} "@${WORK_DIR}/sources.lst" -ts "${updated}"
+    execute_process(COMMAND "${LUPDATE}" -silent ${LUPDATE_OPTIONS} "@${SOURCES}" -ts "${updated}"
         RESULT_VARIABLE result COMMAND_ECHO NONE)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "lupdate failed on ${name}: ${result}")

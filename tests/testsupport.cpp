@@ -9,11 +9,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +51,19 @@ LogCapture::~LogCapture()
     QMLog::setSink({});
 }
 
+std::optional<QString> runAsNobody(const QString &function)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                            QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                                            function});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        return QString::fromLocal8Bit(child.readAll()) + child.errorString();
+    }
+    return std::nullopt;
+}
+
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -53,15 +71,34 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
 }
 
-QByteArray tomboyNote(const QByteArray &title, const QByteArray &text)
+qint64 modificationTime(const QString &path)
 {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return -1;
+    }
+    return qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+bool setModificationTime(const QString &path, qint64 nanoseconds)
+{
+    const struct timespec times[2]
+        = {{0, UTIME_OMIT}, {time_t(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+QByteArray tomboyNote(const QByteArray &title, const QByteArray &text, const QByteArray &lastChange,
+                      const QByteArray &notebook)
+{
+    const QByteArray tags
+        = notebook.isEmpty() ? QByteArray() : "  <tags><tag>system:notebook:" + notebook + "</tag></tags>\n";
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<note version=\"0.3\" xmlns:link=\"http://beatniksoftware.com/tomboy/link\" "
            "xmlns=\"http://beatniksoftware.com/tomboy\">\n"
            "  <title>" + title + "</title>\n"
            "  <text xml:space=\"preserve\"><note-content version=\"0.1\">" + text + "</note-content></text>\n"
-           "  <last-change-date>2011-03-04T10:00:00.0000000+01:00</last-change-date>\n"
-           "</note>\n";
+           "  <last-change-date>" + lastChange + "</last-change-date>\n"
+           + tags + "</note>\n";
 }
 
 ModalAnswers::ModalAnswers()
@@ -101,6 +138,14 @@ void ModalAnswers::poll()
 void click(QAbstractButton *button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void clickMenuEntry(QWidget *window, QMenu *menu, QAction *action)
+{
+    menu->popup(window->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 void cancel(QFileDialog *panel)

@@ -10,8 +10,11 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
+class QAction;
+class QMenu;
 class QFileDialog;
 class QMessageBox;
 
@@ -27,16 +30,29 @@ public:
     QStringList lines;
 };
 
-// Forgets the folders that an earlier test chose: the program remembers them in its settings.
+// Forgets the folders and the options that an earlier test chose: the program remembers them in
+// its settings.
 // Every test program starts without any (and keeps its settings in test mode's own folder,
 // never in the user's).
 void forgetRememberedFolders();
 
+// Runs one test function (or data row, "function:row") of this program as the user nobody, the
+// way a user meets permissions that do not apply to root; its output when it fails.
+std::optional<QString> runAsNobody(const QString &function);
+
 // Writes `content` to `path`, making missing parent folders; false when that fails.
 bool writeFile(const QString &path, const QByteArray &content);
 
-// A minimal well-formed Tomboy note with the given title and text (both already XML-escaped).
-QByteArray tomboyNote(const QByteArray &title, const QByteArray &text);
+// The modification time of the file at `path` in nanoseconds since 1970 UTC; -1 when it has none.
+qint64 modificationTime(const QString &path);
+// Sets it; false when that fails.
+bool setModificationTime(const QString &path, qint64 nanoseconds);
+
+// A minimal well-formed Tomboy note with the given title, text, last change and notebook (all
+// already XML-escaped); in no notebook for an empty name.
+QByteArray tomboyNote(const QByteArray &title, const QByteArray &text,
+                      const QByteArray &lastChange = "2011-03-04T10:00:00.0000000+01:00",
+                      const QByteArray &notebook = {});
 
 // Answers the program's modal windows in turn, as a user would: each step waits until a modal
 // window of its kind is on screen, then acts on it. It polls from a timer, so it runs inside
@@ -95,6 +111,9 @@ Child *child(QWidget *parent, const char *name)
 }
 
 void click(QAbstractButton *button);
+
+// Opens `menu` over `window` and clicks its entry `action`, as a user picks it.
+void clickMenuEntry(QWidget *window, QMenu *menu, QAction *action);
 
 // Presses the chooser's Cancel button.
 void cancel(QFileDialog *panel);

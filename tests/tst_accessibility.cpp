@@ -65,8 +65,7 @@ void key(int key, Qt::KeyboardModifiers modifiers = {})
 {
     QWidget *target = QApplication::focusWidget();
     if (!target) {
-        qWarning("no widget has the focus");
-        return;
+        qFatal("no widget has the focus");
     }
     QTest::keyClick(target, Qt::Key(key), modifiers);
 }

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +37,7 @@ private slots:
     void folders_rememberedAcrossARestart();
     void folders_rememberedButGoneGiveTheDefault_data();
     void folders_rememberedButGoneGiveTheDefault();
+    void keepDates_onAtFirstAndRememberedAcrossARestart();
     void notification_reachesControllerUntilTermination();
 
     void launch_showsBusyStateThenOneRowPerNote();
@@ -101,18 +103,22 @@ QString TestApp::dataHome() const
 QMMainWindow *TestApp::startWindow(int notes)
 {
     const QString folder = m_dir->filePath(QStringLiteral("notes"));
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder)) {
+        qFatal("could not make the fixture folder");
+    }
     for (int i = 0; i < notes; ++i) {
-        writeFile(folder + QStringLiteral("/%1.note").arg(i), tomboyNote("Note " + QByteArray::number(i), "text"));
+        if (!writeFile(folder + QStringLiteral("/%1.note").arg(i), tomboyNote("Note " + QByteArray::number(i), "text"))) {
+            qFatal("could not write the fixture");
+        }
     }
     m_window = std::make_unique<QMMainWindow>();
     m_window->delegate()->setSourceDirectory(QUrl::fromLocalFile(folder));
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get())) {
-        qWarning("window not exposed");
+        qFatal("window not exposed");
     }
     if (!QTest::qWaitFor([this] { return !m_window->delegate()->loading(); }, 5000)) {
-        qWarning("the load did not finish");
+        qFatal("the load did not finish");
     }
     return m_window.get();
 }
@@ -216,6 +222,23 @@ void TestApp::folders_rememberedAcrossARestart()
     QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 5000);
     QCOMPARE(delegate->arrayContent().size(), std::size_t(1));
     QCOMPARE(delegate->arrayContent()[0].title(), QStringLiteral("Alpha"));
+}
+
+void TestApp::keepDates_onAtFirstAndRememberedAcrossARestart()
+{
+    // On at the first start; each later start shows what the one before left, where the user
+    // turned the option off, then on again.
+    for (const bool shown : {true, false, true}) {
+        QMMainWindow window;
+        auto *option = window.findChild<QAction *>(QStringLiteral("actionKeepDates"));
+        QCOMPARE(option->isChecked(), shown);
+        QCOMPARE(window.delegate()->keepDates(), shown);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        clickMenuEntry(&window, window.findChild<QMenu *>(QStringLiteral("fileMenu")), option);
+        QCOMPARE(option->isChecked(), !shown);
+        QCOMPARE(window.delegate()->keepDates(), !shown);
+    }
 }
 
 void TestApp::folders_rememberedButGoneGiveTheDefault_data()
@@ -341,7 +364,10 @@ void TestApp::load_waitsWhileAModalWindowIsOpen()
     modal.setWindowModality(Qt::ApplicationModal);
     delegate->performLoadingItemsThread();
     modal.show();
-    QTest::qWait(1500);
+    // Timers fire in the order they fall due: once this one has, so has the load's.
+    bool loadFellDue = false;
+    QTimer::singleShot(1100, [&loadFellDue] { loadFellDue = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(loadFellDue, 5000);
     // Held back: still requested, with the bar kept at the count of a scan that has not begun.
     QVERIFY(delegate->loading());
     QCOMPARE(delegate->curProgress(), 0.0);
@@ -464,6 +490,7 @@ void TestApp::tick_oneRowUpdatesItsStatusAndTheSummary()
     }
     QCOMPARE(table()->model()->index(5, 0).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Selected: Will be export on next export"));
+    QVERIFY(!changes.isEmpty());
     QVERIFY(std::all_of(changes.cbegin(), changes.cend(), [](const QList<QVariant> &args) {
         return args.at(0).toModelIndex().row() == 5 && args.at(1).toModelIndex().row() == 5;
     }));

@@ -206,7 +206,8 @@ void CommandLineTest::export_existing_data()
 
 // Three notes A, B, C, and a B.txt already in the destination. The notes come in the order the
 // file system lists them; whatever it is, every note before the abort is exported and every
-// note after it is not reached.
+// note after it is not reached. Every file written keeps its note's date, though the window
+// was told not to.
 void CommandLineTest::export_existing()
 {
     QFETCH(QStringList, options);
@@ -221,10 +222,16 @@ void CommandLineTest::export_existing()
                   QByteArray("text of ") + title);
     }
     QVERIFY(writeFile(destination.filePath(QStringLiteral("B.txt")), "old"));
+    QTemporaryDir home;
+    QVERIFY(writeFile(home.filePath(QStringLiteral(".config/Quillmere/Quillmere.conf")),
+                      "[export]\nkeepDates=false\n"));
+    // The date every note of tomboyNote() has: 2011-03-04T10:00:00.0000000+01:00.
+    const qint64 noteDate = qint64(1299229200) * 1'000'000'000;
 
     const Run run = quillmere(QStringList{QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
                                           QStringLiteral("--destination"), destination.path()}
-                              + options);
+                                  + options,
+                              home.path());
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.lines.size(), 3);
     bool stopped = false;
@@ -241,6 +248,9 @@ void CommandLineTest::export_existing()
         } else {
             QCOMPARE(fields, (QByteArrayList{"exported", title, file}));
             QCOMPARE(readFile(destination.filePath(QString::fromLatin1(file))), "text of " + title);
+        }
+        if (fields[0] == "exported") {
+            QCOMPARE(modificationTime(destination.filePath(QString::fromLatin1(file))), noteDate);
         }
     }
     QCOMPARE(readFile(destination.filePath(QStringLiteral("B.txt"))), contentOfB);

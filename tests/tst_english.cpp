@@ -35,16 +35,16 @@ void TestEnglish::texts_data()
 {
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("busy") << QByteArray(QM_TEXT("Loading…")) << "Loading…";
-    QTest::newRow("hint") << QByteArray(QM_TEXT("No notes match the filter.")) << "No notes match the filter.";
-    QTest::newRow("header") << QByteArray(QM_TEXT("Title")) << "Title";
+    QTest::newRow("busy") << QByteArray(QT_TRANSLATE_NOOP("Quillmere", "Loading…")) << "Loading…";
+    QTest::newRow("hint") << QByteArray(QT_TRANSLATE_NOOP("Quillmere", "No notes match the filter.")) << "No notes match the filter.";
+    QTest::newRow("header") << QByteArray(QT_TRANSLATE_NOOP("Quillmere", "Title")) << "Title";
 }
 
 void TestEnglish::texts()
 {
     QFETCH(QByteArray, key);
     QFETCH(QString, shown);
-    QCOMPARE(QCoreApplication::translate(QM_TEXT_CONTEXT, key.constData()), shown);
+    QCOMPARE(QCoreApplication::translate(QMLocalization::context, key.constData()), shown);
 }
 
 void TestEnglish::statusTexts_data()
@@ -72,7 +72,8 @@ void TestEnglish::statusTexts()
 void TestEnglish::mainWindow_readsAsEnglish()
 {
     QMMainWindow window;
-    QCOMPARE(child<QLineEdit>(&window, "filterField")->placeholderText(), QStringLiteral("Filter by title or folder"));
+    QCOMPARE(child<QLineEdit>(&window, "filterField")->placeholderText(),
+             QStringLiteral("Filter by title, folder or notebook"));
     QCOMPARE(child<QWidget>(&window, "statusLabel")->accessibleDescription(), QStringLiteral("Status"));
     QCOMPARE(window.findChild<QAction *>(QStringLiteral("actionLicense"))->text(), QStringLiteral("&License"));
 }

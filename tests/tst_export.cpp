@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -135,7 +136,7 @@ private:
         } else if (auto *button = window->findChild<QPushButton *>(answer + QLatin1String("Button"))) {
             QTest::mouseClick(button, Qt::LeftButton);
         } else {
-            qWarning("no button for the answer %s", qPrintable(answer));
+            qFatal("no button for the answer %s", qPrintable(answer));
         }
     }
 
@@ -227,21 +228,6 @@ bool makeLink(const QString &target, const QString &path)
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
-// Runs one test function (or data row, "function:row") of this program as the user nobody, the
-// way a user meets permissions that do not apply to root; its output when it fails.
-std::optional<QString> runAsNobody(const QString &function)
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                            QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                                            function});
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        return QString::fromLocal8Bit(child.readAll()) + child.errorString();
-    }
-    return std::nullopt;
-}
-
 // Set in the child process of the crash test: the folder its writer works in.
 const char *const crashChildFolder = "QUILLMERE_TEST_WRITER_FOLDER";
 constexpr char halfwayMark[] = "halfway through the write\n";
@@ -291,6 +277,8 @@ private slots:
     void writer_killedHalfwayThroughAReplace_leavesTheOldFile();
 
     void exportAction_throughTheWindow();
+    void exportAction_keepsTheNotesDatesWhenAsked_data();
+    void exportAction_keepsTheNotesDatesWhenAsked();
 
     void names_targetPathIsDirectlyInTheFolder_data();
     void names_targetPathIsDirectlyInTheFolder();
@@ -298,6 +286,8 @@ private slots:
 private:
     void setNotes(const QStringList &titles);
     void runExport();
+    // Shows the real window with the notes of `source` loaded, to export into `destination`.
+    void showLoaded(QMMainWindow &window, const QString &source, const QString &destination);
 
     QString reportText() const { return m_reportLabel->text(); }
 
@@ -362,6 +352,16 @@ void TestExport::runExport()
     QVERIFY(QMetaObject::invokeMethod(m_delegate.get(), "executeExportingItemsThread", Qt::DirectConnection));
     QVERIFY(m_delegate->tableViewEnabled());
     QVERIFY(!m_delegate->waiting());
+}
+
+void TestExport::showLoaded(QMMainWindow &window, const QString &source, const QString &destination)
+{
+    QMAppDelegate *delegate = window.delegate();
+    delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    delegate->setSourceDirectory(QUrl::fromLocalFile(source));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 10000);
 }
 
 void TestExport::firstRun_withoutExistingFiles_createsNoDialog()
@@ -961,7 +961,7 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
         action.sa_handler = atTheFileSizeLimit;
         QCOMPARE(::sigaction(SIGXFSZ, &action, nullptr), 0);
         QMNoteFileWriter writer(QFile::decodeName(folder));
-        writer.replace("T.txt", QByteArray(8 << 20, 'n'));
+        writer.replace("T.txt", QByteArray(8 << 20, 'n'), {});
         QFAIL("the write went past the file size limit");
     }
 
@@ -1016,11 +1016,8 @@ void TestExport::exportAction_throughTheWindow()
     m_delegate.reset();
     QMMainWindow window;
     QMAppDelegate *delegate = window.delegate();
-    delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
-    delegate->setSourceDirectory(QUrl::fromLocalFile(source));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading() && delegate->arrayContent().size() == 3, 10000);
+    showLoaded(window, source, destination);
+    QCOMPARE(delegate->arrayContent().size(), std::size_t(3));
 
     auto rowOf = [delegate](const QString &title) {
         for (std::size_t i = 0; i < delegate->arrayContent().size(); ++i) {
@@ -1103,6 +1100,82 @@ void TestExport::exportAction_throughTheWindow()
     QVERIFY(!report->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 10000);
     QVERIFY(!report->isVisible());
+    window.close();
+}
+
+void TestExport::exportAction_keepsTheNotesDatesWhenAsked_data()
+{
+    QTest::addColumn<bool>("keepDates");
+    QTest::addColumn<QByteArray>("lastChange");
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<bool>("keepsTheNotesDate"); // else the time of the export
+
+    const QByteArray tomboy = "2011-09-05T16:48:41.0216110-04:00";
+    QTest::newRow("on, new file") << true << tomboy << false << true;
+    QTest::newRow("on, replacing a file") << true << tomboy << true << true;
+    QTest::newRow("off, new file") << false << tomboy << false << false;
+    QTest::newRow("off, replacing a file") << false << tomboy << true << false;
+    QTest::newRow("on, a date that cannot be read") << true << QByteArray("5 Sept 2011") << false << false;
+    QTest::newRow("on, a date before 1970") << true << QByteArray("1969-07-20T20:17:40.5Z") << true << true;
+}
+
+void TestExport::exportAction_keepsTheNotesDatesWhenAsked()
+{
+    QFETCH(bool, keepDates);
+    QFETCH(QByteArray, lastChange);
+    QFETCH(bool, replacing);
+    QFETCH(bool, keepsTheNotesDate);
+    forgetRememberedFolders();
+
+    const QString source = m_dir->filePath(QStringLiteral("out/source"));
+    QVERIFY(writeFile(source + QStringLiteral("/a.note"), tomboyNote("Dated", "text", lastChange)));
+    const QString destination = m_destination + QStringLiteral("/export");
+    const QString exported = destination + QStringLiteral("/Dated.txt");
+    // An older file at the name, of a time neither the note's nor the export's.
+    constexpr qint64 olderFile = qint64(946684800) * 1'000'000'000;
+    if (replacing) {
+        QVERIFY(writeFile(exported, "older"));
+        QVERIFY(setModificationTime(exported, olderFile));
+    } else {
+        QVERIFY(QDir().mkpath(destination));
+    }
+
+    m_delegate.reset();
+    QMMainWindow window;
+    QMAppDelegate *delegate = window.delegate();
+    showLoaded(window, source, destination);
+    QCOMPARE(delegate->arrayContent().size(), std::size_t(1));
+
+    // The option in the File menu, on until the user turns it off there.
+    auto *menu = window.findChild<QMenu *>(QStringLiteral("fileMenu"));
+    auto *option = window.findChild<QAction *>(QStringLiteral("actionKeepDates"));
+    QVERIFY(menu->actions().contains(option));
+    QVERIFY(option->isCheckable());
+    QVERIFY(option->isChecked());
+    if (!keepDates) {
+        clickMenuEntry(&window, menu, option);
+    }
+    QCOMPARE(option->isChecked(), keepDates);
+    QCOMPARE(delegate->keepDates(), keepDates);
+
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+    QVERIFY(table->model()->setData(table->model()->index(0, QMNoteListModel::TitleColumn), Qt::Checked,
+                                    Qt::CheckStateRole));
+    DialogAnswerer answerer({QStringLiteral("overwriteThis")});
+    // File systems stamp files from a clock that may lag the precise one by a tick.
+    const qint64 exportStart = (QDateTime::currentMSecsSinceEpoch() - 1000) * 1'000'000;
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 10000);
+
+    QCOMPARE(answerer.askedNames(), replacing ? QStringList{QStringLiteral("Dated.txt")} : QStringList());
+    QCOMPARE(readFile(exported), QByteArray("text"));
+    const std::optional<qint64> noteDate = delegate->arrayContent()[0].lastChange();
+    QCOMPARE(noteDate.has_value(), keepsTheNotesDate || !keepDates);
+    if (keepsTheNotesDate) {
+        QCOMPARE(modificationTime(exported), *noteDate);
+    } else {
+        QVERIFY2(modificationTime(exported) >= exportStart, qPrintable(QString::number(modificationTime(exported))));
+    }
     window.close();
 }
 

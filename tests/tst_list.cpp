@@ -21,11 +21,20 @@
 
 namespace {
 
-// The notes of most tests: title and the folder below the source folder.
-const QList<QPair<QByteArray, QString>> notes{
-    {"Äpfel", QStringLiteral("Obst")},         {"apple", QString()},
-    {"Zebra", QStringLiteral("tiere")},        {"note 2", QStringLiteral("Archiv 10")},
-    {"note 10", QStringLiteral("Archiv 2")},
+struct Note
+{
+    QByteArray title;
+    QString folder; // below the source folder
+    QByteArray notebook;
+};
+
+// The notes of most tests.
+const QList<Note> notes{
+    {"Äpfel", QStringLiteral("Obst"), "Öl"},
+    {"apple", QString(), ""},
+    {"Zebra", QStringLiteral("tiere"), "Zoo 10"},
+    {"note 2", QStringLiteral("Archiv 10"), "Zoo 2"},
+    {"note 10", QStringLiteral("Archiv 2"), "Garten"},
 };
 
 const QString standardHint =
@@ -47,8 +56,8 @@ private slots:
     void sort_exportNamesNotesInListOrder();
     void sort_andFilterApplyToTheNextLoad();
 
-    void filter_showsNotesWhoseTitleOrFolderHoldsTheText_data();
-    void filter_showsNotesWhoseTitleOrFolderHoldsTheText();
+    void filter_showsNotesWhoseTitleFolderOrNotebookHoldsTheText_data();
+    void filter_showsNotesWhoseTitleFolderOrNotebookHoldsTheText();
     void filter_ctrlFFocusesItAndEscapeClearsIt();
     void filter_checkAllActsOnShownNotesAndTheSummaryCountsAll();
     void filter_matchingNothingSaysSo();
@@ -58,7 +67,7 @@ private slots:
     void proxy_longListsSortNaturallyWithTiesInListOrder();
 
 private:
-    void startWindow(const QList<QPair<QByteArray, QString>> &titles);
+    void startWindow(const QList<Note> &titles);
     QStringList shownTitles() const;
     QStringList listTitles() const;
     void clickHeader(int column);
@@ -92,13 +101,15 @@ void TestList::cleanup()
     m_dir.reset();
 }
 
-void TestList::startWindow(const QList<QPair<QByteArray, QString>> &titles)
+void TestList::startWindow(const QList<Note> &titles)
 {
     const QString folder = m_dir->filePath(QStringLiteral("notes"));
     QVERIFY(QDir().mkpath(folder));
     for (int i = 0; i < titles.size(); ++i) {
-        const QString subfolder = titles[i].second.isEmpty() ? folder : folder + QLatin1Char('/') + titles[i].second;
-        QVERIFY(writeFile(subfolder + QStringLiteral("/%1.note").arg(i), tomboyNote(titles[i].first, titles[i].first)));
+        const Note &note = titles[i];
+        const QString subfolder = note.folder.isEmpty() ? folder : folder + QLatin1Char('/') + note.folder;
+        QVERIFY(writeFile(subfolder + QStringLiteral("/%1.note").arg(i),
+                          tomboyNote(note.title, note.title, "2011-03-04T10:00:00Z", note.notebook)));
     }
     m_window = std::make_unique<QMMainWindow>();
     m_listTester = std::make_unique<QAbstractItemModelTester>(&m_window->delegate()->bindingArray(),
@@ -169,6 +180,8 @@ void TestList::sort_headerClicksOrderEachColumnBothWaysThenGiveListOrderBack_dat
     const QStringList byTitle{"Äpfel", "apple", "note 2", "note 10", "Zebra"};
     // The folders: none (empty), "Archiv 2", "Archiv 10", "Obst", "tiere".
     const QStringList byFolder{"apple", "note 10", "note 2", "Äpfel", "Zebra"};
+    // The notebooks: none (empty), "Garten", "Öl", "Zoo 2", "Zoo 10".
+    const QStringList byNotebook{"apple", "note 10", "Äpfel", "note 2", "Zebra"};
     const auto reversed = [](QStringList list) {
         std::reverse(list.begin(), list.end());
         return list;
@@ -179,6 +192,9 @@ void TestList::sort_headerClicksOrderEachColumnBothWaysThenGiveListOrderBack_dat
     QTest::newRow("folder") << int(QMNoteListModel::FolderColumn) << 1 << byFolder;
     QTest::newRow("folder, reversed") << int(QMNoteListModel::FolderColumn) << 2 << reversed(byFolder);
     QTest::newRow("folder, third click") << int(QMNoteListModel::FolderColumn) << 3 << QStringList();
+    QTest::newRow("notebook") << int(QMNoteListModel::NotebookColumn) << 1 << byNotebook;
+    QTest::newRow("notebook, reversed") << int(QMNoteListModel::NotebookColumn) << 2 << reversed(byNotebook);
+    QTest::newRow("notebook, third click") << int(QMNoteListModel::NotebookColumn) << 3 << QStringList();
 }
 
 void TestList::sort_headerClicksOrderEachColumnBothWaysThenGiveListOrderBack()
@@ -193,6 +209,17 @@ void TestList::sort_headerClicksOrderEachColumnBothWaysThenGiveListOrderBack()
         clickHeader(column);
     }
     QCOMPARE(shownTitles(), expected.isEmpty() ? listTitles() : expected);
+    // Each row shows its own note's folder and notebook, whatever the order.
+    const QAbstractItemModel *model = table()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString title = model->index(row, QMNoteListModel::TitleColumn).data().toString();
+        const auto note = std::find_if(notes.cbegin(), notes.cend(),
+                                       [&title](const Note &n) { return QString::fromUtf8(n.title) == title; });
+        QCOMPARE(model->index(row, QMNoteListModel::FolderColumn).data().toString(), note->folder);
+        QCOMPARE(model->index(row, QMNoteListModel::NotebookColumn).data().toString(),
+                 QString::fromUtf8(note->notebook));
+    }
+    QCOMPARE(model->headerData(QMNoteListModel::NotebookColumn, Qt::Horizontal).toString(), QStringLiteral("Notebook"));
 }
 
 void TestList::sort_tickingARowTicksItsNoteAndStatusesReachTheirRows()
@@ -227,7 +254,7 @@ void TestList::sort_tickingARowTicksItsNoteAndStatusesReachTheirRows()
 void TestList::sort_exportNamesNotesInListOrder()
 {
     // Two notes of one title: the first in list order gets the plain name, whatever the view.
-    startWindow({{"Same", QStringLiteral("a")}, {"Same", QStringLiteral("b")}, {"Other", QString()}});
+    startWindow({{"Same", QStringLiteral("a"), ""}, {"Same", QStringLiteral("b"), ""}, {"Other", QString(), ""}});
     const QString destination = m_dir->filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(destination));
     QMAppDelegate *delegate = m_window->delegate();
@@ -267,7 +294,7 @@ void TestList::sort_andFilterApplyToTheNextLoad()
     QCOMPARE(status()->text(), QStringLiteral("0 of 7 items selected"));
 }
 
-void TestList::filter_showsNotesWhoseTitleOrFolderHoldsTheText_data()
+void TestList::filter_showsNotesWhoseTitleFolderOrNotebookHoldsTheText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected"); // sorted by title
@@ -279,11 +306,14 @@ void TestList::filter_showsNotesWhoseTitleOrFolderHoldsTheText_data()
     QTest::newRow("part of a folder") << "chiv 1" << QStringList{"note 2"};
     QTest::newRow("across a word break") << "e 1" << QStringList{"note 10"};
     QTest::newRow("folder of one, title of others") << "tier" << QStringList{"Zebra"};
+    QTest::newRow("in the notebook") << "zoo" << QStringList{"note 2", "Zebra"};
+    QTest::newRow("in the notebook, accent left out") << "ol" << QStringList{"Äpfel"};
+    QTest::newRow("part of a notebook") << "GART" << QStringList{"note 10"};
     QTest::newRow("in every title") << "e" << QStringList{"Äpfel", "apple", "note 2", "note 10", "Zebra"};
     QTest::newRow("nothing") << "zz" << QStringList{};
 }
 
-void TestList::filter_showsNotesWhoseTitleOrFolderHoldsTheText()
+void TestList::filter_showsNotesWhoseTitleFolderOrNotebookHoldsTheText()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
@@ -299,7 +329,7 @@ void TestList::filter_showsNotesWhoseTitleOrFolderHoldsTheText()
 void TestList::filter_ctrlFFocusesItAndEscapeClearsIt()
 {
     startWindow(notes);
-    QCOMPARE(filter()->placeholderText(), QStringLiteral("Filter by title or folder"));
+    QCOMPARE(filter()->placeholderText(), QStringLiteral("Filter by title, folder or notebook"));
     QVERIFY(filter()->isClearButtonEnabled());
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));

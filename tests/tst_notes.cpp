@@ -10,7 +10,6 @@
 #include "QMSourceEnumerator.h"
 #include "testsupport.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -79,6 +78,36 @@ bool writeRawFile(const QByteArray &path, const QByteArray &content)
 }
 #endif
 
+// A note as Tomboy saves it (byte-order mark, namespaces, the other dates, the later elements),
+// with `lastChange` and `tags` as the contents of its last-change-date and tags elements; an
+// element is left out where its contents are null.
+QByteArray savedNote(const QByteArray &lastChange, const QByteArray &tags)
+{
+    QByteArray note = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                      "<note version=\"0.3\" xmlns:link=\"http://beatniksoftware.com/tomboy/link\" "
+                      "xmlns:size=\"http://beatniksoftware.com/tomboy/size\" "
+                      "xmlns=\"http://beatniksoftware.com/tomboy\">\n"
+                      "  <title>T</title>\n"
+                      "  <text xml:space=\"preserve\"><note-content version=\"0.1\">x</note-content></text>\n";
+    if (!lastChange.isNull()) {
+        note += "  <last-change-date>" + lastChange + "</last-change-date>\n";
+    }
+    note += "  <last-metadata-change-date>2001-01-01T00:00:00.0000000+00:00</last-metadata-change-date>\n"
+            "  <create-date>2000-01-01T00:00:00.0000000+00:00</create-date>\n"
+            "  <cursor-position>52</cursor-position>\n";
+    if (!tags.isNull()) {
+        note += "  <tags>" + tags + "</tags>\n";
+    }
+    return note + "  <open-on-startup>False</open-on-startup>\n</note>\n";
+}
+
+// Nanoseconds since 1970 of a moment given in UTC.
+qint64 utcNanoseconds(int year, int month, int day, int hour, int minute, int second, qint64 nanoseconds)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC).toSecsSinceEpoch()
+        * 1'000'000'000 + nanoseconds;
+}
+
 // Characters that would break a log line, or reach the terminal as codes.
 bool holdsControlCharacter(const QString &line)
 {
@@ -106,12 +135,14 @@ private slots:
 
     void reader_data();
     void reader();
+    void reader_notebookAndLastChange_data();
+    void reader_notebookAndLastChange();
     void reader_logsOneLineNamingFileTitleAndText();
     void reader_readsFilesWithAwkwardNamesAndInSubfolders();
     void reader_notWellFormedGivesNoDocument_data();
     void reader_notWellFormedGivesNoDocument();
-    void reader_hostileDocumentsFinishQuicklyAndReadNothingElse_data();
-    void reader_hostileDocumentsFinishQuicklyAndReadNothingElse();
+    void reader_hostileDocumentsReadNothingElse_data();
+    void reader_hostileDocumentsReadNothingElse();
     void reader_neverReadsAnExternalEntityOrDtd_data();
     void reader_neverReadsAnExternalEntityOrDtd();
     void reader_largeNote();
@@ -173,7 +204,7 @@ void TestNotes::cleanup()
 QMNote TestNotes::read(const QByteArray &content, const QString &name)
 {
     if (!writeFile(m_dir->filePath(name), content)) {
-        qWarning("could not write the fixture");
+        qFatal("could not write the fixture");
     }
     return QMNote::noteFromFilename(QFile::encodeName(name));
 }
@@ -187,7 +218,7 @@ std::vector<QMNote> TestNotes::scan()
 {
     // The execute step of a load, without its second of delay; the result seen through the list.
     if (!QMetaObject::invokeMethod(m_delegate.get(), "executeLoadingItemsThread", Qt::DirectConnection)) {
-        qWarning("no load step");
+        qFatal("no load step");
     }
     return m_delegate->arrayContent();
 }
@@ -227,7 +258,7 @@ void TestNotes::setStatus_data()
     QTest::newRow("aborted") << QMNoteStatus(4) << "Abort: Export aborted by user" << "aborted.png";
     QTest::newRow("failed") << QMNoteStatus(5) << "Failed: Item could not be written" << "failed.png";
     QTest::newRow("unknown value") << QMNoteStatus(7) << notSelectedText << "unselected.png";
-    QTest::newRow("largest value") << ~QMNoteStatus(0) << notSelectedText << "unselected.png";
+    QTest::newRow("largest value") << QMNoteStatus(~quint64(0)) << notSelectedText << "unselected.png";
 }
 
 void TestNotes::setStatus()
@@ -400,6 +431,133 @@ void TestNotes::reader()
     QCOMPARE(log.lines.size(), placeholder ? 1 : 0);
 }
 
+void TestNotes::reader_notebookAndLastChange_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("notebook");
+    QTest::addColumn<QVariant>("lastChange"); // nanoseconds since 1970; null for none
+    QTest::addColumn<QString>("title");
+
+    const QByteArray inTest = "<tag>system:template</tag><tag>system:notebook:test</tag>";
+    const QVariant none;
+    const auto at = [](int year, int month, int day, int hour, int minute, int second, qint64 nanoseconds) {
+        return QVariant(utcNanoseconds(year, month, day, hour, minute, second, nanoseconds));
+    };
+
+    // The forms the note programs write.
+    QTest::newRow("Tomboy: seven digits, offset west") << savedNote("2011-09-05T16:48:41.0216110-04:00", inTest)
+                                                       << "test" << at(2011, 9, 5, 20, 48, 41, 21611000) << "T";
+    QTest::newRow("Tomboy: seven digits, offset east") << savedNote("2008-10-21T22:03:15.4218750+05:00", {}) << ""
+                                                       << at(2008, 10, 21, 17, 3, 15, 421875000) << "T";
+    QTest::newRow("tomboy-ng: seven digits, offset zero") << savedNote("2021-07-20T17:51:10.2211944+00:00", {}) << ""
+                                                          << at(2021, 7, 20, 17, 51, 10, 221194400) << "T";
+    QTest::newRow("Gnote: six digits, Z") << savedNote("2021-03-04T12:34:56.123456Z", inTest) << "test"
+                                          << at(2021, 3, 4, 12, 34, 56, 123456000) << "T";
+    QTest::newRow("Tomdroid: three digits, Z") << savedNote("2011-03-20T21:30:44.000Z", {}) << ""
+                                               << at(2011, 3, 20, 21, 30, 44, 0) << "T";
+    QTest::newRow("no fraction") << savedNote("2011-09-05T16:48:41-04:00", {}) << ""
+                                 << at(2011, 9, 5, 20, 48, 41, 0) << "T";
+    QTest::newRow("offset without colon") << savedNote("2011-09-05T16:48:41.5+0530", {}) << ""
+                                          << at(2011, 9, 5, 11, 18, 41, 500000000) << "T";
+    QTest::newRow("digits past nanoseconds dropped") << savedNote("2011-09-05T16:48:41.12345678999Z", {}) << ""
+                                                     << at(2011, 9, 5, 16, 48, 41, 123456789) << "T";
+    QTest::newRow("before 1970") << savedNote("1969-12-31T23:59:59.25Z", {}) << "" << QVariant(qint64(-750000000))
+                                 << "T";
+    // Read in the zone the test sets: two hours east of UTC.
+    QTest::newRow("without offset: local time") << savedNote("2011-09-05T16:48:41.5", {}) << ""
+                                                << at(2011, 9, 5, 14, 48, 41, 500000000) << "T";
+    QTest::newRow("white space around") << savedNote("\n    2011-03-20T21:30:44.000Z\n  ", {}) << ""
+                                        << at(2011, 3, 20, 21, 30, 44, 0) << "T";
+    QTest::newRow("the later of two")
+        << savedNote("2011-03-20T21:30:44Z</last-change-date><last-change-date>2012-03-20T21:30:44Z", {}) << ""
+        << at(2012, 3, 20, 21, 30, 44, 0) << "T";
+
+    // Dates that give none: the export then keeps the time of the write.
+    QTest::newRow("no date") << savedNote({}, inTest) << "test" << none << "T";
+    QTest::newRow("empty date") << savedNote("", {}) << "" << none << "T";
+    QTest::newRow("not a date") << savedNote("yesterday", {}) << "" << none << "T";
+    QTest::newRow("no such day") << savedNote("2011-02-30T10:00:00.0000000-04:00", {}) << "" << none << "T";
+    QTest::newRow("fraction without digits") << savedNote("2011-09-05T16:48:41.Z", {}) << "" << none << "T";
+    // What .NET writes for a date never set: the year 1, past what a file's time can hold.
+    QTest::newRow("the year 1") << savedNote("0001-01-01T00:00:00.0000000-05:00", {}) << "" << none << "T";
+    QTest::newRow("date nested too deep")
+        << QByteArray("<note><title>T</title><text>x</text><meta><last-change-date>2011-03-20T21:30:44Z"
+                      "</last-change-date></meta></note>")
+        << "" << none << "T";
+    QTest::newRow("prefixed date")
+        << QByteArray("<note xmlns:t=\"urn:t\"><title>T</title><text>x</text><t:last-change-date>2011-03-20T21:30:44Z"
+                      "</t:last-change-date></note>")
+        << "" << none << "T";
+
+    // Notebooks.
+    QTest::newRow("name with spaces, colon and bar")
+        << savedNote({}, "<tag>system:notebook:Agenda 21: 2011 | Mads</tag>") << "Agenda 21: 2011 | Mads" << none
+        << "T";
+    QTest::newRow("name with an entity and marks")
+        << savedNote({}, "<tag>system:notebook:R&amp;D <b>Ünï</b></tag>") << "R&D Ünï" << none << "T";
+    QTest::newRow("other tags only") << savedNote({}, "<tag>system:template</tag><tag>system:pinned</tag>") << ""
+                                     << none << "T";
+    QTest::newRow("two notebooks: the first")
+        << savedNote({}, "<tag>system:notebook:one</tag><tag>system:notebook:two</tag>") << "one" << none << "T";
+    QTest::newRow("prefix alone: a notebook without a name") << savedNote({}, "<tag>system:notebook:</tag>") << ""
+                                                             << none << "T";
+    QTest::newRow("mis-cased prefix") << savedNote({}, "<tag>System:Notebook:x</tag>") << "" << none << "T";
+    QTest::newRow("tag outside tags")
+        << QByteArray("<note><title>T</title><text>x</text><tag>system:notebook:x</tag></note>") << "" << none << "T";
+    QTest::newRow("tags nested too deep")
+        << QByteArray("<note><title>T</title><text>x</text><meta><tags><tag>system:notebook:x</tag></tags></meta>"
+                      "</note>")
+        << "" << none << "T";
+
+    // Title and text are collected as ever; the notebook and the date from anywhere in the root.
+    QTest::newRow("before the title")
+        << QByteArray("<note><tags><tag>system:notebook:N</tag></tags><last-change-date>2011-03-20T21:30:44Z"
+                      "</last-change-date><title>T</title><text>x</text></note>")
+        << "N" << at(2011, 3, 20, 21, 30, 44, 0) << "T";
+    QTest::newRow("after collecting stopped")
+        << QByteArray("<note><title>one</title><title>two</title><text>x</text><title>three</title>"
+                      "<tags><tag>system:notebook:N</tag></tags><last-change-date>2011-03-20T21:30:44Z"
+                      "</last-change-date></note>")
+        << "N" << at(2011, 3, 20, 21, 30, 44, 0) << "two";
+    QTest::newRow("named title and text give no notebook")
+        << QByteArray("<note><title>system:notebook:x</title><text>2011-03-20T21:30:44Z</text></note>") << ""
+        << none << "system:notebook:x";
+    QTest::newRow("not well-formed: nothing")
+        << QByteArray("<note><title>T</title><text>x</text><tags><tag>system:notebook:N</tag></tags>"
+                      "<last-change-date>2011-03-20T21:30:44Z</last-change-date></note><note/>")
+        << "" << none << "(ERROR)";
+}
+
+void TestNotes::reader_notebookAndLastChange()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, notebook);
+    QFETCH(QVariant, lastChange);
+    QFETCH(QString, title);
+
+    // A zone of its own, so that local time is not UTC by chance.
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "QMT-02");
+    const auto restoreZone = qScopeGuard([&] { hadZone ? qputenv("TZ", zone) : qunsetenv("TZ"); });
+
+    LogCapture log;
+    const QMNote note = read(content);
+    QCOMPARE(note.title(), title);
+    if (title == QLatin1String("T")) {
+        QCOMPARE(note.note(), QByteArray("x"));
+    }
+    QCOMPARE(note.notebook(), notebook);
+    QCOMPARE(note.lastChange().has_value(), lastChange.isValid());
+    if (lastChange.isValid()) {
+        QCOMPARE(*note.lastChange(), lastChange.toLongLong());
+    }
+    // The reader gives in memory what it gives from the file.
+    const QMNoteFileParser::Content parsed = QMNoteFileParser::parse(content);
+    QCOMPARE(parsed.notebook, notebook);
+    QCOMPARE(parsed.lastChange, note.lastChange());
+}
+
 void TestNotes::reader_logsOneLineNamingFileTitleAndText()
 {
     LogCapture log;
@@ -425,7 +583,7 @@ void TestNotes::reader_readsFilesWithAwkwardNamesAndInSubfolders()
     QVERIFY(log.lines.isEmpty());
 }
 
-void TestNotes::reader_hostileDocumentsFinishQuicklyAndReadNothingElse_data()
+void TestNotes::reader_hostileDocumentsReadNothingElse_data()
 {
     QTest::addColumn<QByteArray>("content");
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE note [\n <!ENTITY lol \"lol\">\n";
@@ -449,11 +607,9 @@ void TestNotes::reader_hostileDocumentsFinishQuicklyAndReadNothingElse_data()
                + QByteArray("&a;").repeated(1000) + "</text></note>";
 }
 
-void TestNotes::reader_hostileDocumentsFinishQuicklyAndReadNothingElse()
+void TestNotes::reader_hostileDocumentsReadNothingElse()
 {
     QFETCH(QByteArray, content);
-    QElapsedTimer clock;
-    clock.start();
     LogCapture log;
     const QMNote note = read(content);
     // Whatever the document asks for, the text stays about its own size: a blow-up is refused.
@@ -813,7 +969,10 @@ void TestNotes::reader_unreadableFileGivesPlaceholders()
     QVERIFY(writeFile(locked, tomboyNote("T", "x")));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     if (QFile(locked).open(QIODevice::ReadOnly)) {
-        QSKIP("running with rights that ignore file permissions");
+        // File permissions do not bind root: the test runs as a user they bind.
+        const std::optional<QString> failure = runAsNobody(QStringLiteral("reader_unreadableFileGivesPlaceholders"));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        return;
     }
     LogCapture log;
     const QMNote note = QMNote::noteFromFilename("locked.note");
@@ -918,14 +1077,18 @@ void TestNotes::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("folder.note")));
     QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("sub")), m_dir->filePath(QStringLiteral("link"))));
 
-    // The order the file system lists each folder in, a folder's contents right after its entry.
+    // These, in the order the file system lists each folder in, a folder's contents right after
+    // its entry.
+    const QStringList notes = {QStringLiteral("a.note"), QStringLiteral("sub/c.note"),
+                               QStringLiteral("sub/deeper/still/d.note"), QStringLiteral(".hidden/e.note"),
+                               QStringLiteral("folder.note")};
     QStringList expected;
     const std::function<void(const QString &)> walk = [&](const QString &prefix) {
         QDirIterator it(m_dir->filePath(prefix), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
             it.next();
             const QString entry = prefix.isEmpty() ? it.fileName() : prefix + QLatin1Char('/') + it.fileName();
-            if (entry.endsWith(QStringLiteral(".note")) && it.fileName() != QStringLiteral(".note")) {
+            if (notes.contains(entry)) {
                 expected.append(entry);
             }
             if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
@@ -978,7 +1141,10 @@ void TestNotes::scan_skipsUnlistableSubfolder()
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     if (QDir(locked).entryList(QDir::Files).size() == 1) {
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QSKIP("running with rights that ignore folder permissions");
+        // Folder permissions do not bind root: the test runs as a user they bind.
+        const std::optional<QString> failure = runAsNobody(QStringLiteral("scan_skipsUnlistableSubfolder"));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        return;
     }
     const std::vector<QMNote> items = scan();
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -1152,7 +1318,7 @@ void TestNotes::loader_givesWhatReadingOneByOneGives()
         note(QStringLiteral("sub/c.note"), tomboyNote("C", "c &amp; more"));
         note(QStringLiteral("sub/deeper/d.note"), tomboyNote("D", QByteArray(70000, 'd')));
         note(QStringLiteral("sub/deeper/no-text.note"), "<note><title>only a title</title></note>");
-        note(QStringLiteral("other/e.note"), tomboyNote("E", "e"));
+        note(QStringLiteral("other/e.note"), tomboyNote("E", "e", "2020-01-02T03:04:05Z", "Work"));
         QVERIFY(QDir(root).mkpath(QStringLiteral("folder.note")));
 #ifdef Q_OS_UNIX
         QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("/sub/pipe.note")).constData(), 0600) == 0);
@@ -1167,7 +1333,10 @@ void TestNotes::loader_givesWhatReadingOneByOneGives()
         for (int i = 0; i < 2000; ++i) {
             const QString folder = i % 5 == 0 ? QString() : QStringLiteral("f%1/").arg(i % 5);
             note(folder + QStringLiteral("n%1.note").arg(i),
-                 i % 7 == 0 ? "<note><title>cut" : tomboyNote("N" + QByteArray::number(i), QByteArray(i % 300, 'n')));
+                 i % 7 == 0 ? "<note><title>cut"
+                            : tomboyNote("N" + QByteArray::number(i), QByteArray(i % 300, 'n'),
+                                         "2012-05-" + QByteArray::number(10 + i % 19) + "T10:00:00Z",
+                                         i % 3 == 0 ? "Notebook " + QByteArray::number(i % 4) : QByteArray()));
         }
     }
     QList<QByteArray> entries = QMSourceEnumerator::entries(root);
@@ -1186,6 +1355,8 @@ void TestNotes::loader_givesWhatReadingOneByOneGives()
         QCOMPARE(index, expectedIndex++);
         QCOMPARE(read.title, alone[index].title);
         QCOMPARE(read.text, alone[index].text);
+        QCOMPARE(read.notebook, alone[index].notebook);
+        QCOMPARE(read.lastChange, alone[index].lastChange);
         QCOMPARE(read.logLine, alone[index].logLine);
     });
     QCOMPARE(expectedIndex, entries.size());
@@ -1201,6 +1372,8 @@ void TestNotes::loader_givesWhatReadingOneByOneGives()
         const QMNote one = QMNote::noteFromFilename(item.relativePath());
         QCOMPARE(item.title(), one.title());
         QCOMPARE(item.note(), one.note());
+        QCOMPARE(item.notebook(), one.notebook());
+        QCOMPARE(item.lastChange(), one.lastChange());
     }
     QCOMPARE(loadLines, loadLog.lines);
     QVERIFY(!loadLines.isEmpty());

@@ -174,6 +174,8 @@ void TestTranslation::windowTexts_data()
 
     QTest::newRow("File menu") << "main" << "fileMenu" << QByteArray("title") << "&Datei";
     QTest::newRow("Open") << "main" << "actionOpen" << QByteArray("text") << "&Quellordner öffnen…";
+    QTest::newRow("Keep dates") << "main" << "actionKeepDates" << QByteArray("text")
+                                << "&Datum der Notizen beibehalten";
     QTest::newRow("Quit") << "main" << "actionQuit" << QByteArray("text") << "&Beenden";
     QTest::newRow("Help menu") << "main" << "helpMenu" << QByteArray("title") << "&Hilfe";
     QTest::newRow("License") << "main" << "actionLicense" << QByteArray("text") << "&Lizenz";
@@ -188,10 +190,11 @@ void TestTranslation::windowTexts_data()
                           << "Kreuzen Sie die Notizen an, die Sie exportieren möchten, oder mit „Alle auswählen“ "
                              "alle auf einmal. Klicken Sie dann auf „Exportieren“.";
     QTest::newRow("table, for screen readers") << "main" << "tableView" << QByteArray("accessibleName") << "Notizen";
-    QTest::newRow("filter") << "main" << "filterField" << QByteArray("placeholderText") << "Nach Titel oder Ordner filtern";
+    QTest::newRow("filter") << "main" << "filterField" << QByteArray("placeholderText")
+                            << "Nach Titel, Ordner oder Notizbuch filtern";
     QTest::newRow("filter, for screen readers")
         << "main" << "filterField" << QByteArray("accessibleDescription")
-        << "Zeigt nur die Notizen, deren Titel oder Ordner den Text enthält; Esc leert das Feld";
+        << "Zeigt nur die Notizen, deren Titel, Ordner oder Notizbuch den Text enthält; Esc leert das Feld";
 
     QTest::newRow("dialog title") << "fileExists" << "FileExistsAlert" << QByteArray("windowTitle")
                                   << "Datei existiert bereits";
@@ -266,6 +269,7 @@ void TestTranslation::loadAndExport_busyTextsDialogAndRowStatuses()
     const QAbstractItemModel *model = m_window->findChild<QTableView *>(QStringLiteral("tableView"))->model();
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Titel"));
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ordner"));
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Notizbuch"));
     QCOMPARE(toolTip(0), QStringLiteral("Nicht ausgewählt: Wird beim nächsten Export ignoriert"));
 
     click(child<QCheckBox>(m_window.get(), "checkAllSwitch"));

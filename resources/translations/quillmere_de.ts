@@ -198,16 +198,20 @@
         <translation>Zeigt den Ordner, in den exportiert wurde, in der Dateiverwaltung</translation>
     </message>
     <message>
-        <source>Filter by title or folder</source>
-        <translation>Nach Titel oder Ordner filtern</translation>
-    </message>
-    <message>
         <source>Filter</source>
         <translation>Filter</translation>
     </message>
     <message>
-        <source>Shows only the notes whose title or folder contains the text; Escape clears it</source>
-        <translation>Zeigt nur die Notizen, deren Titel oder Ordner den Text enthält; Esc leert das Feld</translation>
+        <source>Filter by title, folder or notebook</source>
+        <translation>Nach Titel, Ordner oder Notizbuch filtern</translation>
+    </message>
+    <message>
+        <source>Shows only the notes whose title, folder or notebook contains the text; Escape clears it</source>
+        <translation>Zeigt nur die Notizen, deren Titel, Ordner oder Notizbuch den Text enthält; Esc leert das Feld</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the notes&apos; dates</source>
+        <translation>&amp;Datum der Notizen beibehalten</translation>
     </message>
 </context>
 <context>
@@ -303,6 +307,10 @@
     <message>
         <source>Tick the notes you want to export, or tick them all with “Check all”, then press Export.</source>
         <translation>Kreuzen Sie die Notizen an, die Sie exportieren möchten, oder mit „Alle auswählen“ alle auf einmal. Klicken Sie dann auf „Exportieren“.</translation>
+    </message>
+    <message>
+        <source>Notebook</source>
+        <translation>Notizbuch</translation>
     </message>
 </context>
 </TS>

@@ -122,16 +122,8 @@
         <translation>Destination folder</translation>
     </message>
     <message>
-        <source>Filter by title or folder</source>
-        <translation>Filter by title or folder</translation>
-    </message>
-    <message>
         <source>Filter</source>
         <translation>Filter</translation>
-    </message>
-    <message>
-        <source>Shows only the notes whose title or folder contains the text; Escape clears it</source>
-        <translation>Shows only the notes whose title or folder contains the text; Escape clears it</translation>
     </message>
     <message>
         <source>Notes</source>
@@ -208,6 +200,18 @@
     <message>
         <source>Shows the folder the export wrote into in the file manager</source>
         <translation>Shows the folder the export wrote into in the file manager</translation>
+    </message>
+    <message>
+        <source>Filter by title, folder or notebook</source>
+        <translation>Filter by title, folder or notebook</translation>
+    </message>
+    <message>
+        <source>Shows only the notes whose title, folder or notebook contains the text; Escape clears it</source>
+        <translation>Shows only the notes whose title, folder or notebook contains the text; Escape clears it</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the notes&apos; dates</source>
+        <translation>&amp;Keep the notes&apos; dates</translation>
     </message>
 </context>
 <context>
@@ -303,6 +307,10 @@
     <message>
         <source>Failed: Item could not be written: %1</source>
         <translation>Failed: Item could not be written: %1</translation>
+    </message>
+    <message>
+        <source>Notebook</source>
+        <translation>Notebook</translation>
     </message>
 </context>
 </TS>

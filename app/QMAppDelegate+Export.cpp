@@ -68,7 +68,8 @@ void QMAppDelegate::exportItems()
 void QMAppDelegate::exportItem(int row, QMExportRun &run)
 {
     const QMNote &note = arrayContent()[std::size_t(row)];
-    const QMExportRun::Result result = run.exportNote(note.title(), note.note());
+    const QMExportRun::Result result
+        = run.exportNote(note.title(), note.note(), keepDates() ? note.lastChange() : std::nullopt);
     switch (result.outcome) {
     case QMExportRun::Exported:
         bindingArray().objectAtIndex(row).setChecked(false);
@@ -82,7 +83,7 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run)
         break;
     case QMExportRun::NoFreeName:
         setStatusForRowIdx(row, QMNoteStatusFailed,
-                           QMLocalization::localizedString(QM_TEXT("no free file name for this title")));
+                           QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "no free file name for this title")));
         break;
     case QMExportRun::Failed:
         // Stays ticked, so that the next export tries again.
@@ -93,11 +94,11 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run)
 
 void QMAppDelegate::showExportReport(const QMExportRun &run, std::size_t checkedCount)
 {
-    const char *format = QM_TEXT("Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.");
+    const char *format = QT_TRANSLATE_NOOP("Quillmere", "Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.");
     if (run.wasAborted()) {
-        format = QM_TEXT("Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.");
+        format = QT_TRANSLATE_NOOP("Quillmere", "Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.");
     } else if (run.ranOutOfNames()) {
-        format = QM_TEXT("Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.");
+        format = QT_TRANSLATE_NOOP("Quillmere", "Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.");
     }
     // Not reached: the note the user aborted at, and every ticked note after the one that ended the run.
     const qsizetype notReached = qsizetype(checkedCount) - run.written() - run.skipped() - run.failed();
