@@ -5,6 +5,7 @@
 #include "QMAppDelegate.h"
 
 #include "QMDeferredCall.h"
+#include "QMEventPacer.h"
 #include "QMLocalization.h"
 
 #include <QCheckBox>
@@ -18,13 +19,14 @@ constexpr int executeDelayMs = 1000;
 constexpr int refresherDeadlineMs = 2000;
 // The refresher repeats at a display-friendly pace instead of at every turn of the loop.
 constexpr int refresherIntervalMs = 30;
-// During the scan and the export the window takes no input; the bar is repainted at most this often.
-constexpr int workPaintIntervalMs = 50;
 
 } // namespace
 
 void QMAppDelegate::performLoadingItemsThread()
 {
+    if (deferWhileWorking([this] { performLoadingItemsThread(); })) {
+        return;
+    }
     beginBusyState(QT_TRANSLATE_NOOP("Quillmere", "Loading…"), true);
     QMDeferredCall::dispatchAfter(this, refresherDeadlineMs, [this] { runProgressRefresher(); });
     QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeLoadingItemsThread(); });
@@ -32,7 +34,10 @@ void QMAppDelegate::performLoadingItemsThread()
 
 void QMAppDelegate::performExportItemsThread()
 {
-    // The export shows its progress itself while it writes (showProgressDuringWork), so it needs no refresher.
+    if (deferWhileWorking([this] { performExportItemsThread(); })) {
+        return;
+    }
+    // The export shows its progress itself while it writes, so it needs no refresher.
     beginBusyState(QT_TRANSLATE_NOOP("Quillmere", "Exporting…"), false);
     QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeExportingItemsThread(); });
 }
@@ -40,6 +45,17 @@ void QMAppDelegate::performExportItemsThread()
 void QMAppDelegate::exportAction()
 {
     performExportItemsThread();
+}
+
+bool QMAppDelegate::deferWhileWorking(std::function<void()> request)
+{
+    // Asked for by something the running load or export served (a timer, say): its busy state
+    // would overwrite that of the running one, so the request waits until that has ended.
+    if (!QMEventPacer::isRunning()) {
+        return false;
+    }
+    QMDeferredCall::performAfterDelay(this, 0, std::move(request));
+    return true;
 }
 
 void QMAppDelegate::beginBusyState(const char *statusTextKey, bool showHint)
@@ -95,7 +111,10 @@ void QMAppDelegate::runProgressRefresher()
     if (!loading()) {
         return;
     }
-    showProgress();
+    // A running load or export shows its progress itself, at its own pace.
+    if (!QMEventPacer::isRunning()) {
+        showProgress();
+    }
     QMDeferredCall::dispatchAfter(this, refresherIntervalMs, [this] { runProgressRefresher(); });
 }
 
@@ -108,19 +127,4 @@ void QMAppDelegate::showProgress()
         }
         bar->setValue(int(curProgress()));
     }
-}
-
-void QMAppDelegate::showProgressDuringWork()
-{
-    QProgressBar *bar = m_outlets.progressbar;
-    if (!bar || !loading()) {
-        return;
-    }
-    if (m_progressPaintClock.isValid() && m_progressPaintClock.elapsed() < workPaintIntervalMs) {
-        return;
-    }
-    m_progressPaintClock.start();
-    showProgress();
-    // The work holds the event loop, so the bar is painted now rather than at the next turn.
-    bar->repaint();
 }

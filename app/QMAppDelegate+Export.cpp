@@ -4,6 +4,7 @@
 // The run ends with a report in the window of what it did.
 #include "QMAppDelegate.h"
 
+#include "QMEventPacer.h"
 #include "QMExportRun.h"
 #include "QMFileExistsAlertController.h"
 #include "QMLocalization.h"
@@ -32,21 +33,31 @@ void QMAppDelegate::exportItems()
         setWaiting(false);
     }
 
-    QMExportRun run(folder, qsizetype(checkedIndexes.size()), [this](const QString &path) {
-        // The bar shows where the run stands while the question waits.
+    int currentRow = -1;
+    // The bar and the row at hand show where the run stands whenever the window is painted: while
+    // the question waits, and between notes at the pacer's pace rather than for every note.
+    const auto showCurrentRow = [this, &currentRow] {
         showProgress();
+        scrollRowToVisible(currentRow);
+    };
+    QMExportRun run(folder, qsizetype(checkedIndexes.size()), [this, &showCurrentRow](const QString &path) {
+        showCurrentRow();
         setWaiting(true);
         const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(path);
         setWaiting(false);
         return answer;
     });
+    QMEventPacer pacer(showCurrentRow);
     for (const int row : checkedIndexes) {
+        currentRow = row;
         exportItem(row, run);
         if (run.isStopped()) {
             break;
         }
         setCurProgress(curProgress() + 1.0);
+        pacer.tick();
     }
+    scrollRowToVisible(currentRow);
 
     QMFileExistsAlertController::finalClose();
     setTableViewEnabled(true);
@@ -56,7 +67,6 @@ void QMAppDelegate::exportItems()
 
 void QMAppDelegate::exportItem(int row, QMExportRun &run)
 {
-    scrollRowToVisible(row);
     const QMNote &note = arrayContent()[std::size_t(row)];
     const QMExportRun::Result result
         = run.exportNote(note.title(), note.note(), keepDates() ? note.lastChange() : std::nullopt);

@@ -2,29 +2,36 @@
 // The source scan: every note file below the source folder becomes a note of the list.
 #include "QMAppDelegate.h"
 
-#include "QMNoteFileReader.h"
-#include "QMSourceEnumerator.h"
+#include "QMEventPacer.h"
+#include "QMNoteLoader.h"
 
 std::vector<QMNote> QMAppDelegate::getItems()
 {
-    const QList<QByteArray> pending = QMSourceEnumerator::noteFiles(sourceDirectory().toLocalFile());
+    const QString folder = sourceDirectory().toLocalFile();
+    QMEventPacer pacer([this] { showProgress(); });
+    const QList<QByteArray> pending = QMNoteLoader::noteFiles(folder, [&] { pacer.tick(); });
 
     setCurProgress(0.0);
     setMaxProgress(double(pending.size()));
     std::vector<QMNote> result;
     result.reserve(std::size_t(pending.size()));
-    const QMNoteFileReader::FolderCache openFolders;
-    for (const QByteArray &entry : std::as_const(pending)) {
-        result.push_back(QMNote::noteFromFilename(entry));
-        setCurProgress(curProgress() + 1.0);
-    }
+    // The notes are read on worker threads and come back here in list order, each as
+    // noteFromFilename() would have made it, so the list and its log lines are as if read one by one.
+    QMNoteLoader().load(
+        folder, pending,
+        [&](qsizetype index, QMNoteFileReader::Note &&read) {
+            result.push_back(QMNote::noteFromReading(pending.at(index), std::move(read)));
+            setCurProgress(curProgress() + 1.0);
+            pacer.tick();
+        },
+        [&] { pacer.tick(); });
     return result;
 }
 
 void QMAppDelegate::loadItems()
 {
     // The old list goes before the scan rather than after it, so that a reload never holds two
-    // lists at once; the table sees the same two changes, and is not repainted meanwhile.
+    // lists at once; the table sees the same two changes, and shows the empty list meanwhile.
     bindingArray().removeAllObjects();
     std::vector<QMNote> items = getItems();
     setTableViewEnabled(true);

@@ -31,7 +31,6 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
     m_keepDates = QSettings().value(keepDatesSettingsKey, true).toBool();
     m_arrangedObjects.setSourceModel(&m_list);
     connect(&m_list, &QMNoteListModel::checkToggled, this, &QMAppDelegate::toggleCheck);
-    connect(this, &QMAppDelegate::curProgressChanged, this, &QMAppDelegate::showProgressDuringWork);
 }
 
 QMAppDelegate::~QMAppDelegate()

@@ -6,11 +6,11 @@
 #include "QMNoteStatus.h"
 #include "QMPathControl.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -144,13 +144,14 @@ private:
     static QUrl rememberedFolder(const QString &key);
     static void rememberFolder(const QString &key, const QUrl &url);
 
+    // True when `request` has to wait for a running load or export, and waits now.
+    bool deferWhileWorking(std::function<void()> request);
     void beginBusyState(const char *statusTextKey, bool showHint);
     void endBusyState();
     Q_INVOKABLE void executeLoadingItemsThread();
     Q_INVOKABLE void executeExportingItemsThread();
     void runProgressRefresher();
     void showProgress();
-    void showProgressDuringWork();
 
     std::vector<QMNote> getItems();
     void loadItems();
@@ -176,7 +177,6 @@ private:
     QUrl m_reportedDirectory;
     QMNoteListModel m_list;
     QMNoteListProxyModel m_arrangedObjects;
-    QElapsedTimer m_progressPaintClock;
     double m_maxProgress = 0.0;
     double m_curProgress = 0.0;
     bool m_tableViewEnabled = false;

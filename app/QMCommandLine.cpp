@@ -5,7 +5,7 @@
 #include "QMDefaultFolders.h"
 #include "QMExportRun.h"
 #include "QMLog.h"
-#include "QMNoteFileReader.h"
+#include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
 
 #include <QCommandLineParser>
@@ -96,14 +96,14 @@ std::vector<ListedNote> readNotes(const QString &source)
     Progress progress("Reading");
     std::vector<ListedNote> notes;
     notes.reserve(std::size_t(files.size()));
-    const QMNoteFileReader::FolderCache openFolders;
-    for (const QByteArray &file : files) {
-        notes.push_back({file, QMNoteFileReader::read(source, file)});
+    // Read on worker threads, taken here in list order.
+    QMNoteLoader().load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
+        notes.push_back({files.at(index), std::move(note)});
         if (!notes.back().isReadable()) {
             QMLog::line(notes.back().note.logLine);
         }
         progress.update(qsizetype(notes.size()), files.size());
-    }
+    });
     progress.finish();
     return notes;
 }

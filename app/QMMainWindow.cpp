@@ -2,9 +2,12 @@
 #include "QMMainWindow.h"
 
 #include "QMAppDelegate.h"
+#include "QMDeferredCall.h"
+#include "QMEventPacer.h"
 #include "ui_QMMainWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTimer>
@@ -100,6 +103,18 @@ void QMMainWindow::showAndFinishLaunching()
     show();
     QTimer::singleShot(0, m_delegate, &QMAppDelegate::applicationDidFinishLaunching);
     connect(qApp, &QCoreApplication::aboutToQuit, m_delegate, &QMAppDelegate::applicationWillTerminate);
+}
+
+void QMMainWindow::closeEvent(QCloseEvent *event)
+{
+    // A running load or export holds the window, and the close waits for its end as the user's
+    // input does: closing quits, which must not happen in the middle of the run.
+    if (QMEventPacer::isRunning()) {
+        event->ignore();
+        QMDeferredCall::performAfterDelay(this, 0, [this] { close(); });
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -103,17 +103,30 @@ void QMNoteListProxyModel::setSourceModel(QAbstractItemModel *model)
     }
     if (model) {
         // Connected before the base class connects its own handlers, which sort and filter the
-        // new rows: the keys are then made by the time those handlers ask for them.
-        const auto remake = [this, model] { makeKeys(model); };
-        connect(model, &QAbstractItemModel::modelReset, this, remake);
-        connect(model, &QAbstractItemModel::rowsInserted, this, remake);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, remake);
+        // new rows: the old keys are gone by the time those handlers ask for keys.
+        const auto dropKeys = [this] {
+            m_keysMade = false;
+            m_keys.clear();
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, dropKeys);
+        connect(model, &QAbstractItemModel::rowsInserted, this, dropKeys);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, dropKeys);
     }
-    makeKeys(model);
+    m_keysMade = false;
+    m_keys.clear();
     QSortFilterProxyModel::setSourceModel(model);
 }
 
-void QMNoteListProxyModel::makeKeys(const QAbstractItemModel *model)
+const std::vector<QMNoteListProxyModel::ColumnKeys> &QMNoteListProxyModel::keys() const
+{
+    if (!m_keysMade) {
+        makeKeys(sourceModel());
+        m_keysMade = true;
+    }
+    return m_keys;
+}
+
+void QMNoteListProxyModel::makeKeys(const QAbstractItemModel *model) const
 {
     m_keys.clear();
     if (!model) {
@@ -222,7 +235,7 @@ QString QMNoteListProxyModel::foldedForMatching(const QString &text)
 
 bool QMNoteListProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const std::vector<int> &rank = m_keys[std::size_t(left.column())].rank;
+    const std::vector<int> &rank = keys()[std::size_t(left.column())].rank;
     return rank[std::size_t(left.row())] < rank[std::size_t(right.row())];
 }
 
@@ -231,7 +244,8 @@ bool QMNoteListProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &) 
     if (m_filter.isEmpty()) {
         return true;
     }
-    return std::any_of(m_keys.cbegin(), m_keys.cend(), [this, sourceRow](const ColumnKeys &keys) {
-        return keys.folded[std::size_t(sourceRow)].contains(m_filter);
+    const std::vector<ColumnKeys> &columns = keys();
+    return std::any_of(columns.cbegin(), columns.cend(), [this, sourceRow](const ColumnKeys &column) {
+        return column.folded[std::size_t(sourceRow)].contains(m_filter);
     });
 }

@@ -8,8 +8,8 @@
 // The note list as the table shows it: sorted by a column in natural, locale-aware order
 // (numbers by their value, case ignored), and narrowed to the notes that hold the filter text
 // in one of their columns, case and accents ignored. Both work on keys made from every
-// column's text once per load, so that sorting or filtering a hundred thousand notes costs
-// a few dozen milliseconds rather than seconds. Rows stay list positions in the source model.
+// column's text once per load, at the first sort or filter, so that sorting or filtering a
+// hundred thousand notes costs a few dozen milliseconds rather than seconds. Rows stay list positions in the source model.
 class QMNoteListProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -41,8 +41,12 @@ private:
         std::vector<QString> folded;
     };
 
-    void makeKeys(const QAbstractItemModel *model);
+    // Made at their first use after the list changed, so that loading a list that is neither
+    // sorted nor filtered makes none.
+    const std::vector<ColumnKeys> &keys() const;
+    void makeKeys(const QAbstractItemModel *model) const;
 
-    std::vector<ColumnKeys> m_keys; // one per source column
+    mutable std::vector<ColumnKeys> m_keys; // one per source column
+    mutable bool m_keysMade = false;
     QString m_filter;               // folded
 };

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
 
@@ -169,6 +170,9 @@ void recordStep(Samples &samples, const std::string &key, const StepTiming &timi
 void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup,
                    const CachedCorpus &corpus, const std::string &key, bool shown, bool cold, Samples &samples)
 {
+    // The program remembers its folders: a window that started with the corpus as its source
+    // would not load it again when it is set.
+    QSettings().remove(QStringLiteral("folders"));
     QMMainWindow window;
     QMAppDelegate *delegate = window.delegate();
     auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "QMDeferredCall.h"
 
+#include "QMEventPacer.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -10,17 +12,20 @@ namespace {
 // How often a call that fell due during a modal loop looks again whether the loop has ended.
 constexpr int modalRetryMs = 50;
 
-// Whether a modal window, modal session or pop-up menu is running now.
-bool isModalLoopRunning()
+// Whether a modal window, modal session or pop-up menu is running now, or a step of work that
+// serves events while it holds the main thread: a call that started another step there would
+// run inside it.
+bool mainLoopIsHeld()
 {
-    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
+    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr
+        || QMEventPacer::isRunning();
 }
 } // namespace
 
 void performAfterDelay(QObject *context, int delayMs, std::function<void()> call)
 {
     QTimer::singleShot(delayMs, context, [context, call = std::move(call)]() mutable {
-        if (isModalLoopRunning()) {
+        if (mainLoopIsHeld()) {
             performAfterDelay(context, modalRetryMs, std::move(call));
             return;
         }

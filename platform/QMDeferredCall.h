@@ -9,8 +9,9 @@
 namespace QMDeferredCall {
 
 // Runs `call` once, no earlier than `delayMs` from now, and only while no modal window,
-// modal session or pop-up menu is running: when it falls due inside one of those, it waits
-// until that has closed. It is dropped if `context` is destroyed first.
+// modal session or pop-up menu is running, nor a long step that serves events meanwhile
+// (QMEventPacer): when it falls due inside one of those, it waits until that has ended. It is
+// dropped if `context` is destroyed first.
 void performAfterDelay(QObject *context, int delayMs, std::function<void()> call);
 
 // Runs `call` once, `delayMs` from now (or as soon as the thread is free after that),

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <QAccessible>
@@ -42,6 +43,8 @@ private slots:
     void launch_showsBusyStateThenOneRowPerNote();
     void load_requestedTwiceRunsTwice();
     void load_waitsWhileAModalWindowIsOpen();
+    void work_servesEventsButHoldsInput_data();
+    void work_servesEventsButHoldsInput();
 
     void summary_emptyList();
     void tick_oneRowUpdatesItsStatusAndTheSummary();
@@ -371,6 +374,95 @@ void TestApp::load_waitsWhileAModalWindowIsOpen()
     QCOMPARE(m_window->findChild<QProgressBar *>(QStringLiteral("progressbar"))->value(), 0);
     modal.close();
     QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 2000);
+}
+
+void TestApp::work_servesEventsButHoldsInput_data()
+{
+    QTest::addColumn<bool>("exporting");
+    QTest::newRow("load") << false;
+    QTest::newRow("export") << true;
+}
+
+// A long load or export keeps serving the window's events (here a timer's), while clicks, a
+// close and a new request wait for its end: none of them reaches the list in the middle of it.
+void TestApp::work_servesEventsButHoldsInput()
+{
+    QFETCH(bool, exporting);
+    constexpr int notes = 3000;
+    startWindow(notes);
+    QMAppDelegate *delegate = m_window->delegate();
+    auto *exportButton = m_window->findChild<QPushButton *>(QStringLiteral("exportButton"));
+    const QString destination = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(destination));
+    delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    if (exporting) {
+        QTest::mouseClick(checkAll(), Qt::LeftButton);
+    }
+
+    QStringList steps;
+    bool inStep = false;
+    bool visibleAtEnd = false;
+    QString statusAtEnd;
+    double progressAtEnd = -1.0;
+    connect(delegate, &QMAppDelegate::maxProgressChanged, this, [&] {
+        inStep = true;
+        steps.append(QStringLiteral("start"));
+    });
+    connect(delegate, &QMAppDelegate::loadingChanged, this, [&](bool loading) {
+        if (!loading && inStep) {
+            inStep = false;
+            steps.append(QStringLiteral("end"));
+            visibleAtEnd = m_window->isVisible();
+            statusAtEnd = status()->text();
+            progressAtEnd = delegate->curProgress() - delegate->maxProgress();
+        }
+    });
+    // Every note takes a moment, as on a slow disk, so that the run lasts many serving intervals
+    // on any machine.
+    connect(delegate, &QMAppDelegate::curProgressChanged, this, [&] {
+        if (inStep) {
+            QThread::usleep(200);
+        }
+    });
+    int ticksDuringStep = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (!inStep || ticksDuringStep++ > 0) {
+            return;
+        }
+        QString busyText = status()->text();
+        clickBox(0);
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QTest::mouseClick(checkAll(), Qt::LeftButton);
+        m_window->close();
+        delegate->performLoadingItemsThread();
+        // Even a request does not change the busy state of the run under way.
+        QCOMPARE(status()->text(), busyText);
+    });
+    timer.start(5);
+
+    if (exporting) {
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+    } else {
+        delegate->performLoadingItemsThread();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(steps.size() >= 2, 60000);
+    QVERIFY2(ticksDuringStep >= 3, qPrintable(QString::number(ticksDuringStep)));
+    QVERIFY(visibleAtEnd);
+    QCOMPARE(statusAtEnd, exporting ? QStringLiteral("Exporting…") : QStringLiteral("Loading…"));
+    QCOMPARE(progressAtEnd, 0.0);
+    // What the run itself did, and nothing else: no click ticked or cleared a row.
+    const std::vector<QMNote> &items = delegate->arrayContent();
+    QCOMPARE(items.size(), std::size_t(notes));
+    for (const QMNote &note : items) {
+        QVERIFY(!note.checked());
+        QCOMPARE(note.status(), exporting ? QMNoteStatusSuccess : QMNoteStatusNotSelected);
+    }
+    QCOMPARE(QDir(destination).entryList(QDir::Files).size(), exporting ? notes : 0);
+
+    // Then the close and the request that waited: the request's load runs after the run, not in it.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(steps, (QStringList{"start", "end", "start", "end"}), 60000);
 }
 
 void TestApp::summary_emptyList()

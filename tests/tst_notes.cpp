@@ -6,6 +6,8 @@
 #include "QMNote.h"
 #include "QMNoteFileParser.h"
 #include "QMNoteFileReader.h"
+#include "QMNoteLoader.h"
+#include "QMSourceEnumerator.h"
 #include "testsupport.h"
 
 #include <QProcess>
@@ -166,6 +168,8 @@ private slots:
     void scan_secondLoadReplacesTheList();
     void scan_namesThatAreNotUtf8AreReadAsTheirOwnFiles();
     void scan_deepTreeUnderALowDescriptorLimit();
+    void loader_givesWhatReadingOneByOneGives_data();
+    void loader_givesWhatReadingOneByOneGives();
 
 private:
     QMNote read(const QByteArray &content, const QString &name = QStringLiteral("n.note"));
@@ -1282,6 +1286,97 @@ void TestNotes::scan_deepTreeUnderALowDescriptorLimit()
 #else
     QSKIP("descriptor limits are a Unix test");
 #endif
+}
+
+void TestNotes::loader_givesWhatReadingOneByOneGives_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("workers");
+    QTest::newRow("mixed, one worker") << QStringLiteral("mixed") << 1;
+    QTest::newRow("mixed, four workers") << QStringLiteral("mixed") << 4;
+    QTest::newRow("mixed, sixteen workers") << QStringLiteral("mixed") << 16;
+    QTest::newRow("a large note first") << QStringLiteral("large first") << 8;
+    QTest::newRow("many notes, one worker") << QStringLiteral("many") << 1;
+    QTest::newRow("many notes in subfolders") << QStringLiteral("many") << 16;
+    QTest::newRow("many notes, cores of the machine") << QStringLiteral("many") << 0;
+}
+
+// However many workers read the notes and whichever finishes first, the notes come back in list
+// order, each as reading it alone gives it, and the load writes their log lines in that order.
+void TestNotes::loader_givesWhatReadingOneByOneGives()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, workers);
+    const QString root = m_dir->path();
+    const auto note = [&](const QString &path, const QByteArray &content) {
+        QVERIFY(writeFile(root + QLatin1Char('/') + path, content));
+    };
+    if (fixture == QStringLiteral("mixed")) {
+        note(QStringLiteral("a.note"), tomboyNote("A", "a"));
+        note(QStringLiteral("broken.note"), "<note><title>x</note>");
+        note(QStringLiteral("empty.note"), QByteArray());
+        note(QStringLiteral("sub/c.note"), tomboyNote("C", "c &amp; more"));
+        note(QStringLiteral("sub/deeper/d.note"), tomboyNote("D", QByteArray(70000, 'd')));
+        note(QStringLiteral("sub/deeper/no-text.note"), "<note><title>only a title</title></note>");
+        note(QStringLiteral("other/e.note"), tomboyNote("E", "e", "2020-01-02T03:04:05Z", "Work"));
+        QVERIFY(QDir(root).mkpath(QStringLiteral("folder.note")));
+#ifdef Q_OS_UNIX
+        QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("/sub/pipe.note")).constData(), 0600) == 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("/zero.note")));
+#endif
+    } else if (fixture == QStringLiteral("large first")) {
+        note(QStringLiteral("large.note"), tomboyNote("Large", QByteArray(8 << 20, 'x')));
+        for (int i = 0; i < 200; ++i) {
+            note(QStringLiteral("small-%1.note").arg(i), i % 9 == 0 ? "<note>" : tomboyNote("S" + QByteArray::number(i), "s"));
+        }
+    } else {
+        for (int i = 0; i < 2000; ++i) {
+            const QString folder = i % 5 == 0 ? QString() : QStringLiteral("f%1/").arg(i % 5);
+            note(folder + QStringLiteral("n%1.note").arg(i),
+                 i % 7 == 0 ? "<note><title>cut"
+                            : tomboyNote("N" + QByteArray::number(i), QByteArray(i % 300, 'n'),
+                                         "2012-05-" + QByteArray::number(10 + i % 19) + "T10:00:00Z",
+                                         i % 3 == 0 ? "Notebook " + QByteArray::number(i % 4) : QByteArray()));
+        }
+    }
+    QList<QByteArray> entries = QMSourceEnumerator::entries(root);
+    entries.removeIf([](const QByteArray &entry) { return !entry.endsWith(".note"); });
+    if (fixture == QStringLiteral("large first")) {
+        // The workers finish every small note long before the one they began with.
+        entries.move(entries.indexOf("large.note"), 0);
+    }
+
+    QList<QMNoteFileReader::Note> alone;
+    for (const QByteArray &entry : std::as_const(entries)) {
+        alone.append(QMNoteFileReader::read(root, entry));
+    }
+    qsizetype expectedIndex = 0;
+    QMNoteLoader(workers).load(root, entries, [&](qsizetype index, QMNoteFileReader::Note &&read) {
+        QCOMPARE(index, expectedIndex++);
+        QCOMPARE(read.title, alone[index].title);
+        QCOMPARE(read.text, alone[index].text);
+        QCOMPARE(read.notebook, alone[index].notebook);
+        QCOMPARE(read.lastChange, alone[index].lastChange);
+        QCOMPARE(read.logLine, alone[index].logLine);
+    });
+    QCOMPARE(expectedIndex, entries.size());
+
+    // The load as the window runs it: its list and its log lines are those of noteFromFilename()
+    // note by note.
+    LogCapture loadLog;
+    const std::vector<QMNote> items = scan();
+    const QStringList loadLines = loadLog.lines;
+    loadLog.lines.clear();
+    QCOMPARE(qsizetype(items.size()), entries.size());
+    for (const QMNote &item : items) {
+        const QMNote one = QMNote::noteFromFilename(item.relativePath());
+        QCOMPARE(item.title(), one.title());
+        QCOMPARE(item.note(), one.note());
+        QCOMPARE(item.notebook(), one.notebook());
+        QCOMPARE(item.lastChange(), one.lastChange());
+    }
+    QCOMPARE(loadLines, loadLog.lines);
+    QVERIFY(!loadLines.isEmpty());
 }
 
 QTEST_MAIN(TestNotes)

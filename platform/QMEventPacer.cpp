@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "QMEventPacer.h"
+
+#include <QCoreApplication>
+
+namespace {
+// Pacers alive on the main thread; only the main thread makes them.
+int runningPacers = 0;
+} // namespace
+
+QMEventPacer::QMEventPacer(std::function<void()> beforeServing)
+    : m_beforeServing(std::move(beforeServing))
+{
+    ++runningPacers;
+    m_sinceServing.start();
+}
+
+QMEventPacer::~QMEventPacer()
+{
+    --runningPacers;
+}
+
+void QMEventPacer::tick()
+{
+    if (m_sinceServing.elapsed() < servingIntervalMs) {
+        return;
+    }
+    if (m_beforeServing) {
+        m_beforeServing();
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceServing.start();
+}
+
+bool QMEventPacer::isRunning()
+{
+    return runningPacers > 0;
+}
