@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMainWindow>
 
-
 void QMAppDelegate::exportItems()
 {
     const std::vector<int> checkedIndexes = getCheckedItemsSet();
@@ -83,7 +82,8 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run)
         break;
     case QMExportRun::NoFreeName:
         setStatusForRowIdx(row, QMNoteStatusFailed,
-                           QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "no free file name for this title")));
+                           QMLocalization::localizedString(
+                               QT_TRANSLATE_NOOP("Quillmere", "no free file name for this title")));
         break;
     case QMExportRun::Failed:
         // Stays ticked, so that the next export tries again.
@@ -94,11 +94,13 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run)
 
 void QMAppDelegate::showExportReport(const QMExportRun &run, std::size_t checkedCount)
 {
-    const char *format = QT_TRANSLATE_NOOP("Quillmere", "Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.");
+    const char *format
+        = QT_TRANSLATE_NOOP("Quillmere", "Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.");
     if (run.wasAborted()) {
         format = QT_TRANSLATE_NOOP("Quillmere", "Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.");
     } else if (run.ranOutOfNames()) {
-        format = QT_TRANSLATE_NOOP("Quillmere", "Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.");
+        format = QT_TRANSLATE_NOOP(
+            "Quillmere", "Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.");
     }
     // Not reached: the note the user aborted at, and every ticked note after the one that ended the run.
     const qsizetype notReached = qsizetype(checkedCount) - run.written() - run.skipped() - run.failed();

@@ -16,10 +16,11 @@
 bool QMAppDelegate::askToCreateFolder(QWidget *parent, const QString &path)
 {
     QMessageBox alert(QMessageBox::Question, QString(),
-                      QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Selected path does not exist")), QMessageBox::NoButton,
-                      parent);
-    alert.setInformativeText(QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Path \"%1\" does not exist. Create it?"))
-                                 .arg(QDir::toNativeSeparators(path)));
+                      QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Selected path does not exist")),
+                      QMessageBox::NoButton, parent);
+    alert.setInformativeText(
+        QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Path \"%1\" does not exist. Create it?"))
+            .arg(QDir::toNativeSeparators(path)));
     // The two answers read the same in every language.
     QPushButton *yes = alert.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
     QPushButton *no = alert.addButton(QStringLiteral("No"), QMessageBox::NoRole);
@@ -71,6 +72,7 @@ void QMAppDelegate::pathControlWillDisplayOpenPanel(QMPathControl *control, QFil
     if (auto *newFolderButton = panel->findChild<QWidget *>(QStringLiteral("newFolderButton"))) {
         newFolderButton->setVisible(!isSource);
     }
-    panel->setWindowTitle(isSource ? QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Please select source path"))
-                                   : QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Please select destination path")));
+    panel->setWindowTitle(
+        isSource ? QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Please select source path"))
+                 : QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Please select destination path")));
 }

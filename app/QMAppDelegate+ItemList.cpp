@@ -26,8 +26,8 @@ std::vector<int> QMAppDelegate::getCheckedItemsSet() const
 
 quint64 QMAppDelegate::getCheckedItemsCount() const
 {
-    return quint64(std::count_if(arrayContent().begin(), arrayContent().end(),
-                                 [](const QMNote &note) { return note.checked(); }));
+    return quint64(
+        std::count_if(arrayContent().begin(), arrayContent().end(), [](const QMNote &note) { return note.checked(); }));
 }
 
 void QMAppDelegate::checkedItemsChanged()
@@ -64,9 +64,12 @@ void QMAppDelegate::checkedItemsChanged()
 void QMAppDelegate::showEmptyHint(bool visible, bool nothingMatches)
 {
     if (QLabel *hint = m_outlets.emptyHint) {
-        const char *text = nothingMatches
-            ? QT_TRANSLATE_NOOP("Quillmere", "No notes match the filter.")
-            : QT_TRANSLATE_NOOP("Quillmere", "Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
+        const char *text
+            = nothingMatches
+                ? QT_TRANSLATE_NOOP("Quillmere", "No notes match the filter.")
+                : QT_TRANSLATE_NOOP(
+                    "Quillmere",
+                    "Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
         hint->setText(QMLocalization::localizedString(text));
         hint->setVisible(visible);
     }

@@ -137,7 +137,6 @@ signals:
     void keepDatesChanged(bool keep);
 
 private:
-
     void setDefaultSource();
     void setDefaultDestination();
     // The folder remembered under `key` if it is still a folder, else an empty URL.

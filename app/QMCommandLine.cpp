@@ -114,8 +114,8 @@ int listNotes(const QString &source)
     qsizetype unreadable = 0;
     for (const ListedNote &listed : notes) {
         unreadable += listed.isReadable() ? 0 : 1;
-        writeOut((listed.isReadable() ? QByteArray("ok") : QByteArray("unreadable")) + '\t'
-                 + field(listed.note.title) + '\t' + QMCommandLineText::escapedField(listed.relativePath) + '\n');
+        writeOut((listed.isReadable() ? QByteArray("ok") : QByteArray("unreadable")) + '\t' + field(listed.note.title)
+                 + '\t' + QMCommandLineText::escapedField(listed.relativePath) + '\n');
     }
     std::fflush(stdout);
     std::fprintf(stderr, "%lld listed, %lld unreadable\n", static_cast<long long>(notes.size()),
@@ -164,9 +164,10 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
             // A script's export always keeps the notes' dates.
             const QMExportRun::Result result = run.exportNote(note.title, note.text, note.lastChange);
             outcome = outcomeOf(result.outcome);
-            detail = field(result.outcome == QMExportRun::NoFreeName ? QStringLiteral("no free file name for this title")
-                           : result.outcome == QMExportRun::Failed   ? result.reason
-                                                                      : result.fileName);
+            detail
+                = field(result.outcome == QMExportRun::NoFreeName ? QStringLiteral("no free file name for this title")
+                        : result.outcome == QMExportRun::Failed   ? result.reason
+                                                                  : result.fileName);
         }
         ++counts[outcome];
         writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
@@ -277,8 +278,8 @@ int run(int argc, char *argv[])
     }
     const std::optional<QMFileExistsResult> existing = answerForAll(parser.value(existingOption));
     if (!existing) {
-        return wrongUse(QStringLiteral("--existing takes skip, overwrite or abort, not '%1'")
-                            .arg(parser.value(existingOption)));
+        return wrongUse(
+            QStringLiteral("--existing takes skip, overwrite or abort, not '%1'").arg(parser.value(existingOption)));
     }
 
     const QString source = parser.isSet(sourceOption) ? parser.value(sourceOption) : QMDefaultFolders::source();

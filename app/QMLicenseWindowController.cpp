@@ -70,7 +70,8 @@ QDialog *QMLicenseWindowController::window()
         m_ui->licenseTextField->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QMLicenseWindowController::close);
         m_ui->buttonBox->button(QDialogButtonBox::Close)
-            ->setAccessibleDescription(QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Closes the license window")));
+            ->setAccessibleDescription(
+                QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Closes the license window")));
     }
     return m_window.get();
 }

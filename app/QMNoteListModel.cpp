@@ -23,8 +23,7 @@ const ShownColumn columns[QMNoteListModel::ColumnCount] = {
 
 QMNoteListModel::QMNoteListModel(QObject *parent)
     : QAbstractTableModel(parent)
-{
-}
+{ }
 
 void QMNoteListModel::removeAllObjects()
 {

@@ -59,8 +59,7 @@ std::vector<int> ranks(const std::vector<QCollatorSortKey> &keys, std::vector<in
 // Runs work(part, begin, end) over [0, count) split into parts, one thread per part; tells
 // prepare(parts) the number of parts first. Making the keys of a hundred thousand titles takes
 // about a fifth of a second on one core.
-template <class Work, class Prepare>
-void forEachPart(int count, Work work, Prepare prepare)
+template<class Work, class Prepare> void forEachPart(int count, Work work, Prepare prepare)
 {
     constexpr int minimumPart = 5000;
     const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
@@ -93,8 +92,7 @@ bool isMark(char32_t codePoint)
 
 QMNoteListProxyModel::QMNoteListProxyModel(QObject *parent)
     : QSortFilterProxyModel(parent)
-{
-}
+{ }
 
 void QMNoteListProxyModel::setSourceModel(QAbstractItemModel *model)
 {
@@ -168,9 +166,8 @@ void QMNoteListProxyModel::makeKeys(const QAbstractItemModel *model) const
             // The part's rows in key order; the parts are merged once all are done.
             const auto partOrder = order.begin() + begin;
             std::iota(partOrder, order.begin() + end, begin);
-            std::stable_sort(partOrder, order.begin() + end, [&sortKeys, begin](int a, int b) {
-                return keyLess(sortKeys, a - begin, b - begin);
-            });
+            std::stable_sort(partOrder, order.begin() + end,
+                             [&sortKeys, begin](int a, int b) { return keyLess(sortKeys, a - begin, b - begin); });
             partEnds[std::size_t(part)] = end;
         };
         forEachPart(int(texts.size()), makePart, [&sortKeyParts, &partEnds](int parts) {

@@ -9,7 +9,8 @@
 // (numbers by their value, case ignored), and narrowed to the notes that hold the filter text
 // in one of their columns, case and accents ignored. Both work on keys made from every
 // column's text once per load, at the first sort or filter, so that sorting or filtering a
-// hundred thousand notes costs a few dozen milliseconds rather than seconds. Rows stay list positions in the source model.
+// hundred thousand notes costs a few dozen milliseconds rather than seconds. Rows stay list positions in the source
+// model.
 class QMNoteListProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -48,5 +49,5 @@ private:
 
     mutable std::vector<ColumnKeys> m_keys; // one per source column
     mutable bool m_keysMade = false;
-    QString m_filter;               // folded
+    QString m_filter; // folded
 };

@@ -42,7 +42,8 @@ void QMPathControl::setUrl(const QUrl &url)
 void QMPathControl::popUpMenu()
 {
     QMenu menu(this);
-    menu.addAction(QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Choose…")), this, &QMPathControl::showOpenPanel);
+    menu.addAction(QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Choose…")), this,
+                   &QMPathControl::showOpenPanel);
     bool entryRun = false;
     connect(&menu, &QMenu::triggered, &menu, [&entryRun] { entryRun = true; });
     if (m_delegate) {

@@ -167,8 +167,8 @@ void recordStep(Samples &samples, const std::string &key, const StepTiming &timi
 
 // The program's window (shown, or never shown for the engine alone): load the corpus, then,
 // unless cold, check all and export into an empty folder.
-void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup,
-                   const CachedCorpus &corpus, const std::string &key, bool shown, bool cold, Samples &samples)
+void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup, const CachedCorpus &corpus,
+                   const std::string &key, bool shown, bool cold, Samples &samples)
 {
     // The program remembers its folders: a window that started with the corpus as its source
     // would not load it again when it is set.
@@ -270,11 +270,10 @@ void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &sa
     }
     const fs::path destination = setup.scratch / "command-line";
     fs::create_directory(destination);
-    const ChildRun exported
-        = runChild(setup.program,
-                   {QStringLiteral("--export"), QStringLiteral("--source"), source, QStringLiteral("--destination"),
-                    qPath(destination)},
-                   setup.programEnvironment);
+    const ChildRun exported = runChild(setup.program,
+                                       {QStringLiteral("--export"), QStringLiteral("--source"), source,
+                                        QStringLiteral("--destination"), qPath(destination)},
+                                       setup.programEnvironment);
     if (exported.ran && exported.exitCode == 0) {
         samples.add("cli.export", exported.ms);
         checkWritten(destination, corpus.stats.files, "quillmere --export");
@@ -390,9 +389,9 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
     std::printf("\nSummary: medians of %d; load and export in the %s from the step's start to the table painted"
                 " (the 1.0 s delay before each step left out); gaps are the worst of the repetitions; %u cores\n",
                 setup.repetitions, setup.windowLabel.c_str(), setup.cores);
-    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s\n", "notes", "load",
-                "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "peer/ours", "gap load",
-                "gap exp", "peak (budget) MB", "cli list", "cli exp");
+    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s\n", "notes", "load", "/read1",
+                "/readN", "cold/rdN", "export", "/write1", "/writeN", "peer/ours", "gap load", "gap exp",
+                "peak (budget) MB", "cli list", "cli exp");
     for (const SummaryRow &row : rows) {
         const Samples &s = row.samples;
         const auto cell = [&](const std::string &key, const std::string &floor) -> std::string {
@@ -428,20 +427,20 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
                 setup.cores, setup.cores);
 }
 
-SummaryRow measureSize(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup,
-                       std::size_t count)
+SummaryRow measureSize(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup, std::size_t count)
 {
     const Clock::time_point generation = Clock::now();
-    const CachedCorpus corpus = cachedCorpus(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "corpora",
-                                             count);
+    const CachedCorpus corpus
+        = cachedCorpus(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "corpora", count);
     SummaryRow row;
     row.notes = corpus.stats.files;
     row.budget = 1.5 * double(corpus.stats.titleAndTextUtf8Bytes) + 100e6;
     std::printf("\n%s notes: %.1f MB of note files, %.1f MB of titles and texts (%s); median (best) of %d\n",
                 grouped(corpus.stats.files).c_str(), double(corpus.stats.fileBytes) / 1e6,
                 double(corpus.stats.titleAndTextUtf8Bytes) / 1e6,
-                corpus.generated ? ("generated in " + milliseconds(millisecondsBetween(generation, Clock::now()))).c_str()
-                                 : "from the cache",
+                corpus.generated
+                    ? ("generated in " + milliseconds(millisecondsBetween(generation, Clock::now()))).c_str()
+                    : "from the cache",
                 setup.repetitions);
     std::fflush(stdout);
 
@@ -471,7 +470,8 @@ QString findPython()
         return {};
     }
     QProcess probe;
-    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import sys, xml.etree.ElementTree; print(sys.executable)")});
+    probe.start(python,
+                {QStringLiteral("-c"), QStringLiteral("import sys, xml.etree.ElementTree; print(sys.executable)")});
     if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
         return {};
     }
@@ -543,9 +543,8 @@ void measureLargeNote(ProbeApplication &application, EventLoopTicks &ticks, cons
         QMAppDelegate *delegate = window.delegate();
         const double before = statusBytes("VmRSS:");
         resetPeakResident();
-        const StepTiming load = timeStep(application, ticks, delegate, nullptr, [&] {
-            delegate->setSourceDirectory(QUrl::fromLocalFile(qPath(folder)));
-        });
+        const StepTiming load = timeStep(application, ticks, delegate, nullptr,
+                                         [&] { delegate->setSourceDirectory(QUrl::fromLocalFile(qPath(folder))); });
         const double peakMB = (peakResidentBytes() - before) / 1e6;
         const double heldMB = (statusBytes("VmRSS:") - before) / 1e6;
         const std::vector<QMNote> &notes = delegate->arrayContent();
@@ -602,7 +601,8 @@ int main(int argc, char *argv[])
     const Setup setup = findSetup(displayNote, display != nullptr, repetitions);
     std::printf("Quillmere benchmark: %u cores; %s: %s; warm cache unless \"cold\"; cold: %s\n", setup.cores,
                 setup.windowLabel.c_str(), setup.displayNote.c_str(),
-                setup.canDropCaches ? "caches dropped before each" : ("skipped (" + setup.dropCachesProblem + ")").c_str());
+                setup.canDropCaches ? "caches dropped before each"
+                                    : ("skipped (" + setup.dropCachesProblem + ")").c_str());
     std::fflush(stdout);
 
     std::vector<SummaryRow> rows;

@@ -48,8 +48,9 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(std::string *reason)
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, STDOUT_FILENO);
         ::dup2(quiet, STDERR_FILENO);
-        const char *arguments[] = {server.c_str(), "-displayfd", descriptor.c_str(), "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp", nullptr};
+        const char *arguments[]
+            = {server.c_str(), "-displayfd", descriptor.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+               "tcp",          nullptr};
         ::execv(server.c_str(), const_cast<char *const *>(arguments));
         ::_exit(127);
     }
@@ -60,7 +61,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(std::string *reason)
         return nullptr;
     }
     std::string number;
-    pollfd wait {channel[0], POLLIN, 0};
+    pollfd wait{channel[0], POLLIN, 0};
     char c = 0;
     while (::poll(&wait, 1, displayStartTimeoutMs) > 0 && ::read(channel[0], &c, 1) == 1 && c != '\n') {
         number.push_back(c);

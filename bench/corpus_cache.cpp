@@ -46,7 +46,7 @@ void writeStats(const std::filesystem::path &path, const CorpusStats &stats)
 CachedCorpus cachedCorpus(const std::filesystem::path &cacheRoot, std::size_t count)
 {
     const std::filesystem::path folder = cacheRoot / (std::to_string(count) + "-" + QUILLMERE_CORPUS_VERSION);
-    CachedCorpus corpus {folder / "notes", {}, false};
+    CachedCorpus corpus{folder / "notes", {}, false};
     if (readStats(folder / statsName, corpus.stats)) {
         return corpus;
     }

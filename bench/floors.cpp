@@ -104,7 +104,9 @@ private:
             }
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
-                struct stat status {};
+                struct stat status
+                {
+                };
                 if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
                     type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
                 }
@@ -130,10 +132,9 @@ private:
 
 // Runs work(index) for every index below `count` on `threads` threads, each taking the next
 // index as it becomes free.
-template<typename Work>
-void runOnThreads(std::size_t count, unsigned threads, Work work)
+template<typename Work> void runOnThreads(std::size_t count, unsigned threads, Work work)
 {
-    std::atomic<std::size_t> next {0};
+    std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t index = next++; index < count; index = next++) {
             work(index);
@@ -161,7 +162,7 @@ ReadFloor measureReadFloor(const std::string &root, unsigned threads)
     const Clock::time_point start = Clock::now();
     const NoteFiles files(root);
     floor.listMs = millisecondsSince(start);
-    std::atomic<std::uint64_t> bytes {0};
+    std::atomic<std::uint64_t> bytes{0};
     runOnThreads(files.size(), threads, [&](std::size_t index) {
         thread_local std::vector<char> buffer(std::size_t(1) << 20);
         bytes += files.read(index, buffer);

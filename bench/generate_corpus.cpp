@@ -63,84 +63,157 @@ constexpr bool hasMarkupCharacter(std::string_view text)
 
 template<std::size_t N> constexpr std::array<Word, N> makeWords(const std::array<std::string_view, N> &texts)
 {
-    std::array<Word, N> words {};
+    std::array<Word, N> words{};
     for (std::size_t i = 0; i < N; ++i) {
-        words[i] = Word { texts[i], hasMarkupCharacter(texts[i]) };
+        words[i] = Word{texts[i], hasMarkupCharacter(texts[i])};
     }
     return words;
 }
 
-constexpr auto englishWords = makeWords(std::array { "the"sv, "of"sv, "and"sv, "to"sv, "in"sv, "is"sv, "it"sv, "that"sv,
-    "for"sv, "on"sv, "with"sv, "as"sv, "was"sv, "at"sv, "by"sv, "this"sv, "from"sv, "or"sv, "an"sv, "be"sv, "are"sv,
-    "not"sv, "but"sv, "all"sv, "we"sv, "can"sv, "will"sv, "one"sv, "about"sv, "more"sv, "when"sv, "then"sv, "there"sv,
-    "after"sv, "before"sv, "again"sv, "note"sv, "notes"sv, "meeting"sv, "project"sv, "ideas"sv, "list"sv, "shopping"sv,
-    "groceries"sv, "recipe"sv, "budget"sv, "draft"sv, "review"sv, "server"sv, "backup"sv, "config"sv, "release"sv,
-    "version"sv, "bug"sv, "report"sv, "phone"sv, "numbers"sv, "address"sv, "travel"sv, "plans"sv, "books"sv,
-    "to read"sv, "movies"sv, "garden"sv, "kitchen"sv, "car"sv, "repair"sv, "insurance"sv, "taxes"sv, "invoice"sv,
-    "client"sv, "call"sv, "weekly"sv, "daily"sv, "monthly"sv, "summary"sv, "agenda"sv, "minutes"sv, "follow-up"sv,
-    "questions"sv, "answers"sv, "install"sv, "upgrade"sv, "laptop"sv, "desktop"sv, "network"sv, "printer"sv, "wiki"sv,
-    "sync"sv, "password"sv, "reminder"sv, "birthday"sv, "gift"sv, "holiday"sv, "trip"sv, "flight"sv, "hotel"sv,
-    "train"sv, "ticket"sv, "school"sv, "homework"sv, "lecture"sv, "exam"sv, "thesis"sv, "chapter"sv, "outline"sv,
-    "quote"sv, "poem"sv, "song"sv, "lyrics"sv, "guitar"sv, "chords"sv, "workout"sv, "running"sv, "doctor"sv,
-    "dentist"sv, "appointment"sv, "house"sv, "rent"sv, "moving"sv, "boxes"sv, "paint"sv, "window"sv, "door"sv,
-    "light"sv, "water"sv, "coffee"sv, "tea"sv, "bread"sv, "cheese"sv, "apples"sv, "soup"sv, "dinner"sv, "lunch"sv,
-    "breakfast"sv, "friday"sv, "monday"sv, "tomorrow"sv, "yesterday"sv, "today"sv, "quickly"sv, "slowly"sv,
-    "important"sv, "maybe"sv, "later"sv, "never"sv, "always"sv, "first"sv, "second"sv, "third"sv, "last"sv, "new"sv,
-    "old"sv, "big"sv, "small"sv, "good"sv, "bad"sv, "open"sv, "closed"sv, "done"sv, "pending"sv, "fixed"sv, "broken"sv,
-    "check"sv, "update"sv, "remove"sv, "add"sv, "write"sv, "read"sv, "ask"sv, "send"sv, "buy"sv, "sell"sv, "pay"sv,
-    "order"sv, "cancel"sv, "print"sv, "scan"sv, "export"sv, "import"sv, "folder"sv, "file"sv, "text"sv, "title"sv,
-    "page"sv, "line"sv, "word"sv, "Tomboy"sv, "Linux"sv, "GNOME"sv, "Debian"sv, "Ubuntu"sv, "Windows"sv, "Mac"sv,
-    "Python"sv, "Qt"sv, "it's"sv, "don't"sv, "e.g."sv, "i.e."sv, "n/a"sv, "v2.1"sv, "2011"sv, "42"sv, "10:30"sv,
-    "#17"sv, "$HOME"sv, "~/Notes"sv, "C:\\Users"sv, "C++"sv, "100%"sv });
+constexpr auto englishWords = makeWords(
+    std::array{"the"sv,      "of"sv,        "and"sv,       "to"sv,      "in"sv,          "is"sv,        "it"sv,
+               "that"sv,     "for"sv,       "on"sv,        "with"sv,    "as"sv,          "was"sv,       "at"sv,
+               "by"sv,       "this"sv,      "from"sv,      "or"sv,      "an"sv,          "be"sv,        "are"sv,
+               "not"sv,      "but"sv,       "all"sv,       "we"sv,      "can"sv,         "will"sv,      "one"sv,
+               "about"sv,    "more"sv,      "when"sv,      "then"sv,    "there"sv,       "after"sv,     "before"sv,
+               "again"sv,    "note"sv,      "notes"sv,     "meeting"sv, "project"sv,     "ideas"sv,     "list"sv,
+               "shopping"sv, "groceries"sv, "recipe"sv,    "budget"sv,  "draft"sv,       "review"sv,    "server"sv,
+               "backup"sv,   "config"sv,    "release"sv,   "version"sv, "bug"sv,         "report"sv,    "phone"sv,
+               "numbers"sv,  "address"sv,   "travel"sv,    "plans"sv,   "books"sv,       "to read"sv,   "movies"sv,
+               "garden"sv,   "kitchen"sv,   "car"sv,       "repair"sv,  "insurance"sv,   "taxes"sv,     "invoice"sv,
+               "client"sv,   "call"sv,      "weekly"sv,    "daily"sv,   "monthly"sv,     "summary"sv,   "agenda"sv,
+               "minutes"sv,  "follow-up"sv, "questions"sv, "answers"sv, "install"sv,     "upgrade"sv,   "laptop"sv,
+               "desktop"sv,  "network"sv,   "printer"sv,   "wiki"sv,    "sync"sv,        "password"sv,  "reminder"sv,
+               "birthday"sv, "gift"sv,      "holiday"sv,   "trip"sv,    "flight"sv,      "hotel"sv,     "train"sv,
+               "ticket"sv,   "school"sv,    "homework"sv,  "lecture"sv, "exam"sv,        "thesis"sv,    "chapter"sv,
+               "outline"sv,  "quote"sv,     "poem"sv,      "song"sv,    "lyrics"sv,      "guitar"sv,    "chords"sv,
+               "workout"sv,  "running"sv,   "doctor"sv,    "dentist"sv, "appointment"sv, "house"sv,     "rent"sv,
+               "moving"sv,   "boxes"sv,     "paint"sv,     "window"sv,  "door"sv,        "light"sv,     "water"sv,
+               "coffee"sv,   "tea"sv,       "bread"sv,     "cheese"sv,  "apples"sv,      "soup"sv,      "dinner"sv,
+               "lunch"sv,    "breakfast"sv, "friday"sv,    "monday"sv,  "tomorrow"sv,    "yesterday"sv, "today"sv,
+               "quickly"sv,  "slowly"sv,    "important"sv, "maybe"sv,   "later"sv,       "never"sv,     "always"sv,
+               "first"sv,    "second"sv,    "third"sv,     "last"sv,    "new"sv,         "old"sv,       "big"sv,
+               "small"sv,    "good"sv,      "bad"sv,       "open"sv,    "closed"sv,      "done"sv,      "pending"sv,
+               "fixed"sv,    "broken"sv,    "check"sv,     "update"sv,  "remove"sv,      "add"sv,       "write"sv,
+               "read"sv,     "ask"sv,       "send"sv,      "buy"sv,     "sell"sv,        "pay"sv,       "order"sv,
+               "cancel"sv,   "print"sv,     "scan"sv,      "export"sv,  "import"sv,      "folder"sv,    "file"sv,
+               "text"sv,     "title"sv,     "page"sv,      "line"sv,    "word"sv,        "Tomboy"sv,    "Linux"sv,
+               "GNOME"sv,    "Debian"sv,    "Ubuntu"sv,    "Windows"sv, "Mac"sv,         "Python"sv,    "Qt"sv,
+               "it's"sv,     "don't"sv,     "e.g."sv,      "i.e."sv,    "n/a"sv,         "v2.1"sv,      "2011"sv,
+               "42"sv,       "10:30"sv,     "#17"sv,       "$HOME"sv,   "~/Notes"sv,     "C:\\Users"sv, "C++"sv,
+               "100%"sv});
 
-constexpr auto internationalWords = makeWords(std::array { "Überblick"sv, "café"sv, "naïve"sv, "Ελληνικά"sv, "日本語"sv,
-    "emoji 📝"sv, "Straße"sv, "façade"sv, "smörgåsbord"sv, "crème brûlée"sv, "jalapeño"sv, "Zürich"sv, "København"sv,
-    "Kraków"sv, "İstanbul"sv, "œuvre"sv, "Ærø"sv, "Москва"sv, "заметка"sv, "привіт"sv, "Übung"sv, "Größe"sv,
-    "déjà vu"sv, "señor"sv, "ação"sv, "東京"sv, "会議"sv, "メモ"sv, "買い物"sv, "中文"sv, "笔记"sv, "한국어"sv,
-    "메모"sv, "مرحبا"sv, "ملاحظة"sv, "שלום"sv, "हिन्दी"sv, "ไทย"sv, "Tiếng Việt"sv, "€20"sv, "±5"sv, "—"sv, "…"sv, "½"sv,
-    "°C"sv, "🙂"sv, "👍🏽"sv, "🚀"sv, "☕"sv, "✓"sv, "re\u0301sume\u0301"sv, "Ångström"sv, "Ελλάδα"sv });
+constexpr auto internationalWords = makeWords(std::array{"Überblick"sv,
+                                                         "café"sv,
+                                                         "naïve"sv,
+                                                         "Ελληνικά"sv,
+                                                         "日本語"sv,
+                                                         "emoji 📝"sv,
+                                                         "Straße"sv,
+                                                         "façade"sv,
+                                                         "smörgåsbord"sv,
+                                                         "crème brûlée"sv,
+                                                         "jalapeño"sv,
+                                                         "Zürich"sv,
+                                                         "København"sv,
+                                                         "Kraków"sv,
+                                                         "İstanbul"sv,
+                                                         "œuvre"sv,
+                                                         "Ærø"sv,
+                                                         "Москва"sv,
+                                                         "заметка"sv,
+                                                         "привіт"sv,
+                                                         "Übung"sv,
+                                                         "Größe"sv,
+                                                         "déjà vu"sv,
+                                                         "señor"sv,
+                                                         "ação"sv,
+                                                         "東京"sv,
+                                                         "会議"sv,
+                                                         "メモ"sv,
+                                                         "買い物"sv,
+                                                         "中文"sv,
+                                                         "笔记"sv,
+                                                         "한국어"sv,
+                                                         "메모"sv,
+                                                         "مرحبا"sv,
+                                                         "ملاحظة"sv,
+                                                         "שלום"sv,
+                                                         "हिन्दी"sv,
+                                                         "ไทย"sv,
+                                                         "Tiếng Việt"sv,
+                                                         "€20"sv,
+                                                         "±5"sv,
+                                                         "—"sv,
+                                                         "…"sv,
+                                                         "½"sv,
+                                                         "°C"sv,
+                                                         "🙂"sv,
+                                                         "👍🏽"sv,
+                                                         "🚀"sv,
+                                                         "☕"sv,
+                                                         "✓"sv,
+                                                         "re\u0301sume\u0301"sv,
+                                                         "Ångström"sv,
+                                                         "Ελλάδα"sv});
 
 // The few words that need entities, kept apart so that escaping stays rare and visible.
-constexpr auto markupWords = makeWords(std::array { "R&D"sv, "AT&T"sv, "Q&A"sv, "Tom & Jerry"sv, "<draft>"sv, "a<b"sv,
-    "x>y"sv, "->"sv, "<=>"sv, "\"quoted\""sv, "\"the\""sv, "&amp;"sv, "<br/>"sv, "]]>"sv, "&&"sv, "||"sv });
+constexpr auto markupWords
+    = makeWords(std::array{"R&D"sv, "AT&T"sv, "Q&A"sv, "Tom & Jerry"sv, "<draft>"sv, "a<b"sv, "x>y"sv, "->"sv, "<=>"sv,
+                           "\"quoted\""sv, "\"the\""sv, "&amp;"sv, "<br/>"sv, "]]>"sv, "&&"sv, "||"sv});
 
-constexpr std::array inlineMarks { "bold"sv, "bold"sv, "bold"sv, "italic"sv, "italic"sv, "strikethrough"sv,
-    "highlight"sv, "highlight"sv, "monospace"sv, "size:small"sv, "size:large"sv, "size:huge"sv, "underline"sv };
+constexpr std::array inlineMarks{"bold"sv,          "bold"sv,      "bold"sv,      "italic"sv,    "italic"sv,
+                                 "strikethrough"sv, "highlight"sv, "highlight"sv, "monospace"sv, "size:small"sv,
+                                 "size:large"sv,    "size:huge"sv, "underline"sv};
 
-constexpr std::array urls { "https://example.org"sv, "https://example.com/search?q=caf%C3%A9&lang=de&page=2"sv,
-    "http://bugs.example.net/show_bug.cgi?id=483101"sv, "https://wiki.example.org/Tomboy/Notes#Sync"sv,
-    "mailto:someone@example.com"sv, "file:///home/user/Documents/notes.txt"sv, "https://例え.テスト/パス"sv,
-    "ftp://ftp.example.org/pub/tomboy-1.15.tar.gz"sv, "https://example.org/a?x=1&y=<2>"sv };
+constexpr std::array urls{"https://example.org"sv,
+                          "https://example.com/search?q=caf%C3%A9&lang=de&page=2"sv,
+                          "http://bugs.example.net/show_bug.cgi?id=483101"sv,
+                          "https://wiki.example.org/Tomboy/Notes#Sync"sv,
+                          "mailto:someone@example.com"sv,
+                          "file:///home/user/Documents/notes.txt"sv,
+                          "https://例え.テスト/パス"sv,
+                          "ftp://ftp.example.org/pub/tomboy-1.15.tar.gz"sv,
+                          "https://example.org/a?x=1&y=<2>"sv};
 
-constexpr std::array codeLines { "ls -la ~/.local/share/tomboy | grep .note"sv, "make && sudo make install"sv,
-    "if [ \"$count\" -lt 3 ]; then echo \"<ok>\"; fi"sv, "cat a.txt > b.txt 2>&1"sv, "grep -rn 'TODO' src/ | wc -l"sv,
-    "for (int i = 0; i < n; ++i) { sum += v[i]; }"sv, "SELECT * FROM notes WHERE size > 1024 AND title <> '';"sv,
-    "<html><body>Hello & welcome</body></html>"sv, "x = a < b ? a : b; // smaller"sv,
-    "rsync -av --delete ~/Notes/ backup:/srv/notes/"sv, "std::vector<std::string> titles;"sv,
-    "\tindented with a tab"sv };
+constexpr std::array codeLines{"ls -la ~/.local/share/tomboy | grep .note"sv,
+                               "make && sudo make install"sv,
+                               "if [ \"$count\" -lt 3 ]; then echo \"<ok>\"; fi"sv,
+                               "cat a.txt > b.txt 2>&1"sv,
+                               "grep -rn 'TODO' src/ | wc -l"sv,
+                               "for (int i = 0; i < n; ++i) { sum += v[i]; }"sv,
+                               "SELECT * FROM notes WHERE size > 1024 AND title <> '';"sv,
+                               "<html><body>Hello & welcome</body></html>"sv,
+                               "x = a < b ? a : b; // smaller"sv,
+                               "rsync -av --delete ~/Notes/ backup:/srv/notes/"sv,
+                               "std::vector<std::string> titles;"sv,
+                               "\tindented with a tab"sv};
 
-constexpr std::array markupLines { "Q&A: R&D costs < 5% & margins > 10% — \"approved\""sv,
-    "Remember: 3 < 4 and 5 > 2, but \"3\" & \"4\" are strings."sv,
-    "Use <b> & </b> only in HTML; here they are plain text."sv,
-    "Tom & Jerry, Simon & Garfunkel, AT&T -> all with an ampersand."sv,
-    "Arrows: <- -> <=> and a CDATA end ]]> in plain text."sv, "Price: €20 < €25 > €15 & \"free\" shipping"sv };
+constexpr std::array markupLines{"Q&A: R&D costs < 5% & margins > 10% — \"approved\""sv,
+                                 "Remember: 3 < 4 and 5 > 2, but \"3\" & \"4\" are strings."sv,
+                                 "Use <b> & </b> only in HTML; here they are plain text."sv,
+                                 "Tom & Jerry, Simon & Garfunkel, AT&T -> all with an ampersand."sv,
+                                 "Arrows: <- -> <=> and a CDATA end ]]> in plain text."sv,
+                                 "Price: €20 < €25 > €15 & \"free\" shipping"sv};
 
-constexpr std::array logMessages { "synced notes"sv, "backup done"sv, "called the client"sv, "fixed the printer"sv,
-    "paid the invoice"sv, "Überweisung erledigt"sv, "réunion annulée"sv, "会議のメモ"sv, "sent the report"sv,
-    "reboot & retry"sv };
+constexpr std::array logMessages{"synced notes"sv,      "backup done"sv,      "called the client"sv,
+                                 "fixed the printer"sv, "paid the invoice"sv, "Überweisung erledigt"sv,
+                                 "réunion annulée"sv,   "会議のメモ"sv,       "sent the report"sv,
+                                 "reboot & retry"sv};
 
-constexpr std::array templateTexts { "Describe your new note here."sv, "Décrivez votre nouvelle note ici."sv,
-    "Beschreiben Sie hier Ihre neue Notiz."sv, "Describa aquí su nueva nota."sv };
+constexpr std::array templateTexts{"Describe your new note here."sv, "Décrivez votre nouvelle note ici."sv,
+                                   "Beschreiben Sie hier Ihre neue Notiz."sv, "Describa aquí su nueva nota."sv};
 
-constexpr std::array notebooks { "Work"sv, "Personal"sv, "Recettes & Cuisine"sv, "日本語"sv, "Projects/2011"sv,
-    "Übungen"sv, "Travel"sv };
+constexpr std::array notebooks{"Work"sv,    "Personal"sv, "Recettes & Cuisine"sv, "日本語"sv, "Projects/2011"sv,
+                               "Übungen"sv, "Travel"sv};
 
-constexpr std::array timeZones { "+02:00"sv, "+01:00"sv, "-05:00"sv, "-04:00"sv, "-08:00"sv, "+00:00"sv, "+05:30"sv,
-    "+10:00"sv };
+constexpr std::array timeZones{"+02:00"sv, "+01:00"sv, "-05:00"sv, "-04:00"sv,
+                               "-08:00"sv, "+00:00"sv, "+05:30"sv, "+10:00"sv};
 
 // Weighted by repetition: most notes that live in a folder sit in the shallow ones.
-constexpr std::array subfolders { "Backup"sv, "Backup"sv, "Backup"sv, "Archive/2011"sv, "Archive/2011"sv,
-    "Archive/2012"sv, "Archive/2012/Q4"sv, "Notebooks/Work/Old"sv, "Imported/Laptop"sv, "Übertragen/Alt"sv };
+constexpr std::array subfolders{"Backup"sv,          "Backup"sv,        "Backup"sv,          "Archive/2011"sv,
+                                "Archive/2011"sv,    "Archive/2012"sv,  "Archive/2012/Q4"sv, "Notebooks/Work/Old"sv,
+                                "Imported/Laptop"sv, "Übertragen/Alt"sv};
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view tomboyNamespaces = R"(xmlns:link="http://beatniksoftware.com/tomboy/link" )"
@@ -261,7 +334,7 @@ const Word &randomWord(Random &random)
 std::string makeGuid(Random &random, bool upperCase)
 {
     const char *digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::array<std::uint32_t, 4> bits { random.next(), random.next(), random.next(), random.next() };
+    std::array<std::uint32_t, 4> bits{random.next(), random.next(), random.next(), random.next()};
     // Version 4 and the RFC 4122 variant, as the GUIDs that Tomboy takes from the system.
     bits[1] = (bits[1] & 0xFFFF0FFFu) | 0x00004000u;
     bits[2] = (bits[2] & 0x3FFFFFFFu) | 0x80000000u;
@@ -278,7 +351,7 @@ std::string makeGuid(Random &random, bool upperCase)
 
 void appendPadded(std::string &out, unsigned value, int width)
 {
-    std::array<char, 12> digits {};
+    std::array<char, 12> digits{};
     int length = 0;
     do {
         digits[std::size_t(length++)] = static_cast<char>('0' + value % 10);
@@ -298,9 +371,9 @@ enum class DateStyle { Tomboy, Utc };
 void appendDate(std::string &out, std::int64_t seconds, std::uint32_t fraction, std::string_view zone, DateStyle style)
 {
     using namespace std::chrono;
-    const auto day = floor<days>(sys_seconds { std::chrono::seconds { seconds } });
-    const year_month_day date { day };
-    const hh_mm_ss time { sys_seconds { std::chrono::seconds { seconds } } - day };
+    const auto day = floor<days>(sys_seconds{std::chrono::seconds{seconds}});
+    const year_month_day date{day};
+    const hh_mm_ss time{sys_seconds{std::chrono::seconds{seconds}} - day};
     appendPadded(out, unsigned(int(date.year())), 4);
     out.push_back('-');
     appendPadded(out, unsigned(date.month()), 2);
@@ -386,7 +459,7 @@ public:
         xml.append("</note>\n"sv);
 
         m_titles.push_back(title);
-        return { title.size(), textChars };
+        return {title.size(), textChars};
     }
 
 private:
@@ -401,7 +474,7 @@ private:
         if (roll < 10) {
             title = "New Note " + std::to_string(m_random.between(1, 400));
         } else {
-            constexpr std::array<std::size_t, 8> weights { 10, 25, 25, 15, 10, 7, 5, 3 };
+            constexpr std::array<std::size_t, 8> weights{10, 25, 25, 15, 10, 7, 5, 3};
             std::size_t wordRoll = m_random.below(100);
             std::size_t words = 1;
             for (const std::size_t weight : weights) {
@@ -412,7 +485,7 @@ private:
                 ++words;
             }
             if (roll < 30) {
-                title.append(m_random.pick(std::array { "TODO: "sv, "Re: "sv, "Work: "sv, "Idée : "sv }));
+                title.append(m_random.pick(std::array{"TODO: "sv, "Re: "sv, "Work: "sv, "Idée : "sv}));
             }
             for (std::size_t i = 0; i < words; ++i) {
                 if (i > 0) {
@@ -424,10 +497,10 @@ private:
                 title.append(word.text);
             }
             if (roll >= 45 && roll < 55) {
-                title.append(m_random.pick(std::array { " 2011/05/03"sv, " 10:30"sv, " 1/2"sv, " (a:b)"sv }));
+                title.append(m_random.pick(std::array{" 2011/05/03"sv, " 10:30"sv, " 1/2"sv, " (a:b)"sv}));
             } else if (roll >= 55 && roll < 70) {
-                title.append(m_random.pick(std::array {
-                    " & More"sv, " <draft>"sv, " \"final\""sv, "?"sv, " | x"sv, " *"sv, " \\ backslash"sv, "."sv }));
+                title.append(m_random.pick(std::array{" & More"sv, " <draft>"sv, " \"final\""sv, "?"sv, " | x"sv,
+                                                      " *"sv, " \\ backslash"sv, "."sv}));
             }
             if (title.front() >= 'a' && title.front() <= 'z') {
                 title.front() = static_cast<char>(title.front() - 'a' + 'A');
@@ -456,7 +529,7 @@ private:
     std::string_view linkTarget()
     {
         if (m_titles.empty() || m_random.chance(50)) {
-            return m_random.pick(std::array { "Start Here"sv, "Using Links in Tomboy"sv, "Überblick"sv });
+            return m_random.pick(std::array{"Start Here"sv, "Using Links in Tomboy"sv, "Überblick"sv});
         }
         return m_titles[m_random.below(m_titles.size())];
     }
@@ -531,7 +604,7 @@ private:
             }
             ++i;
         }
-        text.plain(m_random.pick(std::array { "."sv, "."sv, "."sv, "."sv, "!"sv, "?"sv, "…"sv, ":"sv, ";"sv }));
+        text.plain(m_random.pick(std::array{"."sv, "."sv, "."sv, "."sv, "!"sv, "?"sv, "…"sv, ":"sv, ";"sv}));
     }
 
     // Marks nest up to three deep and never inside themselves, as Tomboy's tag table produces.
@@ -658,7 +731,7 @@ private:
     {
         const std::size_t roll = m_random.below(100);
         if (roll < 40) {
-            text.plain(m_random.pick(std::array { "See also "sv, "Siehe auch "sv, "Voir aussi "sv, "参照 "sv }));
+            text.plain(m_random.pick(std::array{"See also "sv, "Siehe auch "sv, "Voir aussi "sv, "参照 "sv}));
             writeInternalLink(text);
             text.plain('.');
         } else if (roll < 70) {
@@ -786,7 +859,7 @@ std::string manifestXml(Random &random)
     const std::string serverId = makeGuid(random, false);
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest xmlns=\"http://beatniksoftware.com/tomboy\">\n"
            "  <last-sync-date>2011-05-10T09:48:40.0000000+02:00</last-sync-date>\n  <last-sync-rev>"
-        + revision + "</last-sync-rev>\n  <server-id>" + serverId + "</server-id>\n</manifest>\n";
+         + revision + "</last-sync-rev>\n  <server-id>" + serverId + "</server-id>\n</manifest>\n";
 }
 
 } // namespace
@@ -800,7 +873,7 @@ CorpusStats generateCorpus(const std::filesystem::path &dir, std::size_t count, 
     NoteGenerator generator(seed);
     Random &random = generator.random();
 
-    std::array<bool, subfolders.size()> created {};
+    std::array<bool, subfolders.size()> created{};
     auto folderFor = [&](std::size_t index) -> std::filesystem::path {
         const std::filesystem::path folder
             = dir / std::filesystem::path(std::u8string(subfolders[index].begin(), subfolders[index].end()));

@@ -156,9 +156,11 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
     request();
     requestDone = true;
     const Clock::time_point deadline = requested + stepTimeout;
-    processEventsUntil(application, [&] { return timing.finished; }, deadline);
+    processEventsUntil(
+        application, [&] { return timing.finished; }, deadline);
     if (tableViewport) {
-        processEventsUntil(application, [&] { return timing.painted; }, std::min(deadline, Clock::now() + paintTimeout));
+        processEventsUntil(
+            application, [&] { return timing.painted; }, std::min(deadline, Clock::now() + paintTimeout));
         application.stopWatchingPaints();
     }
 

@@ -15,8 +15,7 @@ QMFileExistsAlertController *theController = nullptr;
 
 QMFileExistsAlertController::QMFileExistsAlertController()
     : m_ui(std::make_unique<Ui::FileExistsAlert>())
-{
-}
+{ }
 
 QMFileExistsAlertController::~QMFileExistsAlertController() = default;
 
@@ -86,7 +85,7 @@ QMFileExistsResult QMFileExistsAlertController::runModal()
     // Stays the answer when the window goes without a button: closed, or Escape (the dialog's reject).
     m_result = QMFileExistsAbort;
     while (session.run() == QMModalSession::continueCode && dialog->isVisible()) {
-}
+    }
     return m_result;
 }
 

@@ -131,7 +131,9 @@ int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, M
         return m_openError;
     }
     // Only the entry itself is looked at: a link's target is none of the folder's business.
-    struct stat old {};
+    struct stat old
+    {
+    };
     const bool hadEntry = ::fstatat(m_folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (hadEntry && S_ISDIR(old.st_mode)) {
         return EISDIR;
@@ -208,7 +210,9 @@ void QMNoteFileWriter::removeLeftovers()
         }
         bool regular = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN) {
-            struct stat status {};
+            struct stat status
+            {
+            };
             regular = ::fstatat(m_folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
         }
         if (regular) {
@@ -225,8 +229,7 @@ void QMNoteFileWriter::removeLeftovers()
 
 QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
     : m_folderPath(folder + QLatin1Char('/'))
-{
-}
+{ }
 
 QMNoteFileWriter::~QMNoteFileWriter() = default;
 
@@ -259,13 +262,11 @@ int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, M
 {
     QSaveFile file(m_folderPath + QFile::decodeName(name));
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-        && setModificationTime(file, modified) && file.commit();
+                      && setModificationTime(file, modified) && file.commit();
     return written ? 0 : EIO;
 }
 
-void QMNoteFileWriter::removeLeftovers()
-{
-}
+void QMNoteFileWriter::removeLeftovers() { }
 
 #endif
 

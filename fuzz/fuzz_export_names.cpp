@@ -35,8 +35,9 @@ void checkTargetPaths(const QString &folder, const QString &title)
         const QString stem = fileName.chopped(4);
         const QString full = QMExportNames::createUniqueFilenameFromTitle(title);
         const QString start = i == 0 ? stem : stem.left(stem.lastIndexOf(QLatin1String(" 1")));
-        if (!full.startsWith(start) || (!start.isEmpty() && start.back().isHighSurrogate()
-                                        && full.size() > start.size() && full[start.size()].isLowSurrogate())) {
+        if (!full.startsWith(start)
+            || (!start.isEmpty() && start.back().isHighSurrogate() && full.size() > start.size()
+                && full[start.size()].isLowSurrogate())) {
             std::abort();
         }
         previous = fileName;

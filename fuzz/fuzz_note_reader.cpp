@@ -50,7 +50,7 @@ bool refersToReplacementCharacter(QByteArrayView characters)
 // Whether the file holds U+FFFD, read as UTF-8 or as the UTF-16 or UTF-32 it may be.
 bool holdsReplacementCharacter(QByteArrayView bytes)
 {
-    QList<QByteArray> readings { bytes.toByteArray() };
+    QList<QByteArray> readings{bytes.toByteArray()};
     const auto encoding = QStringConverter::encodingForData(bytes, u'<');
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf16));
     const QString decoded = decoder.decode(bytes);
@@ -111,7 +111,7 @@ QByteArray relativePath(QByteArrayView name)
 
 enum Kind { Regular, Sparse, NamedPipe, Folder, LinkToDevice, LinkToRegular, Kinds };
 
-const qint64 sparseSizes[] = { QMNoteFileReader::sizeCeiling + 1, qint64(64) << 30 };
+const qint64 sparseSizes[] = {QMNoteFileReader::sizeCeiling + 1, qint64(64) << 30};
 
 // Makes the file; false when the system takes no such name.
 bool make(const QByteArray &root, const QByteArray &relative, Kind kind, QByteArrayView content, std::uint8_t choice)
@@ -200,7 +200,7 @@ void checkFile(QByteArrayView input)
         QMLog::setSink({});
         check(lines.size() == 1);
         check(std::none_of(lines.first().cbegin(), lines.first().cend(),
-            [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); }));
+                           [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); }));
     }
     clear();
 }

@@ -74,7 +74,9 @@ void QMNote::updateStatusInfo(const QString &reason)
 {
     if (m_status == QMNoteStatusFailed && !reason.isEmpty()) {
         // After the text, why: the system's words ("No space left on device") or the export's own.
-        m_statusInfo = QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Failed: Item could not be written: %1")).arg(reason);
+        m_statusInfo
+            = QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Failed: Item could not be written: %1"))
+                  .arg(reason);
         return;
     }
     m_statusInfo = QMLocalization::localizedString(statusTextKey(m_status));

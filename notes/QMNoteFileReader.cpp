@@ -72,14 +72,14 @@ template<typename ReadPiece> Reading parseFile(qint64 sizeHint, ReadPiece &&read
         }
         const qint64 count = readPiece(room, piece);
         if (count < 0) {
-            return { {}, QStringLiteral("the file cannot be read: %1").arg(qt_error_string(errno)) };
+            return {{}, QStringLiteral("the file cannot be read: %1").arg(qt_error_string(errno))};
         }
         total += count;
         if (total > QMNoteFileReader::sizeCeiling) {
-            return { {}, QStringLiteral("the file is larger than %1").arg(ceilingText()) };
+            return {{}, QStringLiteral("the file is larger than %1").arg(ceilingText())};
         }
         if (!parser.parseBuffer(int(count), count == 0) || count == 0) {
-            return { parser.content(), QString() };
+            return {parser.content(), QString()};
         }
     }
 }
@@ -112,7 +112,7 @@ struct OpenFolders
 
     void closeAll()
     {
-        for (int *fd : { &sourceFd, &folderFd }) {
+        for (int *fd : {&sourceFd, &folderFd}) {
             if (*fd >= 0) {
                 ::close(*fd);
                 *fd = -1;
@@ -200,31 +200,31 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
         }
     });
     const qsizetype slash = relativePath.lastIndexOf('/');
-    const int folderFd = openFolders.open(
-        QFile::encodeName(sourceFolder), slash < 0 ? QByteArrayView() : QByteArrayView(relativePath).first(slash));
+    const int folderFd = openFolders.open(QFile::encodeName(sourceFolder),
+                                          slash < 0 ? QByteArrayView() : QByteArrayView(relativePath).first(slash));
     if (folderFd < 0) {
-        return { {}, QStringLiteral("its folder cannot be opened: %1").arg(qt_error_string(errno)) };
+        return {{}, QStringLiteral("its folder cannot be opened: %1").arg(qt_error_string(errno))};
     }
     // Non-blocking, so that opening a named pipe cannot hold the load; a final link is followed,
     // as for any file the user points at a note.
     const int fd
         = retryingOpen(folderFd, relativePath.constData() + slash + 1, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return { {}, QStringLiteral("the file cannot be opened: %1").arg(qt_error_string(errno)) };
+        return {{}, QStringLiteral("the file cannot be opened: %1").arg(qt_error_string(errno))};
     }
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     struct stat status
     {
     };
     if (::fstat(fd, &status) != 0) {
-        return { {}, QStringLiteral("the file cannot be read: %1").arg(qt_error_string(errno)) };
+        return {{}, QStringLiteral("the file cannot be read: %1").arg(qt_error_string(errno))};
     }
     if (!S_ISREG(status.st_mode)) {
-        return { {}, QStringLiteral("the file is %1").arg(kindOf(status.st_mode)) };
+        return {{}, QStringLiteral("the file is %1").arg(kindOf(status.st_mode))};
     }
     if (status.st_size > QMNoteFileReader::sizeCeiling) {
-        return { {},
-            QStringLiteral("the file is larger than %1 (%2 bytes)").arg(ceilingText()).arg(qint64(status.st_size)) };
+        return {{},
+                QStringLiteral("the file is larger than %1 (%2 bytes)").arg(ceilingText()).arg(qint64(status.st_size))};
     }
     return parseFile(qint64(status.st_size), [fd](char *room, int size) -> qint64 {
         for (;;) {
@@ -244,16 +244,16 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
     QFile file(sourceFolder + QLatin1Char('/') + QString::fromUtf8(relativePath));
     const QFileInfo info(file);
     if (info.isDir()) {
-        return { {}, QStringLiteral("the file is a folder") };
+        return {{}, QStringLiteral("the file is a folder")};
     }
     if (info.exists() && !info.isFile()) {
-        return { {}, QStringLiteral("the file is not a regular file") };
+        return {{}, QStringLiteral("the file is not a regular file")};
     }
     if (info.size() > QMNoteFileReader::sizeCeiling) {
-        return { {}, QStringLiteral("the file is larger than %1 (%2 bytes)").arg(ceilingText()).arg(info.size()) };
+        return {{}, QStringLiteral("the file is larger than %1 (%2 bytes)").arg(ceilingText()).arg(info.size())};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        return { {}, QStringLiteral("the file cannot be opened: %1").arg(file.errorString()) };
+        return {{}, QStringLiteral("the file cannot be opened: %1").arg(file.errorString())};
     }
     return parseFile(info.size(), [&file](char *room, int size) {
         const qint64 count = file.read(room, size);

@@ -42,8 +42,7 @@ QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&read)
 
 QMNoteLoader::QMNoteLoader(int workers)
     : m_workers(workers > 0 ? workers : QThread::idealThreadCount())
-{
-}
+{ }
 
 QList<QByteArray> QMNoteLoader::noteFiles(const QString &sourceFolder, const Wait &wait)
 {

@@ -86,7 +86,7 @@ bool readChildren(Level &level)
     const auto closeFolder = qScopeGuard([folder] { ::closedir(folder); });
     while (const dirent *entry = ::readdir(folder)) {
         if (!isDotOrDotDot(entry->d_name)) {
-            level.children.push_back({ QByteArray(entry->d_name), isFolder(level.fd, *entry) });
+            level.children.push_back({QByteArray(entry->d_name), isFolder(level.fd, *entry)});
         }
     }
     return true;
@@ -145,7 +145,7 @@ private:
     // Takes over `fd`; false when the folder cannot be listed.
     bool enter(int fd, const QByteArray &name, QByteArray prefix = QByteArray())
     {
-        Level level { name, std::move(prefix), fd, {}, 0 };
+        Level level{name, std::move(prefix), fd, {}, 0};
         if (!readChildren(level)) {
             ::close(fd);
             return false;

@@ -46,7 +46,7 @@ QString oneLine(const QString &message)
             escaped += QLatin1String("\\t");
         } else {
             escaped += (c < 0x80 ? QLatin1String("\\x") : QLatin1String("\\u00"))
-                + QString::number(c, 16).rightJustified(2, QLatin1Char('0'));
+                     + QString::number(c, 16).rightJustified(2, QLatin1Char('0'));
         }
     }
     return escaped;

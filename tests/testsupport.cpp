@@ -55,9 +55,9 @@ std::optional<QString> runAsNobody(const QString &function)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                            QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                                            function});
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(), function});
     if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         return QString::fromLocal8Bit(child.readAll()) + child.errorString();
     }
@@ -73,7 +73,9 @@ bool writeFile(const QString &path, const QByteArray &content)
 
 qint64 modificationTime(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         return -1;
     }
@@ -95,10 +97,14 @@ QByteArray tomboyNote(const QByteArray &title, const QByteArray &text, const QBy
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<note version=\"0.3\" xmlns:link=\"http://beatniksoftware.com/tomboy/link\" "
            "xmlns=\"http://beatniksoftware.com/tomboy\">\n"
-           "  <title>" + title + "</title>\n"
-           "  <text xml:space=\"preserve\"><note-content version=\"0.1\">" + text + "</note-content></text>\n"
-           "  <last-change-date>" + lastChange + "</last-change-date>\n"
-           + tags + "</note>\n";
+           "  <title>"
+         + title
+         + "</title>\n"
+           "  <text xml:space=\"preserve\"><note-content version=\"0.1\">"
+         + text
+         + "</note-content></text>\n"
+           "  <last-change-date>"
+         + lastChange + "</last-change-date>\n" + tags + "</note>\n";
 }
 
 ModalAnswers::ModalAnswers()

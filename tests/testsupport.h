@@ -63,8 +63,7 @@ class ModalAnswers : public QObject
 public:
     ModalAnswers();
 
-    template <class Window>
-    ModalAnswers &then(std::function<void(Window *)> act)
+    template<class Window> ModalAnswers &then(std::function<void(Window *)> act)
     {
         m_steps.push_back({[](QWidget *w) { return qobject_cast<Window *>(w) != nullptr; },
                            [act](QWidget *w) { act(qobject_cast<Window *>(w)); }});
@@ -100,8 +99,7 @@ private:
 #define VERIFY_ALL_ANSWERED(answers) QVERIFY2((answers).allAnswered(), qPrintable((answers).unexpected().join(u',')))
 
 // The child of that name; ends the test program when there is none.
-template <class Child>
-Child *child(QWidget *parent, const char *name)
+template<class Child> Child *child(QWidget *parent, const char *name)
 {
     auto *found = parent->findChild<Child *>(QString::fromLatin1(name));
     if (!found) {

@@ -107,7 +107,8 @@ QMMainWindow *TestApp::startWindow(int notes)
         qFatal("could not make the fixture folder");
     }
     for (int i = 0; i < notes; ++i) {
-        if (!writeFile(folder + QStringLiteral("/%1.note").arg(i), tomboyNote("Note " + QByteArray::number(i), "text"))) {
+        if (!writeFile(folder + QStringLiteral("/%1.note").arg(i),
+                       tomboyNote("Note " + QByteArray::number(i), "text"))) {
             qFatal("could not write the fixture");
         }
     }
@@ -177,7 +178,8 @@ void TestApp::defaultDestination_isQuillmereInDocumentsAndNotCreated()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QDir(QDir(documents).filePath(QStringLiteral("Quillmere"))).removeRecursively();
     QMAppDelegate delegate;
-    QCOMPARE(delegate.destinationDirectory(), QUrl::fromLocalFile(QDir(documents).filePath(QStringLiteral("Quillmere"))));
+    QCOMPARE(delegate.destinationDirectory(),
+             QUrl::fromLocalFile(QDir(documents).filePath(QStringLiteral("Quillmere"))));
     QVERIFY(!QFileInfo::exists(QDir(documents).filePath(QStringLiteral("Quillmere"))));
 }
 
@@ -531,7 +533,7 @@ void TestApp::tick_rowWithEarlierOutcomeBecomesSelectedOrNotSelected()
     QCOMPARE(delegate->arrayContent()[1].status(), expected);
     QCOMPARE(delegate->arrayContent()[1].statusImage().cacheKey(),
              QMImages::imageNamed(expected == QMNoteStatusSelected ? QStringLiteral("selected.png")
-                                                                    : QStringLiteral("unselected.png"))
+                                                                   : QStringLiteral("unselected.png"))
                  .cacheKey());
 }
 
@@ -638,8 +640,7 @@ void TestApp::accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus()
         QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(widget);
         accessibleNames.append(interface->text(QAccessible::Name));
     }
-    QCOMPARE(accessibleNames,
-             (QStringList{"Source folder", "Destination folder", "Notes", "Check all", "Export"}));
+    QCOMPARE(accessibleNames, (QStringList{"Source folder", "Destination folder", "Notes", "Check all", "Export"}));
     // The summary is read as the text it shows, now and after a change; a fixed name would
     // replace it (and keep the label from announcing its changes).
     QAccessibleInterface *summary = QAccessible::queryAccessibleInterface(status());

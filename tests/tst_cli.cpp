@@ -166,7 +166,8 @@ void CommandLineTest::list_unusualFiles()
     writeNote(source.filePath(QStringLiteral(".note")), "Only a dot");
     QTemporaryDir outside;
     writeNote(outside.filePath(QStringLiteral("outside.note")), "Outside");
-    QVERIFY(QFile::link(outside.filePath(QStringLiteral("outside.note")), source.filePath(QStringLiteral("link.note"))));
+    QVERIFY(
+        QFile::link(outside.filePath(QStringLiteral("outside.note")), source.filePath(QStringLiteral("link.note"))));
     // A name that is not UTF-8, as an old Latin-1 system wrote it.
     const QByteArray latin1Name = root + "/caf\xe9.note";
     const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -196,8 +197,8 @@ void CommandLineTest::export_existing_data()
     QTest::addColumn<int>("exitCode");
 
     QTest::newRow("default skips") << QStringList() << QByteArray("skipped") << QByteArray("old") << 0;
-    QTest::newRow("skip") << QStringList{QStringLiteral("--existing"), QStringLiteral("skip")}
-                          << QByteArray("skipped") << QByteArray("old") << 0;
+    QTest::newRow("skip") << QStringList{QStringLiteral("--existing"), QStringLiteral("skip")} << QByteArray("skipped")
+                          << QByteArray("old") << 0;
     QTest::newRow("overwrite") << QStringList{QStringLiteral("--existing=overwrite")} << QByteArray("exported")
                                << QByteArray("text of B") << 0;
     QTest::newRow("abort") << QStringList{QStringLiteral("--existing"), QStringLiteral("abort")}
@@ -223,8 +224,8 @@ void CommandLineTest::export_existing()
     }
     QVERIFY(writeFile(destination.filePath(QStringLiteral("B.txt")), "old"));
     QTemporaryDir home;
-    QVERIFY(writeFile(home.filePath(QStringLiteral(".config/Quillmere/Quillmere.conf")),
-                      "[export]\nkeepDates=false\n"));
+    QVERIFY(
+        writeFile(home.filePath(QStringLiteral(".config/Quillmere/Quillmere.conf")), "[export]\nkeepDates=false\n"));
     // The date every note of tomboyNote() has: 2011-03-04T10:00:00.0000000+01:00.
     const qint64 noteDate = qint64(1299229200) * 1'000'000'000;
 
@@ -296,9 +297,9 @@ void CommandLineTest::export_failedWrite()
     // A folder in the way cannot be replaced by a file, even when overwriting.
     QVERIFY(QDir(destination.path()).mkdir(QStringLiteral("A.txt")));
 
-    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--existing=overwrite"),
-                               QStringLiteral("--source"), source.path(), QStringLiteral("--destination"),
-                               destination.path()});
+    const Run run
+        = quillmere({QStringLiteral("--export"), QStringLiteral("--existing=overwrite"), QStringLiteral("--source"),
+                     source.path(), QStringLiteral("--destination"), destination.path()});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.lines, (QList<QByteArrayList>{{"failed", "A", "Is a directory"}}));
     QVERIFY2(run.errors.contains("Error - could not write"), run.errors);

@@ -36,7 +36,8 @@ void TestEnglish::texts_data()
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QString>("shown");
     QTest::newRow("busy") << QByteArray(QT_TRANSLATE_NOOP("Quillmere", "Loading…")) << "Loading…";
-    QTest::newRow("hint") << QByteArray(QT_TRANSLATE_NOOP("Quillmere", "No notes match the filter.")) << "No notes match the filter.";
+    QTest::newRow("hint") << QByteArray(QT_TRANSLATE_NOOP("Quillmere", "No notes match the filter."))
+                          << "No notes match the filter.";
     QTest::newRow("header") << QByteArray(QT_TRANSLATE_NOOP("Quillmere", "Title")) << "Title";
 }
 

@@ -15,12 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -206,7 +206,9 @@ QString report(const char *how, const Statuses &statuses)
 // The entry itself, not what a link at it points to.
 struct stat entryStatus(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
         status.st_mode = 0;
     }
@@ -509,12 +511,11 @@ void TestExport::export_outcomes_data()
         << strings({"A", "B", "C"}) << strings({"A.txt", "C.txt"}) << strings({"skipAll"}) << strings({"A.txt"})
         << strings({"A.txt", "B.txt", "C.txt"}) << Statuses{skipped, success, skipped};
     QTest::newRow("overwrite all overwrites later existing files")
-        << strings({"A", "B", "C"}) << strings({"A.txt", "C.txt"}) << strings({"overrideAll"})
-        << strings({"A.txt"}) << strings({"A.txt", "B.txt", "C.txt"}) << Statuses{success, success, success};
+        << strings({"A", "B", "C"}) << strings({"A.txt", "C.txt"}) << strings({"overrideAll"}) << strings({"A.txt"})
+        << strings({"A.txt", "B.txt", "C.txt"}) << Statuses{success, success, success};
     QTest::newRow("abort at the second of four")
         << strings({"A", "B", "C", "D"}) << strings({"B.txt"}) << strings({"abort"}) << strings({"B.txt"})
-        << strings({"A.txt", "B.txt", "C.txt", "D.txt"})
-        << Statuses{success, QMNoteStatusAborted, selected, selected};
+        << strings({"A.txt", "B.txt", "C.txt", "D.txt"}) << Statuses{success, QMNoteStatusAborted, selected, selected};
     QTest::newRow("closing the window aborts")
         << strings({"A", "B"}) << strings({"A.txt"}) << strings({"close"}) << strings({"A.txt"})
         << strings({"A.txt", "B.txt"}) << Statuses{QMNoteStatusAborted, selected};
@@ -526,11 +527,10 @@ void TestExport::export_outcomes_data()
     QTest::newRow("empty title is (untitled)")
         << strings({""}) << none << none << none << strings({"(untitled).txt"}) << Statuses{success};
     QTest::newRow("empty titles meet an existing (untitled)")
-        << strings({"", ""}) << strings({"(untitled).txt"}) << strings({"skipThis"})
-        << strings({"(untitled).txt"}) << strings({"(untitled).txt", "(untitled) 1.txt"})
-        << Statuses{skipped, success};
-    QTest::newRow("dot names stay in the folder") << strings({".", ".."}) << none << none << none
-                                                  << strings({"..txt", "...txt"}) << Statuses{success, success};
+        << strings({"", ""}) << strings({"(untitled).txt"}) << strings({"skipThis"}) << strings({"(untitled).txt"})
+        << strings({"(untitled).txt", "(untitled) 1.txt"}) << Statuses{skipped, success};
+    QTest::newRow("dot names stay in the folder")
+        << strings({".", ".."}) << none << none << none << strings({"..txt", "...txt"}) << Statuses{success, success};
     QTest::newRow("path-like titles stay in the folder")
         << strings({"../x", "../../etc/passwd", "/", "///", "/abs"}) << none << none << none
         << strings({".._x.txt", ".._.._etc_passwd.txt", "_.txt", "___.txt", "_abs.txt"})
@@ -541,8 +541,8 @@ void TestExport::export_outcomes_data()
         << Statuses{success, success, success, success};
     // The second title came from the name fuzzer: a title read from bytes that hold a zero.
     QTest::newRow("zero characters become underscores")
-        << QStringList{QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("\x01") + QChar(0)
-                       + QStringLiteral("'I")}
+        << QStringList{QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+                       QStringLiteral("\x01") + QChar(0) + QStringLiteral("'I")}
         << none << none << none << QStringList{QStringLiteral("a_b.txt"), QStringLiteral("\x01_'I.txt")}
         << Statuses{success, success};
     QTest::newRow("names special elsewhere")
@@ -568,8 +568,8 @@ void TestExport::export_outcomes_data()
         << Statuses{success, success};
     QTest::newRow("shortened name already on disk is asked about")
         << QStringList{latin300} << QStringList{latin300.left(251) + QLatin1String(".txt")} << strings({"skipThis"})
-        << QStringList{latin300.left(251) + QLatin1String(".txt")} << QStringList{latin300.left(251) + QLatin1String(".txt")}
-        << Statuses{skipped};
+        << QStringList{latin300.left(251) + QLatin1String(".txt")}
+        << QStringList{latin300.left(251) + QLatin1String(".txt")} << Statuses{skipped};
 }
 
 void TestExport::export_outcomes()
@@ -648,8 +648,8 @@ void TestExport::export_writesExactlyTheNoteBytes()
 
     // Overwriting a longer file leaves none of its old bytes behind.
     QVERIFY(QFile::remove(m_destination + QStringLiteral("/Note.txt")));
-    QVERIFY(QFile::rename(
-        m_destination + QStringLiteral("/Longer old file.txt"), m_destination + QStringLiteral("/Note.txt")));
+    QVERIFY(QFile::rename(m_destination + QStringLiteral("/Longer old file.txt"),
+                          m_destination + QStringLiteral("/Note.txt")));
     m_delegate->bindingArray().objectAtIndex(0).setChecked(true);
     DialogAnswerer answerer({QStringLiteral("overwriteThis")});
     runExport();
@@ -667,16 +667,15 @@ void TestExport::export_secondRunStartsFresh()
         QCOMPARE(answerer.askedNames(), QStringList{QStringLiteral("A.txt")});
     }
     QCOMPARE(entries(m_destination),
-        (QStringList{QStringLiteral("A.txt"), QStringLiteral("B 1.txt"), QStringLiteral("B.txt")}));
+             (QStringList{QStringLiteral("A.txt"), QStringLiteral("B 1.txt"), QStringLiteral("B.txt")}));
 
     // Tick the written notes again: the run asks anew and numbers its names anew.
     m_delegate->bindingArray().objectAtIndex(1).setChecked(true);
     m_delegate->bindingArray().objectAtIndex(2).setChecked(true);
-    DialogAnswerer answerer(
-        {QStringLiteral("overwriteThis"), QStringLiteral("skipThis"), QStringLiteral("skipThis")});
+    DialogAnswerer answerer({QStringLiteral("overwriteThis"), QStringLiteral("skipThis"), QStringLiteral("skipThis")});
     runExport();
     QCOMPARE(answerer.askedNames(),
-        (QStringList{QStringLiteral("A.txt"), QStringLiteral("B.txt"), QStringLiteral("B 1.txt")}));
+             (QStringList{QStringLiteral("A.txt"), QStringLiteral("B.txt"), QStringLiteral("B 1.txt")}));
     QCOMPARE(readFile(m_destination + QStringLiteral("/A.txt")), noteText(0));
     QCOMPARE(m_delegate->arrayContent()[0].status(), QMNoteStatusSuccess);
     QCOMPARE(m_delegate->arrayContent()[1].status(), QMNoteStatusSkipped);
@@ -705,15 +704,18 @@ void TestExport::export_noFreeNumberedNameStopsTheRun()
     }
     QCOMPARE(QFile::encodeName(name).size() + 4, 254);
     QCOMPARE(items[87].status(), QMNoteStatusFailed);
-    QCOMPARE(items[87].statusInfo(), QStringLiteral("Failed: Item could not be written: no free file name for this title"));
+    QCOMPARE(items[87].statusInfo(),
+             QStringLiteral("Failed: Item could not be written: no free file name for this title"));
     QVERIFY(items[87].checked());
     for (std::size_t i = 88; i < items.size(); ++i) {
         QCOMPARE(items[i].status(), QMNoteStatusSelected);
         QVERIFY(items[i].checked());
     }
     QCOMPARE(entries(m_destination).size(), 87);
-    QCOMPARE(log.lines, QStringList{QStringLiteral("Error - could not get unique filename from title \"T\" - aborting")});
-    QCOMPARE(reportText(), QStringLiteral("Export stopped, no free file name: 87 written, 0 skipped, 1 failed, 5 not reached."));
+    QCOMPARE(log.lines,
+             QStringList{QStringLiteral("Error - could not get unique filename from title \"T\" - aborting")});
+    QCOMPARE(reportText(),
+             QStringLiteral("Export stopped, no free file name: 87 written, 0 skipped, 1 failed, 5 not reached."));
 }
 
 void TestExport::export_failedWrite_data()
@@ -744,7 +746,7 @@ void TestExport::export_failedWrite()
         return;
     }
     auto restorePermissions = qScopeGuard(
-        [this] {QFile::setPermissions(m_destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);});
+        [this] { QFile::setPermissions(m_destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
     const QString title = QStringLiteral("T");
     QString folder = m_destination;
     const QByteArray previous = "the user's own text";
@@ -818,7 +820,7 @@ void TestExport::export_fullDisk()
     const QString folder = m_destination + QStringLiteral("/small");
     QVERIFY(QDir().mkpath(folder));
     QProcess mount;
-    const QStringList arguments{QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+    const QStringList arguments{QStringLiteral("-t"),       QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                 QStringLiteral("size=64k"), QStringLiteral("tmpfs"), folder};
     mount.start(QStringLiteral("mount"), arguments);
     if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0) {
@@ -848,7 +850,8 @@ void TestExport::export_fullDisk()
     QCOMPARE(big.status(), QMNoteStatusFailed);
     QCOMPARE(big.statusInfo(), QStringLiteral("Failed: Item could not be written: No space left on device"));
     QVERIFY(big.checked());
-    QCOMPARE(log.lines, QStringList{QStringLiteral("Error - could not write \"%1\" - No space left on device").arg(path)});
+    QCOMPARE(log.lines,
+             QStringList{QStringLiteral("Error - could not write \"%1\" - No space left on device").arg(path)});
     if (replacing) {
         QCOMPARE(readFile(path), previous);
     }
@@ -869,16 +872,26 @@ void TestExport::export_unusualTargets_data()
     // Overwritten: a regular file with the note's text, with these permission bits (-1: a new file's).
     QTest::addColumn<int>("mode");
 
-    QTest::newRow("dangling link, overwritten") << "dangling link" << "overwriteThis" << -1;
-    QTest::newRow("dangling link, skipped") << "dangling link" << "skipThis" << -1;
-    QTest::newRow("link to a file outside, overwritten") << "outside link" << "overwriteThis" << -1;
-    QTest::newRow("link to a file outside, skipped") << "outside link" << "skipThis" << -1;
-    QTest::newRow("file swapped for a link while the dialog waits") << "swapped" << "overwriteThis" << -1;
-    QTest::newRow("named pipe, overwritten") << "fifo" << "overwriteThis" << -1;
-    QTest::newRow("named pipe, skipped") << "fifo" << "skipThis" << -1;
-    QTest::newRow("sparse 64 GiB file, never read") << "sparse" << "overwriteThis" << 0640;
-    QTest::newRow("link to /dev/zero, never read") << "zero link" << "overwriteThis" << -1;
-    QTest::newRow("plain file keeps its permissions") << "plain" << "overwriteThis" << 0604;
+    QTest::newRow("dangling link, overwritten") << "dangling link"
+                                                << "overwriteThis" << -1;
+    QTest::newRow("dangling link, skipped") << "dangling link"
+                                            << "skipThis" << -1;
+    QTest::newRow("link to a file outside, overwritten") << "outside link"
+                                                         << "overwriteThis" << -1;
+    QTest::newRow("link to a file outside, skipped") << "outside link"
+                                                     << "skipThis" << -1;
+    QTest::newRow("file swapped for a link while the dialog waits") << "swapped"
+                                                                    << "overwriteThis" << -1;
+    QTest::newRow("named pipe, overwritten") << "fifo"
+                                             << "overwriteThis" << -1;
+    QTest::newRow("named pipe, skipped") << "fifo"
+                                         << "skipThis" << -1;
+    QTest::newRow("sparse 64 GiB file, never read") << "sparse"
+                                                    << "overwriteThis" << 0640;
+    QTest::newRow("link to /dev/zero, never read") << "zero link"
+                                                   << "overwriteThis" << -1;
+    QTest::newRow("plain file keeps its permissions") << "plain"
+                                                      << "overwriteThis" << 0604;
 }
 
 void TestExport::export_unusualTargets()
@@ -957,7 +970,9 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
         // process there until the parent kills it.
         const rlimit limit{1 << 20, RLIM_INFINITY};
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_handler = atTheFileSizeLimit;
         QCOMPARE(::sigaction(SIGXFSZ, &action, nullptr), 0);
         QMNoteFileWriter writer(QFile::decodeName(folder));
@@ -978,7 +993,8 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(crashChildFolder), m_destination);
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("writer_killedHalfwayThroughAReplace_leavesTheOldFile")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("writer_killedHalfwayThroughAReplace_leavesTheOldFile")});
     QByteArray output;
     while (!output.contains(halfwayMark) && child.waitForReadyRead(60000)) {
         output += child.readAllStandardOutput();
@@ -991,7 +1007,8 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
     // Killed halfway: the old file whole, its permissions too, and the half-written temporary file.
     QCOMPARE(readFile(path), previous);
     QCOMPARE(permissions(path), mode_t(0640));
-    QStringList temporaries = entries(m_destination).filter(QRegularExpression(QStringLiteral("^\\.quillmere-partial-[0-9a-z]{12}$")));
+    QStringList temporaries
+        = entries(m_destination).filter(QRegularExpression(QStringLiteral("^\\.quillmere-partial-[0-9a-z]{12}$")));
     temporaries.removeOne(lookalike);
     QCOMPARE(temporaries.size(), 1);
     QCOMPARE(QFileInfo(m_destination + QLatin1Char('/') + temporaries[0]).size(), qint64(1 << 20));
@@ -1000,7 +1017,7 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
     setNotes({QStringLiteral("U")});
     runExport();
     QCOMPARE(entries(m_destination), (QStringList{lookalike, QStringLiteral(".quillmere-partial-mine.txt"),
-                                                   QStringLiteral("T.txt"), QStringLiteral("U.txt")}));
+                                                  QStringLiteral("T.txt"), QStringLiteral("U.txt")}));
     QCOMPARE(readFile(path), previous);
 }
 
@@ -1033,8 +1050,8 @@ void TestExport::exportAction_throughTheWindow()
     QVERIFY(cafe >= 0 && plan >= 0 && alone >= 0);
     auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
     for (const int row : {cafe, plan}) {
-        QVERIFY(table->model()->setData(
-            table->model()->index(row, QMNoteListModel::TitleColumn), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(table->model()->setData(table->model()->index(row, QMNoteListModel::TitleColumn), Qt::Checked,
+                                        Qt::CheckStateRole));
     }
 
     auto *label = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
@@ -1073,7 +1090,7 @@ void TestExport::exportAction_throughTheWindow()
     QCOMPARE(delegate->arrayContent()[std::size_t(plan)].status(), QMNoteStatusSuccess);
     QCOMPARE(delegate->arrayContent()[std::size_t(alone)].status(), QMNoteStatusNotSelected);
     QCOMPARE(table->model()->index(cafe, QMNoteListModel::TitleColumn).data(Qt::CheckStateRole).value<Qt::CheckState>(),
-        Qt::Unchecked);
+             Qt::Unchecked);
     QCOMPARE(label->text(), QStringLiteral("0 of 3 items selected"));
     QVERIFY(!exportButton->isEnabled());
     QVERIFY(hint->isHidden());
@@ -1185,8 +1202,7 @@ void TestExport::names_targetPathIsDirectlyInTheFolder_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QStringList>("paths");
-    QTest::newRow("root folder") << "/" << strings({"T", "T", "/"})
-                                 << strings({"/T.txt", "/T 1.txt", "/_.txt"});
+    QTest::newRow("root folder") << "/" << strings({"T", "T", "/"}) << strings({"/T.txt", "/T 1.txt", "/_.txt"});
     QTest::newRow("folder path ending in a slash")
         << "/home/u/out/" << strings({"a/b", ""}) << strings({"/home/u/out/a_b.txt", "/home/u/out/(untitled).txt"});
 }

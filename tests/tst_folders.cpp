@@ -39,7 +39,7 @@ public:
     QString translate(const char *context, const char *sourceText, const char *, int) const override
     {
         return qstrcmp(context, "Quillmere") == 0 ? QStringLiteral("«%1»").arg(QString::fromUtf8(sourceText))
-                                                   : QString();
+                                                  : QString();
     }
     bool isEmpty() const override { return false; }
 };
@@ -164,9 +164,8 @@ void TestFolders::licenseWindow_oneInstanceTextReadOnce()
 
     const QString license = resourceLicense();
     QVERIFY(license.startsWith(QStringLiteral("MIT License")));
-    const auto closeButton = [](QDialog *window) {
-        click(child<QDialogButtonBox>(window, "buttonBox")->button(QDialogButtonBox::Close));
-    };
+    const auto closeButton
+        = [](QDialog *window) { click(child<QDialogButtonBox>(window, "buttonBox")->button(QDialogButtonBox::Close)); };
     // As the window manager's close button does it: through the platform window.
     const auto windowCloseButton = [](QDialog *window) { window->windowHandle()->close(); };
 
@@ -205,10 +204,14 @@ void TestFolders::sourceChooser_reloadsOnlyForAnotherFolder_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("reloads");
 
-    QTest::newRow("the same folder") << "Documents" << "Documents" << false;
-    QTest::newRow("the same folder, with a trailing slash") << "Documents/" << "Documents" << false;
-    QTest::newRow("the same folder, by way of another") << "notes/../Documents" << "Documents" << false;
-    QTest::newRow("another folder") << "notes" << "notes" << true;
+    QTest::newRow("the same folder") << "Documents"
+                                     << "Documents" << false;
+    QTest::newRow("the same folder, with a trailing slash") << "Documents/"
+                                                            << "Documents" << false;
+    QTest::newRow("the same folder, by way of another") << "notes/../Documents"
+                                                        << "Documents" << false;
+    QTest::newRow("another folder") << "notes"
+                                    << "notes" << true;
 }
 
 void TestFolders::sourceChooser_reloadsOnlyForAnotherFolder()
@@ -220,9 +223,8 @@ void TestFolders::sourceChooser_reloadsOnlyForAnotherFolder()
     QVERIFY(writeFile(home(QStringLiteral("notes/a.note")), tomboyNote("Shopping", "milk")));
     QSignalSpy loading(delegate(), &QMAppDelegate::loadingChanged);
     ModalAnswers answers;
-    answers.then<QFileDialog>([this, typed](QFileDialog *panel) {
-        chooseFolder(panel, m_home->path() + u'/' + typed);
-    });
+    answers.then<QFileDialog>(
+        [this, typed](QFileDialog *panel) { chooseFolder(panel, m_home->path() + u'/' + typed); });
     QTest::mouseClick(pathControl("sourcePath"), Qt::LeftButton);
     VERIFY_ALL_ANSWERED(answers);
     // The click led straight to the chooser: no menu is left over.
@@ -332,7 +334,7 @@ void TestFolders::chooser_titleNewFolderButtonAndLogLine()
     // The button works where it is offered.
     const QStringList folders = QDir(start).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(folders.size(), offersNewFolder ? 1 : 0);
-    QCOMPARE(m_log->lines, QStringList {QStringLiteral("willDisplayOpenPanel")});
+    QCOMPARE(m_log->lines, QStringList{QStringLiteral("willDisplayOpenPanel")});
 }
 
 void TestFolders::missingFolder_alertYesCreatesItWithParentsNoCreatesNothing_data()
@@ -374,7 +376,7 @@ void TestFolders::missingFolder_alertYesCreatesItWithParentsNoCreatesNothing()
 
     QCOMPARE(seen.alert.text, QStringLiteral("Selected path does not exist"));
     QCOMPARE(seen.alert.informativeText, QStringLiteral("Path \"%1\" does not exist. Create it?").arg(missing));
-    QCOMPARE(seen.alert.buttons, (QStringList {QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(seen.alert.buttons, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
     QCOMPARE(QFileInfo(missing).isDir(), yes);
     QCOMPARE(QFileInfo::exists(home(QStringLiteral("a"))), yes);
     if (yes) {
@@ -394,8 +396,7 @@ void TestFolders::texts_translatedExceptTheAlertAnswers()
         QString title;
     } seen;
     ModalAnswers answers;
-    answers
-        .then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("No"), &seen.alert); })
+    answers.then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("No"), &seen.alert); })
         .then<QFileDialog>([&seen](QFileDialog *panel) {
             seen.title = panel->windowTitle();
             cancel(panel);
@@ -407,8 +408,8 @@ void TestFolders::texts_translatedExceptTheAlertAnswers()
 
     QCOMPARE(seen.alert.text, QStringLiteral("«Selected path does not exist»"));
     QCOMPARE(seen.alert.informativeText, QStringLiteral("«Path \"%1\" does not exist. Create it?»")
-                                       .arg(home(QStringLiteral("Documents/Quillmere"))));
-    QCOMPARE(seen.alert.buttons, (QStringList {QStringLiteral("No"), QStringLiteral("Yes")}));
+                                             .arg(home(QStringLiteral("Documents/Quillmere"))));
+    QCOMPARE(seen.alert.buttons, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
     QCOMPARE(seen.title, QStringLiteral("«Please select destination path»"));
 }
 
@@ -432,13 +433,15 @@ void TestFolders::popUpMenu_keepsAndRunsOnlyTheFirstEntry()
 {
     QMenu menu;
     QStringList run;
-    QPointer<QAction> first = menu.addAction(QStringLiteral("Choose…"), [&run] { run.append(QStringLiteral("first")); });
-    QPointer<QAction> second = menu.addAction(QStringLiteral("Documents"), [&run] { run.append(QStringLiteral("second")); });
+    QPointer<QAction> first
+        = menu.addAction(QStringLiteral("Choose…"), [&run] { run.append(QStringLiteral("first")); });
+    QPointer<QAction> second
+        = menu.addAction(QStringLiteral("Documents"), [&run] { run.append(QStringLiteral("second")); });
     menu.addSeparator();
     delegate()->pathControlWillPopUpMenu(pathControl("destinationPath"), &menu);
 
-    QCOMPARE(menu.actions(), QList<QAction *> {first.data()});
-    QCOMPARE(run, QStringList {QStringLiteral("first")});
+    QCOMPARE(menu.actions(), QList<QAction *>{first.data()});
+    QCOMPARE(run, QStringList{QStringLiteral("first")});
     QVERIFY(second);
 }
 

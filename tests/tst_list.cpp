@@ -30,15 +30,13 @@ struct Note
 
 // The notes of most tests.
 const QList<Note> notes{
-    {"Äpfel", QStringLiteral("Obst"), "Öl"},
-    {"apple", QString(), ""},
-    {"Zebra", QStringLiteral("tiere"), "Zoo 10"},
-    {"note 2", QStringLiteral("Archiv 10"), "Zoo 2"},
+    {"Äpfel", QStringLiteral("Obst"), "Öl"},           {"apple", QString(), ""},
+    {"Zebra", QStringLiteral("tiere"), "Zoo 10"},      {"note 2", QStringLiteral("Archiv 10"), "Zoo 2"},
     {"note 10", QStringLiteral("Archiv 2"), "Garten"},
 };
 
-const QString standardHint =
-    QStringLiteral("Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
+const QString standardHint
+    = QStringLiteral("Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
 
 } // namespace
 
@@ -415,14 +413,20 @@ void TestList::folding_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folded");
-    QTest::newRow("ASCII") << "Note 10" << "note 10";
-    QTest::newRow("umlaut") << "Äpfel" << "apfel";
+    QTest::newRow("ASCII") << "Note 10"
+                           << "note 10";
+    QTest::newRow("umlaut") << "Äpfel"
+                            << "apfel";
     QTest::newRow("decomposed umlaut") << QString::fromUtf8("A\u0308pfel") << "apfel";
-    QTest::newRow("accents") << "ÉCOLE Crème brûlée" << "ecole creme brulee";
-    QTest::newRow("ligature") << "ﬁle" << "file";
+    QTest::newRow("accents") << "ÉCOLE Crème brûlée"
+                             << "ecole creme brulee";
+    QTest::newRow("ligature") << "ﬁle"
+                              << "file";
     QTest::newRow("outside the BMP") << QString::fromUtf8("\U0001D400\U0001F600") << QString::fromUtf8("a\U0001F600");
-    QTest::newRow("Cyrillic") << "Идея" << "идея";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("Cyrillic") << "Идея"
+                              << "идея";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestList::folding()

@@ -104,16 +104,15 @@ QByteArray savedNote(const QByteArray &lastChange, const QByteArray &tags)
 // Nanoseconds since 1970 of a moment given in UTC.
 qint64 utcNanoseconds(int year, int month, int day, int hour, int minute, int second, qint64 nanoseconds)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC).toSecsSinceEpoch()
-        * 1'000'000'000 + nanoseconds;
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC).toSecsSinceEpoch() * 1'000'000'000
+         + nanoseconds;
 }
 
 // Characters that would break a log line, or reach the terminal as codes.
 bool holdsControlCharacter(const QString &line)
 {
-    return std::any_of(line.cbegin(), line.cend(), [](QChar c) {
-        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
-    });
+    return std::any_of(line.cbegin(), line.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); });
 }
 
 } // namespace
@@ -252,11 +251,16 @@ void TestNotes::setStatus_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("image");
     QTest::newRow("not selected") << QMNoteStatus(0) << notSelectedText << "unselected.png";
-    QTest::newRow("selected") << QMNoteStatus(1) << "Selected: Will be export on next export" << "selected.png";
-    QTest::newRow("skipped") << QMNoteStatus(2) << "Skipped: Item has been skipped" << "skipped.png";
-    QTest::newRow("success") << QMNoteStatus(3) << "Success: Item has been successfully exported" << "success.png";
-    QTest::newRow("aborted") << QMNoteStatus(4) << "Abort: Export aborted by user" << "aborted.png";
-    QTest::newRow("failed") << QMNoteStatus(5) << "Failed: Item could not be written" << "failed.png";
+    QTest::newRow("selected") << QMNoteStatus(1) << "Selected: Will be export on next export"
+                              << "selected.png";
+    QTest::newRow("skipped") << QMNoteStatus(2) << "Skipped: Item has been skipped"
+                             << "skipped.png";
+    QTest::newRow("success") << QMNoteStatus(3) << "Success: Item has been successfully exported"
+                             << "success.png";
+    QTest::newRow("aborted") << QMNoteStatus(4) << "Abort: Export aborted by user"
+                             << "aborted.png";
+    QTest::newRow("failed") << QMNoteStatus(5) << "Failed: Item could not be written"
+                            << "failed.png";
     QTest::newRow("unknown value") << QMNoteStatus(7) << notSelectedText << "unselected.png";
     QTest::newRow("largest value") << QMNoteStatus(~quint64(0)) << notSelectedText << "unselected.png";
 }
@@ -305,16 +309,16 @@ void TestNotes::reader_data()
     QTest::newRow("white space between marks is kept")
         << QByteArray("<note><title>T</title><text><bold>a</bold> <italic>b</italic>\n<bold>c</bold></text></note>")
         << "T" << QByteArray("a b\nc");
-    QTest::newRow("empty title is a title") << QByteArray("<note><title></title><text>x</text></note>") << ""
-                                            << QByteArray("x");
+    QTest::newRow("empty title is a title")
+        << QByteArray("<note><title></title><text>x</text></note>") << "" << QByteArray("x");
     QTest::newRow("entities and CDATA")
         << QByteArray("<note><title>A &amp; B &#x263A;</title><text>&lt;x&gt; <![CDATA[<raw> & ]]>&quot;</text></note>")
         << "A & B ☺" << QByteArray("<x> <raw> & \"");
     QTest::newRow("character references beyond the BMP")
-        << QByteArray("<note><title>&#128221;&#x1F4DD;&#x0041;</title><text>&#x10FFFF;</text></note>")
-        << "📝📝A" << QByteArray("\xF4\x8F\xBF\xBF");
-    QTest::newRow("reference to U+FFFD is a character") << QByteArray("<note><title>&#xFFFD;</title><text/></note>")
-                                                       << "\uFFFD" << QByteArray();
+        << QByteArray("<note><title>&#128221;&#x1F4DD;&#x0041;</title><text>&#x10FFFF;</text></note>") << "📝📝A"
+        << QByteArray("\xF4\x8F\xBF\xBF");
+    QTest::newRow("reference to U+FFFD is a character")
+        << QByteArray("<note><title>&#xFFFD;</title><text/></note>") << "\uFFFD" << QByteArray();
     QTest::newRow("internal entity expanded")
         << QByteArray("<!DOCTYPE note [<!ENTITY who \"W&#246;rld\"><!ENTITY greeting \"Hello &who;\">]>"
                       "<note><title>&greeting;!</title><text>&who;</text></note>")
@@ -340,15 +344,14 @@ void TestNotes::reader_data()
         << QByteArray("&#0;&amp;");
     QTest::newRow("non-ASCII UTF-8") << tomboyNote("Überblick 日本語", "café\tnaïve 📝") << "Überblick 日本語"
                                      << QByteArray("café\tnaïve 📝");
-    QTest::newRow("UTF-8 with byte-order mark") << "\xEF\xBB\xBF" + tomboyNote("Été", "ü") << "Été"
-                                                << QByteArray("ü");
+    QTest::newRow("UTF-8 with byte-order mark") << "\xEF\xBB\xBF" + tomboyNote("Été", "ü") << "Été" << QByteArray("ü");
     QTest::newRow("UTF-16 little-endian")
         << utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><note><title>Ωmega</title>"
                                 "<text>日本</text></note>"),
                  false)
         << "Ωmega" << QByteArray("日本");
-    QTest::newRow("UTF-16 big-endian")
-        << utf16(QStringLiteral("<note><title>Ωmega</title><text>x</text></note>"), true) << "Ωmega" << QByteArray("x");
+    QTest::newRow("UTF-16 big-endian") << utf16(QStringLiteral("<note><title>Ωmega</title><text>x</text></note>"), true)
+                                       << "Ωmega" << QByteArray("x");
     QTest::newRow("UTF-16 little-endian without byte-order mark")
         << utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><note><title>Ωmega</title>"
                                 "<text>x</text></note>"),
@@ -373,8 +376,7 @@ void TestNotes::reader_data()
     QTest::newRow("title, text, text: first text")
         << QByteArray("<note><title>T</title><text>first</text><text>second</text></note>") << "T"
         << QByteArray("first");
-    QTest::newRow("mis-cased names") << QByteArray("<note><Title>T</Title><TEXT>x</TEXT></note>") << error
-                                     << errorText;
+    QTest::newRow("mis-cased names") << QByteArray("<note><Title>T</Title><TEXT>x</TEXT></note>") << error << errorText;
     QTest::newRow("prefixed title") << QByteArray("<note xmlns:t=\"urn:t\"><t:title>T</t:title><text>x</text></note>")
                                     << error << QByteArray("x");
     QTest::newRow("title nested too deep")
@@ -447,25 +449,25 @@ void TestNotes::reader_notebookAndLastChange_data()
     // The forms the note programs write.
     QTest::newRow("Tomboy: seven digits, offset west") << savedNote("2011-09-05T16:48:41.0216110-04:00", inTest)
                                                        << "test" << at(2011, 9, 5, 20, 48, 41, 21611000) << "T";
-    QTest::newRow("Tomboy: seven digits, offset east") << savedNote("2008-10-21T22:03:15.4218750+05:00", {}) << ""
-                                                       << at(2008, 10, 21, 17, 3, 15, 421875000) << "T";
-    QTest::newRow("tomboy-ng: seven digits, offset zero") << savedNote("2021-07-20T17:51:10.2211944+00:00", {}) << ""
-                                                          << at(2021, 7, 20, 17, 51, 10, 221194400) << "T";
-    QTest::newRow("Gnote: six digits, Z") << savedNote("2021-03-04T12:34:56.123456Z", inTest) << "test"
-                                          << at(2021, 3, 4, 12, 34, 56, 123456000) << "T";
-    QTest::newRow("Tomdroid: three digits, Z") << savedNote("2011-03-20T21:30:44.000Z", {}) << ""
-                                               << at(2011, 3, 20, 21, 30, 44, 0) << "T";
-    QTest::newRow("no fraction") << savedNote("2011-09-05T16:48:41-04:00", {}) << ""
-                                 << at(2011, 9, 5, 20, 48, 41, 0) << "T";
-    QTest::newRow("offset without colon") << savedNote("2011-09-05T16:48:41.5+0530", {}) << ""
-                                          << at(2011, 9, 5, 11, 18, 41, 500000000) << "T";
-    QTest::newRow("digits past nanoseconds dropped") << savedNote("2011-09-05T16:48:41.12345678999Z", {}) << ""
-                                                     << at(2011, 9, 5, 16, 48, 41, 123456789) << "T";
+    QTest::newRow("Tomboy: seven digits, offset east")
+        << savedNote("2008-10-21T22:03:15.4218750+05:00", {}) << "" << at(2008, 10, 21, 17, 3, 15, 421875000) << "T";
+    QTest::newRow("tomboy-ng: seven digits, offset zero")
+        << savedNote("2021-07-20T17:51:10.2211944+00:00", {}) << "" << at(2021, 7, 20, 17, 51, 10, 221194400) << "T";
+    QTest::newRow("Gnote: six digits, Z")
+        << savedNote("2021-03-04T12:34:56.123456Z", inTest) << "test" << at(2021, 3, 4, 12, 34, 56, 123456000) << "T";
+    QTest::newRow("Tomdroid: three digits, Z")
+        << savedNote("2011-03-20T21:30:44.000Z", {}) << "" << at(2011, 3, 20, 21, 30, 44, 0) << "T";
+    QTest::newRow("no fraction") << savedNote("2011-09-05T16:48:41-04:00", {}) << "" << at(2011, 9, 5, 20, 48, 41, 0)
+                                 << "T";
+    QTest::newRow("offset without colon")
+        << savedNote("2011-09-05T16:48:41.5+0530", {}) << "" << at(2011, 9, 5, 11, 18, 41, 500000000) << "T";
+    QTest::newRow("digits past nanoseconds dropped")
+        << savedNote("2011-09-05T16:48:41.12345678999Z", {}) << "" << at(2011, 9, 5, 16, 48, 41, 123456789) << "T";
     QTest::newRow("before 1970") << savedNote("1969-12-31T23:59:59.25Z", {}) << "" << QVariant(qint64(-750000000))
                                  << "T";
     // Read in the zone the test sets: two hours east of UTC.
-    QTest::newRow("without offset: local time") << savedNote("2011-09-05T16:48:41.5", {}) << ""
-                                                << at(2011, 9, 5, 14, 48, 41, 500000000) << "T";
+    QTest::newRow("without offset: local time")
+        << savedNote("2011-09-05T16:48:41.5", {}) << "" << at(2011, 9, 5, 14, 48, 41, 500000000) << "T";
     QTest::newRow("white space around") << savedNote("\n    2011-03-20T21:30:44.000Z\n  ", {}) << ""
                                         << at(2011, 3, 20, 21, 30, 44, 0) << "T";
     QTest::newRow("the later of two")
@@ -499,8 +501,8 @@ void TestNotes::reader_notebookAndLastChange_data()
                                      << none << "T";
     QTest::newRow("two notebooks: the first")
         << savedNote({}, "<tag>system:notebook:one</tag><tag>system:notebook:two</tag>") << "one" << none << "T";
-    QTest::newRow("prefix alone: a notebook without a name") << savedNote({}, "<tag>system:notebook:</tag>") << ""
-                                                             << none << "T";
+    QTest::newRow("prefix alone: a notebook without a name")
+        << savedNote({}, "<tag>system:notebook:</tag>") << "" << none << "T";
     QTest::newRow("mis-cased prefix") << savedNote({}, "<tag>System:Notebook:x</tag>") << "" << none << "T";
     QTest::newRow("tag outside tags")
         << QByteArray("<note><title>T</title><text>x</text><tag>system:notebook:x</tag></note>") << "" << none << "T";
@@ -520,8 +522,8 @@ void TestNotes::reader_notebookAndLastChange_data()
                       "</last-change-date></note>")
         << "N" << at(2011, 3, 20, 21, 30, 44, 0) << "two";
     QTest::newRow("named title and text give no notebook")
-        << QByteArray("<note><title>system:notebook:x</title><text>2011-03-20T21:30:44Z</text></note>") << ""
-        << none << "system:notebook:x";
+        << QByteArray("<note><title>system:notebook:x</title><text>2011-03-20T21:30:44Z</text></note>") << "" << none
+        << "system:notebook:x";
     QTest::newRow("not well-formed: nothing")
         << QByteArray("<note><title>T</title><text>x</text><tags><tag>system:notebook:N</tag></tags>"
                       "<last-change-date>2011-03-20T21:30:44Z</last-change-date></note><note/>")
@@ -562,18 +564,17 @@ void TestNotes::reader_logsOneLineNamingFileTitleAndText()
 {
     LogCapture log;
     read("<note><title>one</title><title>50% off</title><text>x</text></note>", QStringLiteral("sale %d.note"));
-    QCOMPARE(log.lines,
-             QStringList{QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly "
-                                        "(\"50% off\"/\"(ERROR)\")- ignored")
-                             .arg(m_dir->filePath(QStringLiteral("sale %d.note")))});
+    QCOMPARE(log.lines, QStringList{QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly "
+                                                   "(\"50% off\"/\"(ERROR)\")- ignored")
+                                        .arg(m_dir->filePath(QStringLiteral("sale %d.note")))});
 }
 
 void TestNotes::reader_readsFilesWithAwkwardNamesAndInSubfolders()
 {
     LogCapture log;
-    for (const QString &name : {QStringLiteral("with space.note"), QStringLiteral("hash#.note"),
-                                QStringLiteral("100%.note"), QStringLiteral("Ünïcødé ☃.note"),
-                                QStringLiteral("Backup/sub dir/deep.note")}) {
+    for (const QString &name :
+         {QStringLiteral("with space.note"), QStringLiteral("hash#.note"), QStringLiteral("100%.note"),
+          QStringLiteral("Ünïcødé ☃.note"), QStringLiteral("Backup/sub dir/deep.note")}) {
         const QMNote note = read(tomboyNote(name.toUtf8(), "x"), name);
         QCOMPARE(note.title(), name);
         QCOMPARE(note.relativePath(), name.toUtf8());
@@ -602,9 +603,9 @@ void TestNotes::reader_hostileDocumentsReadNothingElse_data()
     QTest::newRow("deep nesting") << "<note><title>T</title><text>" + QByteArray("<b>").repeated(200000) + "x"
                                          + QByteArray("</b>").repeated(200000) + "</text></note>";
     // One entity of 100 KB used a thousand times: a hundred megabytes from a file of a hundred kilobytes.
-    QTest::newRow("quadratic blow-up")
-        << "<!DOCTYPE note [<!ENTITY a \"" + QByteArray(100000, 'a') + "\">]><note><title>T</title><text>"
-               + QByteArray("&a;").repeated(1000) + "</text></note>";
+    QTest::newRow("quadratic blow-up") << "<!DOCTYPE note [<!ENTITY a \"" + QByteArray(100000, 'a')
+                                              + "\">]><note><title>T</title><text>" + QByteArray("&a;").repeated(1000)
+                                              + "</text></note>";
 }
 
 void TestNotes::reader_hostileDocumentsReadNothingElse()
@@ -734,7 +735,8 @@ void TestNotes::reader_utf8ShortSequencesAsXmlJudgesThem()
             const bool valid = isXmlText(sequence);
             if (QMNoteFileParser::parse(tomboyNote("T", padding + sequence)).text.has_value() != valid) {
                 QFAIL(qPrintable(QStringLiteral("sequence %1, %2 before the boundary")
-                                     .arg(QString::fromLatin1(sequence.toHex(' '))).arg(before)));
+                                     .arg(QString::fromLatin1(sequence.toHex(' ')))
+                                     .arg(before)));
             }
         }
     }
@@ -793,15 +795,17 @@ void TestNotes::reader_notWellFormedGivesNoDocument_data()
     QTest::newRow("CDATA outside the root") << "<![CDATA[a]]>" + note("T", "x");
     QTest::newRow("name starting with a digit") << note("T", "<1b>x</1b>");
     QTest::newRow("name starting with a dot") << note("T", "<.b>x</.b>");
-    QTest::newRow("raw control character") << note("a\x01" "b", "x");
+    QTest::newRow("raw control character") << note("a\x01"
+                                                   "b",
+                                                   "x");
     QTest::newRow("raw escape character") << note("T", "\x1b[2J");
     QTest::newRow("control character as a reference") << note("&#1;", "x");
     QTest::newRow("escape character as a reference") << note("T", "&#27;[2J");
     QTest::newRow("internal subset never closed") << "<!DOCTYPE note [<!ENTITY a \"b\">" + note("T", "x");
     QTest::newRow("broken declaration in the internal subset") << "<!DOCTYPE note [<!ENTITY a>]>" + note("T", "x");
     QTest::newRow("stray text in the internal subset") << "<!DOCTYPE note [ junk ]>" + note("T", "x");
-    QTest::newRow("markup in an entity's text that does not nest") << "<!DOCTYPE note [<!ENTITY a \"<b>\">]>"
-                                                                      + note("T", "&a;");
+    QTest::newRow("markup in an entity's text that does not nest")
+        << "<!DOCTYPE note [<!ENTITY a \"<b>\">]>" + note("T", "&a;");
     QTest::newRow("unclosed root") << QByteArray("<note><title>T</title><text>x</text>");
     QTest::newRow("encoding unknown to the reader")
         << "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + note("Caf\xe9", "x");
@@ -874,12 +878,16 @@ void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("folder") << "folder" << " (the file is a folder)";
-    QTest::newRow("named pipe") << "fifo" << " (the file is a named pipe)";
-    QTest::newRow("link to /dev/zero") << "/dev/zero" << " (the file is a device)";
+    QTest::newRow("folder") << "folder"
+                            << " (the file is a folder)";
+    QTest::newRow("named pipe") << "fifo"
+                                << " (the file is a named pipe)";
+    QTest::newRow("link to /dev/zero") << "/dev/zero"
+                                       << " (the file is a device)";
     // A regular file whose size the system gives as 0, and whose reading would never end; the
     // parser refuses its first bytes.
-    QTest::newRow("link to /proc/self/pagemap") << "/proc/self/pagemap" << "";
+    QTest::newRow("link to /proc/self/pagemap") << "/proc/self/pagemap"
+                                                << "";
     QTest::newRow("sparse 64 GiB file") << "sparse:68719476736"
                                         << " (the file is larger than 256 MiB (68719476736 bytes))";
     QTest::newRow("one byte past the ceiling") << "sparse:268435457"
@@ -887,8 +895,10 @@ void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason_data()
     QTest::newRow("largest size there is") << "sparse:9223372036854775807"
                                            << " (the file is larger than 256 MiB (9223372036854775807 bytes))";
     // Read, as all files up to the ceiling are; its zero bytes are no XML.
-    QTest::newRow("exactly the ceiling") << "sparse:268435456" << "";
-    QTest::newRow("missing file") << "missing" << " (the file cannot be opened: No such file or directory)";
+    QTest::newRow("exactly the ceiling") << "sparse:268435456"
+                                         << "";
+    QTest::newRow("missing file") << "missing"
+                                  << " (the file cannot be opened: No such file or directory)";
     QTest::newRow("dangling link") << "/nonexistent/target"
                                    << " (the file cannot be opened: No such file or directory)";
     QTest::newRow("missing folder") << "in-missing-folder"
@@ -926,10 +936,9 @@ void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
     QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
     QCOMPARE(note.note(), QByteArray("(ERROR)"));
     QCOMPARE(note.relativePath(), name);
-    QCOMPARE(log.lines,
-             QStringList{QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly "
-                                        "(\"(ERROR)\"/\"(ERROR)\")- ignored%2")
-                             .arg(m_dir->filePath(QString::fromUtf8(name)), reason)});
+    QCOMPARE(log.lines, QStringList{QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly "
+                                                   "(\"(ERROR)\"/\"(ERROR)\")- ignored%2")
+                                        .arg(m_dir->filePath(QString::fromUtf8(name)), reason)});
 #else
     QSKIP("named pipes, devices and sparse files are a Unix test");
 #endif
@@ -1079,9 +1088,9 @@ void TestNotes::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
 
     // These, in the order the file system lists each folder in, a folder's contents right after
     // its entry.
-    const QStringList notes = {QStringLiteral("a.note"), QStringLiteral("sub/c.note"),
-                               QStringLiteral("sub/deeper/still/d.note"), QStringLiteral(".hidden/e.note"),
-                               QStringLiteral("folder.note")};
+    const QStringList notes
+        = {QStringLiteral("a.note"), QStringLiteral("sub/c.note"), QStringLiteral("sub/deeper/still/d.note"),
+           QStringLiteral(".hidden/e.note"), QStringLiteral("folder.note")};
     QStringList expected;
     const std::function<void(const QString &)> walk = [&](const QString &prefix) {
         QDirIterator it(m_dir->filePath(prefix), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -1278,9 +1287,8 @@ void TestNotes::scan_deepTreeUnderALowDescriptorLimit()
     expected.sort();
     QCOMPARE(titles, expected);
     QVERIFY(log.lines.isEmpty());
-    const auto deepest = std::find_if(items.cbegin(), items.cend(), [](const QMNote &note) {
-        return note.title() == QStringLiteral("level 1999");
-    });
+    const auto deepest = std::find_if(items.cbegin(), items.cend(),
+                                      [](const QMNote &note) { return note.title() == QStringLiteral("level 1999"); });
     QVERIFY(deepest != items.cend());
     QCOMPARE(deepest->relativePath().size(), (level.size() + 1) * (depth - 1) + qsizetype(sizeof("deep/n.note")) - 1);
 #else
@@ -1327,7 +1335,8 @@ void TestNotes::loader_givesWhatReadingOneByOneGives()
     } else if (fixture == QStringLiteral("large first")) {
         note(QStringLiteral("large.note"), tomboyNote("Large", QByteArray(8 << 20, 'x')));
         for (int i = 0; i < 200; ++i) {
-            note(QStringLiteral("small-%1.note").arg(i), i % 9 == 0 ? "<note>" : tomboyNote("S" + QByteArray::number(i), "s"));
+            note(QStringLiteral("small-%1.note").arg(i),
+                 i % 9 == 0 ? "<note>" : tomboyNote("S" + QByteArray::number(i), "s"));
         }
     } else {
         for (int i = 0; i < 2000; ++i) {

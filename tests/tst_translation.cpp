@@ -32,7 +32,8 @@ QDir dataHome()
 
 QString destination()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Quillmere"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("Quillmere"));
 }
 
 // The letter that Alt and the letter reach, lower case; none without a single "&".
@@ -172,46 +173,67 @@ void TestTranslation::windowTexts_data()
     QTest::addColumn<QByteArray>("property");
     QTest::addColumn<QString>("german");
 
-    QTest::newRow("File menu") << "main" << "fileMenu" << QByteArray("title") << "&Datei";
-    QTest::newRow("Open") << "main" << "actionOpen" << QByteArray("text") << "&Quellordner öffnen…";
-    QTest::newRow("Keep dates") << "main" << "actionKeepDates" << QByteArray("text")
-                                << "&Datum der Notizen beibehalten";
-    QTest::newRow("Quit") << "main" << "actionQuit" << QByteArray("text") << "&Beenden";
-    QTest::newRow("Help menu") << "main" << "helpMenu" << QByteArray("title") << "&Hilfe";
-    QTest::newRow("License") << "main" << "actionLicense" << QByteArray("text") << "&Lizenz";
-    QTest::newRow("source label") << "main" << "sourceLabel" << QByteArray("text") << "&Quellordner:";
-    QTest::newRow("destination label") << "main" << "destinationLabel" << QByteArray("text") << "&Zielordner:";
-    QTest::newRow("check all") << "main" << "checkAllSwitch" << QByteArray("text") << "&Alle auswählen";
-    QTest::newRow("check all, for screen readers")
-        << "main" << "checkAllSwitch" << QByteArray("accessibleDescription")
-        << "Kreuzt alle Notizen an oder entfernt alle Häkchen";
-    QTest::newRow("Export") << "main" << "exportButton" << QByteArray("text") << "&Exportieren";
-    QTest::newRow("hint") << "main" << "emptyHint" << QByteArray("text")
+    QTest::newRow("File menu") << "main"
+                               << "fileMenu" << QByteArray("title") << "&Datei";
+    QTest::newRow("Open") << "main"
+                          << "actionOpen" << QByteArray("text") << "&Quellordner öffnen…";
+    QTest::newRow("Keep dates") << "main"
+                                << "actionKeepDates" << QByteArray("text") << "&Datum der Notizen beibehalten";
+    QTest::newRow("Quit") << "main"
+                          << "actionQuit" << QByteArray("text") << "&Beenden";
+    QTest::newRow("Help menu") << "main"
+                               << "helpMenu" << QByteArray("title") << "&Hilfe";
+    QTest::newRow("License") << "main"
+                             << "actionLicense" << QByteArray("text") << "&Lizenz";
+    QTest::newRow("source label") << "main"
+                                  << "sourceLabel" << QByteArray("text") << "&Quellordner:";
+    QTest::newRow("destination label") << "main"
+                                       << "destinationLabel" << QByteArray("text") << "&Zielordner:";
+    QTest::newRow("check all") << "main"
+                               << "checkAllSwitch" << QByteArray("text") << "&Alle auswählen";
+    QTest::newRow("check all, for screen readers") << "main"
+                                                   << "checkAllSwitch" << QByteArray("accessibleDescription")
+                                                   << "Kreuzt alle Notizen an oder entfernt alle Häkchen";
+    QTest::newRow("Export") << "main"
+                            << "exportButton" << QByteArray("text") << "&Exportieren";
+    QTest::newRow("hint") << "main"
+                          << "emptyHint" << QByteArray("text")
                           << "Kreuzen Sie die Notizen an, die Sie exportieren möchten, oder mit „Alle auswählen“ "
                              "alle auf einmal. Klicken Sie dann auf „Exportieren“.";
-    QTest::newRow("table, for screen readers") << "main" << "tableView" << QByteArray("accessibleName") << "Notizen";
-    QTest::newRow("filter") << "main" << "filterField" << QByteArray("placeholderText")
+    QTest::newRow("table, for screen readers") << "main"
+                                               << "tableView" << QByteArray("accessibleName") << "Notizen";
+    QTest::newRow("filter") << "main"
+                            << "filterField" << QByteArray("placeholderText")
                             << "Nach Titel, Ordner oder Notizbuch filtern";
     QTest::newRow("filter, for screen readers")
-        << "main" << "filterField" << QByteArray("accessibleDescription")
+        << "main"
+        << "filterField" << QByteArray("accessibleDescription")
         << "Zeigt nur die Notizen, deren Titel, Ordner oder Notizbuch den Text enthält; Esc leert das Feld";
 
-    QTest::newRow("dialog title") << "fileExists" << "FileExistsAlert" << QByteArray("windowTitle")
-                                  << "Datei existiert bereits";
+    QTest::newRow("dialog title") << "fileExists"
+                                  << "FileExistsAlert" << QByteArray("windowTitle") << "Datei existiert bereits";
     QTest::newRow("dialog message")
-        << "fileExists" << "messageLabel" << QByteArray("text")
+        << "fileExists"
+        << "messageLabel" << QByteArray("text")
         << "Im Zielordner gibt es schon eine Datei mit diesem Namen. Soll sie mit dem Text der Notiz überschrieben "
            "werden, oder soll sie erhalten bleiben und die Notiz übersprungen werden?";
-    QTest::newRow("dialog file label") << "fileExists" << "baseFilenameLabel" << QByteArray("text") << "&Datei:";
-    QTest::newRow("dialog folder label") << "fileExists" << "filePathLabel" << QByteArray("text") << "&Ordner:";
-    QTest::newRow("Skip") << "fileExists" << "skipThisButton" << QByteArray("text") << "Übe&rspringen";
-    QTest::newRow("Skip All") << "fileExists" << "skipAllButton" << QByteArray("text") << "A&lle überspringen";
-    QTest::newRow("Overwrite") << "fileExists" << "overwriteThisButton" << QByteArray("text") << "Über&schreiben";
-    QTest::newRow("Overwrite All") << "fileExists" << "overrideAllButton" << QByteArray("text")
-                                   << "Alle ü&berschreiben";
-    QTest::newRow("Abort") << "fileExists" << "abortButton" << QByteArray("text") << "&Abbrechen";
-    QTest::newRow("Abort, for screen readers") << "fileExists" << "abortButton" << QByteArray("accessibleDescription")
-                                               << "Beendet den Export bei dieser Notiz (Esc)";
+    QTest::newRow("dialog file label") << "fileExists"
+                                       << "baseFilenameLabel" << QByteArray("text") << "&Datei:";
+    QTest::newRow("dialog folder label") << "fileExists"
+                                         << "filePathLabel" << QByteArray("text") << "&Ordner:";
+    QTest::newRow("Skip") << "fileExists"
+                          << "skipThisButton" << QByteArray("text") << "Übe&rspringen";
+    QTest::newRow("Skip All") << "fileExists"
+                              << "skipAllButton" << QByteArray("text") << "A&lle überspringen";
+    QTest::newRow("Overwrite") << "fileExists"
+                               << "overwriteThisButton" << QByteArray("text") << "Über&schreiben";
+    QTest::newRow("Overwrite All") << "fileExists"
+                                   << "overrideAllButton" << QByteArray("text") << "Alle ü&berschreiben";
+    QTest::newRow("Abort") << "fileExists"
+                           << "abortButton" << QByteArray("text") << "&Abbrechen";
+    QTest::newRow("Abort, for screen readers")
+        << "fileExists"
+        << "abortButton" << QByteArray("accessibleDescription") << "Beendet den Export bei dieser Notiz (Esc)";
 }
 
 void TestTranslation::windowTexts()
@@ -235,14 +257,21 @@ void TestTranslation::statusTexts_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("german");
 
-    QTest::newRow("not selected") << QMNoteStatus(QMNoteStatusNotSelected) << QString() << "Nicht ausgewählt: Wird beim nächsten Export ignoriert";
-    QTest::newRow("selected") << QMNoteStatus(QMNoteStatusSelected) << QString() << "Ausgewählt: Wird beim nächsten Export exportiert";
-    QTest::newRow("skipped") << QMNoteStatus(QMNoteStatusSkipped) << QString() << "Übersprungen: Die Notiz wurde übersprungen";
-    QTest::newRow("success") << QMNoteStatus(QMNoteStatusSuccess) << QString() << "Erfolgreich: Die Notiz wurde exportiert";
-    QTest::newRow("aborted") << QMNoteStatus(QMNoteStatusAborted) << QString() << "Abgebrochen: Export vom Benutzer abgebrochen";
-    QTest::newRow("failed") << QMNoteStatus(QMNoteStatusFailed) << QString() << "Fehlgeschlagen: Die Notiz konnte nicht geschrieben werden";
-    QTest::newRow("failed, with the reason") << QMNoteStatus(QMNoteStatusFailed) << "Keine Berechtigung"
-                                             << "Fehlgeschlagen: Die Notiz konnte nicht geschrieben werden: Keine Berechtigung";
+    QTest::newRow("not selected") << QMNoteStatus(QMNoteStatusNotSelected) << QString()
+                                  << "Nicht ausgewählt: Wird beim nächsten Export ignoriert";
+    QTest::newRow("selected") << QMNoteStatus(QMNoteStatusSelected) << QString()
+                              << "Ausgewählt: Wird beim nächsten Export exportiert";
+    QTest::newRow("skipped") << QMNoteStatus(QMNoteStatusSkipped) << QString()
+                             << "Übersprungen: Die Notiz wurde übersprungen";
+    QTest::newRow("success") << QMNoteStatus(QMNoteStatusSuccess) << QString()
+                             << "Erfolgreich: Die Notiz wurde exportiert";
+    QTest::newRow("aborted") << QMNoteStatus(QMNoteStatusAborted) << QString()
+                             << "Abgebrochen: Export vom Benutzer abgebrochen";
+    QTest::newRow("failed") << QMNoteStatus(QMNoteStatusFailed) << QString()
+                            << "Fehlgeschlagen: Die Notiz konnte nicht geschrieben werden";
+    QTest::newRow("failed, with the reason")
+        << QMNoteStatus(QMNoteStatusFailed) << "Keine Berechtigung"
+        << "Fehlgeschlagen: Die Notiz konnte nicht geschrieben werden: Keine Berechtigung";
 }
 
 void TestTranslation::statusTexts()
@@ -320,8 +349,7 @@ void TestTranslation::folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish()
         QString cancel;
     } seen;
     ModalAnswers answers;
-    answers
-        .then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("No"), &seen.alert); })
+    answers.then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("No"), &seen.alert); })
         .then<QFileDialog>([&seen](QFileDialog *panel) {
             seen.titles.append(panel->windowTitle());
             // Qt's own texts, from its German catalogue.
@@ -338,8 +366,8 @@ void TestTranslation::folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish()
     VERIFY_ALL_ANSWERED(answers);
 
     QCOMPARE(seen.alert.text, QStringLiteral("Der gewählte Ordner existiert nicht"));
-    QCOMPARE(seen.alert.informativeText,
-             QStringLiteral("Der Ordner „%1“ existiert nicht. Soll er erstellt werden?").arg(QDir::toNativeSeparators(missing)));
+    QCOMPARE(seen.alert.informativeText, QStringLiteral("Der Ordner „%1“ existiert nicht. Soll er erstellt werden?")
+                                             .arg(QDir::toNativeSeparators(missing)));
     QCOMPARE(seen.alert.buttons, QStringList({QStringLiteral("No"), QStringLiteral("Yes")}));
     QCOMPARE(seen.titles, QStringList({QStringLiteral("Bitte den Zielordner wählen"),
                                        QStringLiteral("Bitte den Quellordner wählen")}));
