@@ -51,17 +51,39 @@ LogCapture::~LogCapture()
     QMLog::setSink({});
 }
 
-std::optional<QString> runAsNobody(const QString &function)
+namespace {
+
+// Runs `program` with `arguments`, then this program's `function`; its output when it fails.
+std::optional<QString> runThisProgramUnder(const QString &program, QStringList arguments, const QString &function)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-                 QCoreApplication::applicationFilePath(), function});
+    arguments << QCoreApplication::applicationFilePath() << function;
+    child.start(program, arguments);
     if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         return QString::fromLocal8Bit(child.readAll()) + child.errorString();
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> runAsNobody(const QString &function)
+{
+    return runThisProgramUnder(QStringLiteral("setpriv"),
+                               {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                QStringLiteral("--clear-groups")},
+                               function);
+}
+
+std::optional<QString> runInOwnMountNamespace(const QString &function, bool *allowed)
+{
+    const QStringList unshare{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount")};
+    *allowed = QProcess::execute(QStringLiteral("unshare"), unshare + QStringList{QStringLiteral("true")}) == 0;
+    if (!*allowed) {
+        return std::nullopt;
+    }
+    return runThisProgramUnder(QStringLiteral("unshare"), unshare, function);
 }
 
 bool writeFile(const QString &path, const QByteArray &content)

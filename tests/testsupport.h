@@ -40,6 +40,11 @@ void forgetRememberedFolders();
 // way a user meets permissions that do not apply to root; its output when it fails.
 std::optional<QString> runAsNobody(const QString &function);
 
+// Runs one test function (or data row) of this program as root of a user and mount namespace of
+// its own, where it may mount what a plain user may not; its output when it fails. Nothing when
+// the system allows no such namespace (then `*allowed` is false).
+std::optional<QString> runInOwnMountNamespace(const QString &function, bool *allowed);
+
 // Writes `content` to `path`, making missing parent folders; false when that fails.
 bool writeFile(const QString &path, const QByteArray &content);
 

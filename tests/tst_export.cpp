@@ -230,6 +230,9 @@ bool makeLink(const QString &target, const QString &path)
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
+// Set in the child process that runs the full-disk test in a mount namespace of its own.
+const char *const insideMountNamespace = "QUILLMERE_TEST_IN_MOUNT_NAMESPACE";
+
 // Set in the child process of the crash test: the folder its writer works in.
 const char *const crashChildFolder = "QUILLMERE_TEST_WRITER_FOLDER";
 constexpr char halfwayMark[] = "halfway through the write\n";
@@ -825,7 +828,22 @@ void TestExport::export_fullDisk()
     mount.start(QStringLiteral("mount"), arguments);
     if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0) {
         QDir().rmdir(folder);
-        QSKIP("mounting a small tmpfs is not permitted here (needs root or a user namespace)");
+        // Not permitted to this user: the row runs again in a mount namespace of its own, unless
+        // it already does.
+        if (qEnvironmentVariableIsSet(insideMountNamespace)) {
+            QFAIL("mounting a tmpfs failed even in a mount namespace of its own");
+        }
+        qputenv(insideMountNamespace, "1");
+        bool allowed = false;
+        const std::optional<QString> failure
+            = runInOwnMountNamespace(QStringLiteral("export_fullDisk:") + QString::fromUtf8(QTest::currentDataTag()),
+                                     &allowed);
+        qunsetenv(insideMountNamespace);
+        if (!allowed) {
+            QSKIP("this system allows neither mounting a tmpfs nor a user namespace to mount one in");
+        }
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        return;
     }
     auto unmount = qScopeGuard([folder] {
         QProcess::execute(QStringLiteral("umount"), {folder});
