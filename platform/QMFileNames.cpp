@@ -3,9 +3,6 @@
 
 namespace QMFileNames {
 
-namespace {
-
-// The length of the valid UTF-8 sequence at the start of `bytes`; 0 when there is none.
 qsizetype validSequenceLength(QByteArrayView bytes)
 {
     const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
@@ -39,8 +36,6 @@ qsizetype validSequenceLength(QByteArrayView bytes)
     }
     return length;
 }
-
-} // namespace
 
 QString displayName(QByteArrayView name)
 {

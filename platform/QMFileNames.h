@@ -13,4 +13,8 @@ namespace QMFileNames {
 // it was and makes two different names look alike).
 QString displayName(QByteArrayView name);
 
+// The length of the valid UTF-8 sequence at the start of `bytes`; 0 when there is none (a stray
+// continuation byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF).
+qsizetype validSequenceLength(QByteArrayView bytes);
+
 } // namespace QMFileNames
