@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -63,39 +62,56 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
     }
 
     const qsizetype workers = std::min<qsizetype>(m_workers, count);
-    // The workers read at most this many notes ahead of the one the caller waits for, so that a
+    // The workers read at most this many notes ahead of the one the caller takes, so that a
     // caller slower than them does not gather a second copy of the list meanwhile.
     const qsizetype ahead = notesAheadPerWorker * workers;
-    std::counting_semaphore<> room(std::ptrdiff_t{ahead});
-    std::atomic<qsizetype> next{0};
+    // A worker held back waits until the caller has made this much room again: waking a thread
+    // costs more than taking a note, so it is done once for many notes.
+    const qsizetype wakeEvery = std::max<qsizetype>(1, ahead / 4);
 
     // Note i lies in place i % ahead from its reading until its turn comes, then it is moved on.
     struct Place
     {
         QMNoteFileReader::Note note;
-        bool ready = false;
+        std::atomic<bool> ready = false;
     };
     std::vector<Place> places(static_cast<std::size_t>(ahead));
-    std::mutex mutex; // guards places[].ready and awaited
+    std::atomic<qsizetype> next{0}; // the next note a worker takes up
+    std::atomic<qsizetype> taken{0}; // notes the caller has taken
+    std::atomic<qsizetype> awaited{-1}; // the note the caller sleeps for, or -1
+    std::atomic<int> heldBack{0}; // workers asleep until there is room
+    // Sleeping and waking go through the mutex, so that no wake-up falls between a thread's
+    // last look and its sleep; the note itself passes through its place's flag alone.
+    std::mutex mutex;
+    std::condition_variable roomMade;
     std::condition_variable awaitedIsReady;
-    qsizetype awaited = 0;
+
+    const auto wakeHeldBack = [&] {
+        if (heldBack.load() > 0) {
+            const std::lock_guard lock(mutex);
+            roomMade.notify_all();
+        }
+    };
 
     const auto work = [&] {
         // The folders this worker opened are closed when it ends.
         const QMNoteFileReader::FolderCache openFolders;
         for (;;) {
-            room.acquire();
             const qsizetype index = next++;
             if (index >= count) {
-                room.release();
                 return;
             }
-            QMNoteFileReader::Note note = QMNoteFileReader::read(sourceFolder, entries.at(index));
-            const std::lock_guard lock(mutex);
+            if (index >= taken.load() + ahead) {
+                std::unique_lock lock(mutex);
+                ++heldBack;
+                roomMade.wait(lock, [&] { return index < taken.load() + ahead; });
+                --heldBack;
+            }
             Place &place = places[std::size_t(index % ahead)];
-            place.note = std::move(note);
-            place.ready = true;
-            if (index == awaited) {
+            place.note = QMNoteFileReader::read(sourceFolder, entries.at(index));
+            place.ready.store(true);
+            if (awaited.load() == index) {
+                const std::lock_guard lock(mutex);
                 awaitedIsReady.notify_one();
             }
         }
@@ -107,12 +123,13 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
         pool.emplace_back(work);
     }
     for (qsizetype index = 0; index < count; ++index) {
-        QMNoteFileReader::Note note;
-        {
+        Place &place = places[std::size_t(index % ahead)];
+        if (!place.ready.load()) {
+            // Whoever is held back may be the one to read this note.
+            wakeHeldBack();
             std::unique_lock lock(mutex);
-            awaited = index;
-            Place &place = places[std::size_t(index % ahead)];
-            while (!place.ready) {
+            awaited.store(index);
+            while (!place.ready.load()) {
                 if (awaitedIsReady.wait_for(lock, std::chrono::milliseconds(waitIntervalMs)) == std::cv_status::timeout
                     && wait) {
                     lock.unlock();
@@ -120,10 +137,14 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
                     lock.lock();
                 }
             }
-            note = std::move(place.note);
-            place.ready = false;
+            awaited.store(-1);
         }
-        room.release();
+        QMNoteFileReader::Note note = std::move(place.note);
+        place.ready.store(false);
+        taken.store(index + 1);
+        if ((index + 1) % wakeEvery == 0) {
+            wakeHeldBack();
+        }
         take(index, keptHere(std::move(note)));
     }
     // The workers are done once the last note has been taken; the pool joins them here.
