@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include <unistd.h>
@@ -48,6 +49,7 @@ public:
     explicit Progress(const char *what)
         : m_what(what)
         , m_shown(::isatty(STDERR_FILENO) == 1)
+        , m_outputOnTerminal(m_shown && ::isatty(STDOUT_FILENO) == 1)
     {
         m_clock.start();
     }
@@ -64,20 +66,34 @@ public:
         std::fprintf(stderr, "%s %lld of %lld notes, %.0f notes/s\x1b[K\r", m_what, static_cast<long long>(done),
                      static_cast<long long>(total), double(done) / seconds);
         std::fflush(stderr);
+        m_onScreen = true;
     }
 
-    // Clears the line, so that what follows starts at the left edge.
-    void finish()
+    // Clears the line, so that what follows starts at the left edge: a log line, a line of the
+    // output on the same terminal, or the end.
+    void clear()
     {
-        if (m_shown && m_lastDraw >= 0) {
+        if (m_onScreen) {
             std::fputs("\x1b[K", stderr);
             std::fflush(stderr);
+            m_onScreen = false;
         }
+    }
+
+    // A line of the output; on a terminal it takes the progress line's place.
+    void writeOut(const QByteArray &line)
+    {
+        if (m_outputOnTerminal) {
+            clear();
+        }
+        QMCommandLine::writeOut(line);
     }
 
 private:
     const char *m_what;
     bool m_shown;
+    bool m_outputOnTerminal;
+    bool m_onScreen = false;
     QElapsedTimer m_clock;
     qint64 m_lastDraw = -1;
 };
@@ -89,36 +105,38 @@ struct ListedNote
     bool isReadable() const { return note.logLine.isEmpty(); }
 };
 
-// Every note below `source`, in the window's list order, with the same log lines.
-std::vector<ListedNote> readNotes(const QString &source)
+// Hands every note below `source` to `take`, in the window's list order, with the same log lines.
+void readNotes(const QString &source, Progress &progress, const std::function<void(ListedNote &&)> &take)
 {
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
-    Progress progress("Reading");
-    std::vector<ListedNote> notes;
-    notes.reserve(std::size_t(files.size()));
     // Read on worker threads, taken here in list order.
     QMNoteLoader().load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
-        notes.push_back({files.at(index), std::move(note)});
-        if (!notes.back().isReadable()) {
-            QMLog::line(notes.back().note.logLine);
+        ListedNote listed{files.at(index), std::move(note)};
+        if (!listed.isReadable()) {
+            progress.clear();
+            QMLog::line(listed.note.logLine);
         }
-        progress.update(qsizetype(notes.size()), files.size());
+        progress.update(index + 1, files.size());
+        take(std::move(listed));
     });
-    progress.finish();
-    return notes;
 }
 
 int listNotes(const QString &source)
 {
-    const std::vector<ListedNote> notes = readNotes(source);
+    // Each line is written as its note comes, so that the output keeps pace with the reading and
+    // no note is held after its line.
+    qsizetype listed = 0;
     qsizetype unreadable = 0;
-    for (const ListedNote &listed : notes) {
-        unreadable += listed.isReadable() ? 0 : 1;
-        writeOut((listed.isReadable() ? QByteArray("ok") : QByteArray("unreadable")) + '\t' + field(listed.note.title)
-                 + '\t' + QMCommandLineText::escapedField(listed.relativePath) + '\n');
-    }
+    Progress progress("Reading");
+    readNotes(source, progress, [&](ListedNote &&note) {
+        ++listed;
+        unreadable += note.isReadable() ? 0 : 1;
+        progress.writeOut((note.isReadable() ? QByteArray("ok") : QByteArray("unreadable")) + '\t'
+                          + field(note.note.title) + '\t' + QMCommandLineText::escapedField(note.relativePath) + '\n');
+    });
+    progress.clear();
     std::fflush(stdout);
-    std::fprintf(stderr, "%lld listed, %lld unreadable\n", static_cast<long long>(notes.size()),
+    std::fprintf(stderr, "%lld listed, %lld unreadable\n", static_cast<long long>(listed),
                  static_cast<long long>(unreadable));
     return Succeeded;
 }
@@ -150,7 +168,10 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         writeError(QStringLiteral("cannot make the destination folder %1").arg(destination));
         return NotesFailed;
     }
-    const std::vector<ListedNote> notes = readNotes(source);
+    std::vector<ListedNote> notes;
+    Progress reading("Reading");
+    readNotes(source, reading, [&notes](ListedNote &&note) { notes.push_back(std::move(note)); });
+    reading.clear();
 
     Progress writing("Exporting");
     // The one answer is given at the first existing file; an answer for all is never asked again.
@@ -170,11 +191,11 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
                                                                   : result.fileName);
         }
         ++counts[outcome];
-        writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
+        writing.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
         writing.update(qsizetype(&listed - notes.data()) + 1, qsizetype(notes.size()));
     }
+    writing.clear();
     std::fflush(stdout);
-    writing.finish();
 
     // As in the window's report: the note aborted at counts as not reached.
     const qsizetype notReached = counts[Aborted] + counts[NotReached];
