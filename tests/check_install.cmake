@@ -2,7 +2,7 @@
 # Installs the build into an empty prefix and checks that exactly the files a Linux desktop needs land
 # there, that the menu entry names the installed program and icon, and that appstreamcli finds the
 # metainfo and its menu entry in agreement.
-# Called with -DBUILD_DIR= -DCONFIG= -DPREFIX= -DAPP_ID= -DBINDIR= -DDATADIR= -DMANDIR= -DICON_SIZES=16,24,...
+# Called with -DBUILD_DIR= -DCONFIG= -DPREFIX= -DAPP_ID= -DBINDIR= -DDATADIR= -DMANDIR= -DMODULE= -DICON_SIZES=16,24,...
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" --prefix "${PREFIX}"
     RESULT_VARIABLE result OUTPUT_QUIET)
@@ -13,6 +13,7 @@ endif()
 set(icons "${DATADIR}/icons/hicolor")
 set(expected
     "${BINDIR}/quillmere"
+    "${MODULE}"
     "${DATADIR}/applications/${APP_ID}.desktop"
     "${DATADIR}/metainfo/${APP_ID}.metainfo.xml"
     "${DATADIR}/doc/quillmere/copyright"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks that the built package's Depends names every package the installed program needs, as an
-# install without recommends would have it: each library the program links comes from a package in
-# Depends, and the program, unpacked from the package, shows its window offscreen with Qt's plugins
+# install without recommends would have it: each library the program and its window's module link
+# comes from a package in Depends, and the program, unpacked from the package, shows its window offscreen with Qt's plugins
 # drawn only from the packages in Depends (the platform plugins among them).
 # Called with the folder that holds the package and an empty work folder of the test's own.
 set -eu
@@ -22,6 +22,12 @@ work=$(cd "$work" && pwd -P)
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 program=$root/usr/bin/quillmere
+set -- "$root"/usr/libexec/quillmere/libquillmere-window.so
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    echo "Expected the window's module in the package, found: $*" >&2
+    exit 1
+fi
+module=$1
 failed=0
 fail() {
     echo "$*" >&2
@@ -52,20 +58,22 @@ owner() {
     return 1
 }
 
-# Only the libraries the program itself links: theirs are their own packages' Depends.
-resolved=$(ldd "$program")
-for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    # "name => path (address)", or "path (address)" for the loader itself.
-    path=$(printf '%s\n' "$resolved" | awk -v library="$library" '
-        $1 == library && $2 == "=>" { print $3 }
-        $2 != "=>" && substr($1, length($1) - length(library)) == "/" library { print $1 }')
-    if [ -z "$path" ] || [ ! -e "$path" ]; then
-        fail "$library: the dynamic loader does not find it"
-    elif ! package=$(owner "$path"); then
-        fail "$library ($path) belongs to no installed package"
-    elif ! names_in_depends "$package"; then
-        fail "$library comes from $package, which Depends does not name"
-    fi
+# Only the libraries the program and the module themselves link: theirs are their own packages' Depends.
+for object in "$program" "$module"; do
+    resolved=$(ldd "$object")
+    for library in $(readelf -d "$object" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        # "name => path (address)", or "path (address)" for the loader itself.
+        path=$(printf '%s\n' "$resolved" | awk -v library="$library" '
+            $1 == library && $2 == "=>" { print $3 }
+            $2 != "=>" && substr($1, length($1) - length(library)) == "/" library { print $1 }')
+        if [ -z "$path" ] || [ ! -e "$path" ]; then
+            fail "$library: the dynamic loader does not find it"
+        elif ! package=$(owner "$path"); then
+            fail "$library ($path) belongs to no installed package"
+        elif ! names_in_depends "$package"; then
+            fail "$library comes from $package, which Depends does not name"
+        fi
+    done
 done
 
 # Qt's plugins, copied from the packages in Depends only; qt.conf beside the program points Qt's plugin

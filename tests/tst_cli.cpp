@@ -45,8 +45,8 @@ QByteArray unescaped(const QByteArray &field)
     return out;
 }
 
-// Runs the program with no window system to reach, as on a server.
-Run quillmere(const QStringList &arguments, const QString &home = QString())
+// Runs the program with no window system to reach, as on a server; `extra` is added to its environment.
+Run quillmere(const QStringList &arguments, const QString &home = QString(), const QProcessEnvironment &extra = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -58,6 +58,7 @@ Run quillmere(const QStringList &arguments, const QString &home = QString())
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     }
+    environment.insert(extra);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(QUILLMERE_PROGRAM), arguments);
     if (!process.waitForFinished(60000)) {
@@ -102,6 +103,7 @@ private slots:
     void escapedField();
     void list_givesOneLinePerNote();
     void list_unusualFiles();
+    void list_loadsNoWindowLibrary();
     void export_existing_data();
     void export_existing();
     void export_makesMissingDestination();
@@ -187,6 +189,22 @@ void CommandLineTest::list_unusualFiles()
     QCOMPARE(titleByPath.value("caf\xe9.note"), QByteArray("Café"));
     QVERIFY2(titleByPath.contains("link.note"), "a link is listed like the window lists it");
     ::unlink(latin1Name.constData()); // QTemporaryDir cannot name it
+}
+
+void CommandLineTest::list_loadsNoWindowLibrary()
+{
+    QTemporaryDir source;
+    writeNote(source.filePath(QStringLiteral("a.note")), "A");
+    // The dynamic loader names every library it loads, at the start and later.
+    QProcessEnvironment loaderReport;
+    loaderReport.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const Run run = quillmere({QStringLiteral("--list"), QStringLiteral("--source"), source.path()}, {}, loaderReport);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), 1);
+    QVERIFY2(run.errors.contains("libQt6Core.so"), "the loader reported nothing");
+    for (const char *library : {"libQt6Gui.so", "libQt6Widgets.so", "libquillmere-window.so", "libxcb.so"}) {
+        QVERIFY2(!run.errors.contains(library), library);
+    }
 }
 
 void CommandLineTest::export_existing_data()
