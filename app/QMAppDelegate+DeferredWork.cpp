@@ -8,14 +8,8 @@
 #include "QMEventPacer.h"
 #include "QMLocalization.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-
 namespace {
 
-constexpr int executeDelayMs = 1000;
 constexpr int refresherDeadlineMs = 2000;
 // The refresher repeats at a display-friendly pace instead of at every turn of the loop.
 constexpr int refresherIntervalMs = 30;
@@ -29,7 +23,7 @@ void QMAppDelegate::performLoadingItemsThread()
     }
     beginBusyState(QT_TRANSLATE_NOOP("Quillmere", "Loading…"), true);
     QMDeferredCall::dispatchAfter(this, refresherDeadlineMs, [this] { runProgressRefresher(); });
-    QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeLoadingItemsThread(); });
+    QMDeferredCall::performAfterDelay(this, int(executeDelay().count()), [this] { executeLoadingItemsThread(); });
 }
 
 void QMAppDelegate::performExportItemsThread()
@@ -39,7 +33,7 @@ void QMAppDelegate::performExportItemsThread()
     }
     // The export shows its progress itself while it writes, so it needs no refresher.
     beginBusyState(QT_TRANSLATE_NOOP("Quillmere", "Exporting…"), false);
-    QMDeferredCall::performAfterDelay(this, executeDelayMs, [this] { executeExportingItemsThread(); });
+    QMDeferredCall::performAfterDelay(this, int(executeDelay().count()), [this] { executeExportingItemsThread(); });
 }
 
 void QMAppDelegate::exportAction()
@@ -61,24 +55,19 @@ bool QMAppDelegate::deferWhileWorking(std::function<void()> request)
 void QMAppDelegate::beginBusyState(const char *statusTextKey, bool showHint)
 {
     // The last export's report holds until the next load or export.
-    hideExportReport();
-    if (QProgressBar *bar = m_outlets.progressbar) {
-        bar->show();
-    }
-    if (QLabel *label = m_outlets.statusLabel) {
-        label->setText(QMLocalization::localizedString(statusTextKey));
-    }
-    if (QPushButton *button = m_outlets.exportButton) {
-        button->setEnabled(false);
-    }
-    if (QCheckBox *checkAll = m_outlets.checkAllSwitch) {
-        checkAll->setEnabled(false);
-    }
-    showEmptyHint(showHint, false);
+    setExportReport({});
+    // The switch keeps its state.
+    setSummary({
+        .statusText = QMLocalization::localizedString(statusTextKey),
+        .checkAllChecked = summary().checkAllChecked,
+        .exportEnabled = false,
+        .checkAllEnabled = false,
+        .hintShown = showHint,
+        .hintText = emptyHintText(false),
+    });
     setTableViewEnabled(false);
-    if (QProgressBar *bar = m_outlets.progressbar) {
-        bar->setRange(0, 100);
-    }
+    setProgressbarMaximum(100);
+    // The bar shows while this is on.
     setLoading(true);
     setWaiting(false);
     setCurProgress(0.0);
@@ -87,9 +76,6 @@ void QMAppDelegate::beginBusyState(const char *statusTextKey, bool showHint)
 void QMAppDelegate::endBusyState()
 {
     setLoading(false);
-    if (QProgressBar *bar = m_outlets.progressbar) {
-        bar->hide();
-    }
     notifyUpdate();
 }
 
@@ -120,11 +106,21 @@ void QMAppDelegate::runProgressRefresher()
 
 void QMAppDelegate::showProgress()
 {
-    if (QProgressBar *bar = m_outlets.progressbar) {
-        // Before the work has counted its steps, the range of the request stands.
-        if (maxProgress() > 0.0) {
-            bar->setMaximum(int(maxProgress()));
-        }
-        bar->setValue(int(curProgress()));
+    // Before the work has counted its steps, the range of the request stands.
+    if (maxProgress() > 0.0) {
+        setProgressbarMaximum(int(maxProgress()));
     }
+    setProgressbarValue(int(curProgress()));
+}
+
+void QMAppDelegate::setProgressbarMaximum(int maximum)
+{
+    m_progressbarMaximum = maximum;
+    emit progressbarMaximumChanged(maximum);
+}
+
+void QMAppDelegate::setProgressbarValue(int value)
+{
+    m_progressbarValue = value;
+    emit progressbarValueChanged(value);
 }

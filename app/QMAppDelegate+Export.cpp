@@ -12,7 +12,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMainWindow>
 
 void QMAppDelegate::exportItems()
@@ -109,21 +108,13 @@ void QMAppDelegate::showExportReport(const QMExportRun &run, std::size_t checked
                              .arg(run.skipped())
                              .arg(run.failed())
                              .arg(notReached);
-    if (QLabel *label = m_outlets.exportReportLabel) {
-        label->setText(text);
-        // Its name is its text; a screen reader that reads descriptions gets it too.
-        label->setAccessibleDescription(text);
-    }
-    if (QWidget *report = m_outlets.exportReport) {
-        report->show();
-    }
+    setExportReport(text);
 }
 
-void QMAppDelegate::hideExportReport()
+void QMAppDelegate::setExportReport(const QString &report)
 {
-    if (QWidget *report = m_outlets.exportReport) {
-        report->hide();
-    }
+    m_exportReport = report;
+    emit exportReportChanged(report);
 }
 
 void QMAppDelegate::openDestinationAction()

@@ -5,9 +5,6 @@
 
 #include "QMLocalization.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QTableView>
 
 #include <numeric>
@@ -43,36 +40,32 @@ void QMAppDelegate::checkedItemsChanged()
         allShownChecked = std::all_of(rows.cbegin(), rows.cend(),
                                       [this](int row) { return arrayContent()[std::size_t(row)].checked(); });
     }
-    if (QLabel *label = m_outlets.statusLabel) {
-        label->setText(QStringLiteral("%1 of %2 items selected").arg(checkedCount).arg(total));
-    }
-    if (QCheckBox *checkAll = m_outlets.checkAllSwitch) {
-        // Set by the program: the switch's toggled signal must not run toggleCheckAll() here.
-        const QSignalBlocker blocker(checkAll);
-        checkAll->setChecked(allShownChecked);
-    }
-    if (QPushButton *button = m_outlets.exportButton) {
-        button->setEnabled(checkedCount > 0);
-    }
-    if (QCheckBox *checkAll = m_outlets.checkAllSwitch) {
-        checkAll->setEnabled(shown > 0);
-    }
     const bool nothingMatches = arrangedObjects().isFiltering() && shown == 0;
-    showEmptyHint(nothingMatches || (checkedCount == 0 && dirty()), nothingMatches);
+    setSummary({
+        .statusText = QStringLiteral("%1 of %2 items selected").arg(checkedCount).arg(total),
+        .checkAllChecked = allShownChecked,
+        .exportEnabled = checkedCount > 0,
+        .checkAllEnabled = shown > 0,
+        .hintShown = nothingMatches || (checkedCount == 0 && dirty()),
+        .hintText = emptyHintText(nothingMatches),
+    });
 }
 
-void QMAppDelegate::showEmptyHint(bool visible, bool nothingMatches)
+void QMAppDelegate::setSummary(const Summary &summary)
 {
-    if (QLabel *hint = m_outlets.emptyHint) {
-        const char *text
-            = nothingMatches
-                ? QT_TRANSLATE_NOOP("Quillmere", "No notes match the filter.")
-                : QT_TRANSLATE_NOOP(
-                    "Quillmere",
-                    "Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
-        hint->setText(QMLocalization::localizedString(text));
-        hint->setVisible(visible);
-    }
+    m_summary = summary;
+    emit summaryChanged(m_summary);
+}
+
+QString QMAppDelegate::emptyHintText(bool nothingMatches)
+{
+    const char *text
+        = nothingMatches
+            ? QT_TRANSLATE_NOOP("Quillmere", "No notes match the filter.")
+            : QT_TRANSLATE_NOOP(
+                "Quillmere",
+                "Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
+    return QMLocalization::localizedString(text);
 }
 
 void QMAppDelegate::setFilterText(const QString &text)
@@ -109,10 +102,8 @@ void QMAppDelegate::toggleCheck(int row)
     notifyUpdate();
 }
 
-void QMAppDelegate::toggleCheckAll()
+void QMAppDelegate::toggleCheckAll(bool on)
 {
-    QCheckBox *checkAll = m_outlets.checkAllSwitch;
-    const bool on = checkAll && checkAll->isChecked();
     const QMNoteStatus target = on ? QMNoteStatusSelected : QMNoteStatusNotSelected;
 
     std::vector<int> rows;

@@ -6,7 +6,6 @@
 #include "QMNotificationCenter.h"
 
 #include <QFileInfo>
-#include <QLabel>
 #include <QSettings>
 
 namespace {
@@ -28,6 +27,8 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
     QMNotificationCenter::defaultCenter().addObserver(this, checkedItemsChangedName,
                                                       [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
+    // The hint's text from the start; the window shows it before the first load.
+    m_summary.hintText = emptyHintText(false);
     m_keepDates = QSettings().value(keepDatesSettingsKey, true).toBool();
     m_arrangedObjects.setSourceModel(&m_list);
     connect(&m_list, &QMNoteListModel::checkToggled, this, &QMAppDelegate::toggleCheck);
@@ -49,9 +50,6 @@ QMAppDelegate *QMAppDelegate::sharedInstance()
 void QMAppDelegate::connectOutlets(const Outlets &outlets)
 {
     m_outlets = outlets;
-    if (QLabel *hint = m_outlets.emptyHint) {
-        showEmptyHint(!hint->isHidden(), false);
-    }
 }
 
 QUrl QMAppDelegate::sourceDirectory()
@@ -170,11 +168,6 @@ void QMAppDelegate::setKeepDates(bool keep)
 
 void QMAppDelegate::applicationDidFinishLaunching()
 {
-    if (QLabel *hint = m_outlets.emptyHint) {
-        // The hint lies over the list, framed like a header, in the colours of the current style.
-        hint->setForegroundRole(QPalette::WindowText);
-        hint->setFrameShape(QFrame::StyledPanel);
-    }
     performLoadingItemsThread();
 }
 

@@ -10,19 +10,16 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
-class QCheckBox;
 class QMExportRun;
-class QLabel;
 class QMainWindow;
-class QProgressBar;
-class QPushButton;
 class QTableView;
 
 // The program's one controller: it holds the note list, the source and destination folders,
-// the flags and counters that drive the main window, and the window's controls. Loading,
+// and the flags, counters and texts that drive the main window, which observes them. Loading,
 // ticking, exporting and folder choosing are its operations.
 class QMAppDelegate : public QObject, public QMPathControl::Delegate
 {
@@ -38,22 +35,33 @@ class QMAppDelegate : public QObject, public QMPathControl::Delegate
     Q_PROPERTY(bool waiting READ waiting WRITE setWaiting NOTIFY waitingChanged)
     Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
     Q_PROPERTY(bool keepDates READ keepDates WRITE setKeepDates NOTIFY keepDatesChanged)
+    Q_PROPERTY(int progressbarMaximum READ progressbarMaximum NOTIFY progressbarMaximumChanged)
+    Q_PROPERTY(int progressbarValue READ progressbarValue NOTIFY progressbarValueChanged)
+    Q_PROPERTY(QString exportReport READ exportReport NOTIFY exportReportChanged)
 
 public:
-    // The main window's controls, connected once by the window.
+    // The parts of the main window that operations act on themselves, connected once by the
+    // window: the parent of the export's question, the control whose chooser the Open command
+    // opens, and the table that the export scrolls. All else the window shows follows the
+    // properties and the summary.
     struct Outlets
     {
         QPointer<QMainWindow> window;
         QPointer<QMPathControl> sourcePathControl;
-        QPointer<QProgressBar> progressbar;
-        QPointer<QLabel> statusLabel;
-        QPointer<QCheckBox> checkAllSwitch;
         QPointer<QTableView> tableView;
-        QPointer<QPushButton> exportButton;
-        QPointer<QLabel> emptyHint;
-        // What the last export did, with the button that opens its folder.
-        QPointer<QWidget> exportReport;
-        QPointer<QLabel> exportReportLabel;
+    };
+
+    // What the controls around the list show: the status line, the check-all switch, the Export
+    // button and the hint over the list. The busy state sets it as a whole, and so does every
+    // change of the list or its check state once the busy state has ended.
+    struct Summary
+    {
+        QString statusText;
+        bool checkAllChecked = false;
+        bool exportEnabled = false;
+        bool checkAllEnabled = false;
+        bool hintShown = false;
+        QString hintText;
     };
 
     explicit QMAppDelegate(QObject *parent = nullptr);
@@ -94,11 +102,28 @@ public:
     bool keepDates() const { return m_keepDates; }
     void setKeepDates(bool keep);
 
+    // What the progress bar shows: the counters as they stood when the display last looked (the
+    // refresher, a long step before it lets the window repaint); before the work has counted its
+    // steps, the request's range of 100.
+    int progressbarMaximum() const { return m_progressbarMaximum; }
+    int progressbarValue() const { return m_progressbarValue; }
+    const Summary &summary() const { return m_summary; }
+    // What the last export did; empty while there is nothing to report.
+    const QString &exportReport() const { return m_exportReport; }
+
+    // How long a request waits before its execute step runs, 1 s unless set otherwise.
+    std::chrono::milliseconds executeDelay() const { return m_executeDelay; }
+    void setExecuteDelay(std::chrono::milliseconds delay) { m_executeDelay = delay; }
+
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
 
     void performLoadingItemsThread();
     void performExportItemsThread();
+    // The execute steps that the requests defer: each runs its work to the end at once and ends
+    // the busy state.
+    void executeLoadingItemsThread();
+    void executeExportingItemsThread();
 
     // Folder choosing: a click on either path control leads straight to its folder chooser.
     void pathControlWillPopUpMenu(QMPathControl *control, QMenu *menu) override;
@@ -113,8 +138,9 @@ public:
 
 public slots:
     void toggleCheck(int row);
-    // Without a filter, every note; with one, the shown notes only.
-    void toggleCheckAll();
+    // Ticks (`on`) or clears the notes, as the check-all switch now says: without a filter every
+    // note, with one the shown notes only.
+    void toggleCheckAll(bool on);
     // Shows only the notes whose title, folder or notebook holds `text`; every note for an empty text.
     void setFilterText(const QString &text);
     void exportAction();
@@ -135,6 +161,10 @@ signals:
     void waitingChanged(bool waiting);
     void dirtyChanged(bool dirty);
     void keepDatesChanged(bool keep);
+    void progressbarMaximumChanged(int maximum);
+    void progressbarValueChanged(int value);
+    void summaryChanged(const QMAppDelegate::Summary &summary);
+    void exportReportChanged(const QString &report);
 
 private:
     void setDefaultSource();
@@ -147,10 +177,10 @@ private:
     bool deferWhileWorking(std::function<void()> request);
     void beginBusyState(const char *statusTextKey, bool showHint);
     void endBusyState();
-    Q_INVOKABLE void executeLoadingItemsThread();
-    Q_INVOKABLE void executeExportingItemsThread();
     void runProgressRefresher();
     void showProgress();
+    void setProgressbarMaximum(int maximum);
+    void setProgressbarValue(int value);
 
     std::vector<QMNote> getItems();
     void loadItems();
@@ -161,11 +191,12 @@ private:
     // Runs the steps for the note in `row` and shows their outcome on its row.
     void exportItem(int row, QMExportRun &run);
     void showExportReport(const QMExportRun &run, std::size_t checkedCount);
-    void hideExportReport();
+    void setExportReport(const QString &report);
 
     void notifyUpdate();
     void checkedItemsChanged();
-    void showEmptyHint(bool visible, bool nothingMatches);
+    void setSummary(const Summary &summary);
+    static QString emptyHintText(bool nothingMatches);
     // Scrolls the table to the note at list position `row` if the table shows it.
     void scrollRowToVisible(int row);
 
@@ -178,6 +209,11 @@ private:
     QMNoteListProxyModel m_arrangedObjects;
     double m_maxProgress = 0.0;
     double m_curProgress = 0.0;
+    int m_progressbarMaximum = 100;
+    int m_progressbarValue = 0;
+    Summary m_summary;
+    QString m_exportReport;
+    std::chrono::milliseconds m_executeDelay{1000};
     bool m_tableViewEnabled = false;
     bool m_loading = false;
     bool m_waiting = false;

@@ -76,22 +76,25 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     connect(m_delegate, &QMAppDelegate::destinationDirectoryChanged, m_ui->destinationPath, &QMPathControl::setUrl);
     connect(m_ui->destinationPath, &QMPathControl::urlChanged, m_delegate, &QMAppDelegate::setDestinationDirectory);
 
-    m_delegate->connectOutlets({
-        this,
-        m_ui->sourcePath,
-        m_ui->progressbar,
-        m_ui->statusLabel,
-        m_ui->checkAllSwitch,
-        table,
-        m_ui->exportButton,
-        m_ui->emptyHint,
-        m_ui->exportReport,
-        m_ui->exportReportLabel,
-    });
+    // Whatever the controller's properties and summary say is shown at once (the connections are
+    // direct), so that the window is up to date whenever a long step lets it repaint. Until the
+    // first load the controls are as the layout has them, but for the hint's text.
+    connect(m_delegate, &QMAppDelegate::summaryChanged, this, &QMMainWindow::showSummary);
+    m_ui->emptyHint->setText(m_delegate->summary().hintText);
+    QProgressBar *bar = m_ui->progressbar;
+    connect(m_delegate, &QMAppDelegate::loadingChanged, bar, &QWidget::setVisible);
+    connect(m_delegate, &QMAppDelegate::progressbarMaximumChanged, bar, &QProgressBar::setMaximum);
+    connect(m_delegate, &QMAppDelegate::progressbarValueChanged, bar, &QProgressBar::setValue);
+    connect(m_delegate, &QMAppDelegate::exportReportChanged, this, &QMMainWindow::showExportReport);
     m_ui->exportReport->hide();
+    m_delegate->connectOutlets({
+        .window = this,
+        .sourcePathControl = m_ui->sourcePath,
+        .tableView = table,
+    });
     connect(m_ui->openDestinationButton, &QPushButton::clicked, m_delegate, &QMAppDelegate::openDestinationAction);
     // clicked() alone would miss the toggle of assistive technology, which emits only toggled();
-    // the controller blocks the switch's signals whenever it sets the state itself.
+    // showSummary() blocks the switch's signals whenever it sets the state itself.
     connect(m_ui->checkAllSwitch, &QCheckBox::toggled, m_delegate, &QMAppDelegate::toggleCheckAll);
     connect(m_ui->exportButton, &QPushButton::clicked, m_delegate, &QMAppDelegate::exportAction);
 }
@@ -101,7 +104,12 @@ QMMainWindow::~QMMainWindow() = default;
 void QMMainWindow::showAndFinishLaunching()
 {
     show();
-    QTimer::singleShot(0, m_delegate, &QMAppDelegate::applicationDidFinishLaunching);
+    QTimer::singleShot(0, this, [this] {
+        // The hint lies over the list, framed like a header, in the colours of the current style.
+        m_ui->emptyHint->setForegroundRole(QPalette::WindowText);
+        m_ui->emptyHint->setFrameShape(QFrame::StyledPanel);
+        m_delegate->applicationDidFinishLaunching();
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, m_delegate, &QMAppDelegate::applicationWillTerminate);
 }
 
@@ -142,6 +150,31 @@ bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void QMMainWindow::showSummary(const QMAppDelegate::Summary &summary)
+{
+    m_ui->statusLabel->setText(summary.statusText);
+    {
+        // Set by the program: the switch's toggled signal must not run toggleCheckAll() here.
+        const QSignalBlocker blocker(m_ui->checkAllSwitch);
+        m_ui->checkAllSwitch->setChecked(summary.checkAllChecked);
+    }
+    m_ui->exportButton->setEnabled(summary.exportEnabled);
+    m_ui->checkAllSwitch->setEnabled(summary.checkAllEnabled);
+    m_ui->emptyHint->setText(summary.hintText);
+    m_ui->emptyHint->setVisible(summary.hintShown);
+}
+
+void QMMainWindow::showExportReport(const QString &report)
+{
+    // A report that goes keeps its text until the next one replaces it.
+    if (!report.isEmpty()) {
+        m_ui->exportReportLabel->setText(report);
+        // Its name is its text; a screen reader that reads descriptions gets it too.
+        m_ui->exportReportLabel->setAccessibleDescription(report);
+    }
+    m_ui->exportReport->setVisible(!report.isEmpty());
 }
 
 void QMMainWindow::placeEmptyHint()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "QMAppDelegate.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -8,10 +10,9 @@
 namespace Ui {
 class QMMainWindow;
 }
-class QMAppDelegate;
 
 // The main window. Like a layout loaded at start, it creates the controller, connects the
-// controller's outlets and ties the controls to the controller's properties.
+// controller's outlets and ties the controls to the controller's properties and summary.
 class QMMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showSummary(const QMAppDelegate::Summary &summary);
+    void showExportReport(const QString &report);
     void placeEmptyHint();
 
     std::unique_ptr<Ui::QMMainWindow> m_ui;

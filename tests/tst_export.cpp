@@ -294,12 +294,10 @@ private:
     // Shows the real window with the notes of `source` loaded, to export into `destination`.
     void showLoaded(QMMainWindow &window, const QString &source, const QString &destination);
 
-    QString reportText() const { return m_reportLabel->text(); }
+    QString reportText() const { return m_delegate->exportReport(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QMAppDelegate> m_delegate;
-    std::unique_ptr<QWidget> m_report;
-    QLabel *m_reportLabel = nullptr;
     QString m_destination;
 };
 
@@ -317,20 +315,11 @@ void TestExport::init()
     QVERIFY(QDir().mkpath(m_destination));
     m_delegate = std::make_unique<QMAppDelegate>();
     m_delegate->setDestinationDirectory(QUrl::fromLocalFile(m_destination));
-    // The report's outlets, as the window has them.
-    m_report = std::make_unique<QWidget>();
-    m_report->setAttribute(Qt::WA_DontShowOnScreen);
-    m_reportLabel = new QLabel(m_report.get());
-    QMAppDelegate::Outlets outlets;
-    outlets.exportReport = m_report.get();
-    outlets.exportReportLabel = m_reportLabel;
-    m_delegate->connectOutlets(outlets);
 }
 
 void TestExport::cleanup()
 {
     m_delegate.reset();
-    m_report.reset();
     QMFileExistsAlertController::finalClose();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
@@ -353,8 +342,8 @@ void TestExport::setNotes(const QStringList &titles)
 
 void TestExport::runExport()
 {
-    // The execute step of an export, without its second of delay.
-    QVERIFY(QMetaObject::invokeMethod(m_delegate.get(), "executeExportingItemsThread", Qt::DirectConnection));
+    // The execute step of an export, at once.
+    m_delegate->executeExportingItemsThread();
     QVERIFY(m_delegate->tableViewEnabled());
     QVERIFY(!m_delegate->waiting());
 }
@@ -625,7 +614,6 @@ void TestExport::export_outcomes()
     // Every failed write, and only those, leaves one log line naming its target.
     QCOMPARE(log.lines.size(), statuses.count(QMNoteStatusFailed));
     QCOMPARE(reportText(), report(statuses.contains(QMNoteStatusAborted) ? "aborted" : "finished", statuses));
-    QVERIFY(!m_report->isHidden());
 }
 
 void TestExport::export_writesExactlyTheNoteBytes_data()

@@ -215,10 +215,8 @@ void TestNotes::removeFixturesWithRm()
 
 std::vector<QMNote> TestNotes::scan()
 {
-    // The execute step of a load, without its second of delay; the result seen through the list.
-    if (!QMetaObject::invokeMethod(m_delegate.get(), "executeLoadingItemsThread", Qt::DirectConnection)) {
-        qFatal("no load step");
-    }
+    // The execute step of a load, at once; the result seen through the list.
+    m_delegate->executeLoadingItemsThread();
     return m_delegate->arrayContent();
 }
 
