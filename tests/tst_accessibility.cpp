@@ -81,6 +81,8 @@ bool tabTo(QWidget *widget)
 
 } // namespace
 
+using namespace std::chrono_literals;
+
 class TestAccessibility : public QObject
 {
     Q_OBJECT
@@ -108,6 +110,7 @@ void TestAccessibility::initTestCase()
 void TestAccessibility::everyControlIsNamedAndDescribed()
 {
     QMMainWindow window;
+    window.delegate()->setExecuteDelay(0ms);
     window.delegate()->setSourceDirectory(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("notes"))));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -143,6 +146,7 @@ void TestAccessibility::wholeFlowWorksWithTheKeyboardAlone()
     QVERIFY(writeFile(destination + QStringLiteral("/Note 0.txt"), "kept"));
     QMMainWindow window;
     QMAppDelegate *delegate = window.delegate();
+    delegate->setExecuteDelay(0ms);
     delegate->setSourceDirectory(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("notes"))));
     delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
     window.show();

@@ -20,6 +20,8 @@
 
 #include <QAccessible>
 
+using namespace std::chrono_literals;
+
 class TestApp : public QObject
 {
     Q_OBJECT
@@ -113,6 +115,8 @@ QMMainWindow *TestApp::startWindow(int notes)
         }
     }
     m_window = std::make_unique<QMMainWindow>();
+    // The execute step at the next turn of the event loop: these tests are not about its delay.
+    m_window->delegate()->setExecuteDelay(0ms);
     m_window->delegate()->setSourceDirectory(QUrl::fromLocalFile(folder));
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get())) {
@@ -219,9 +223,13 @@ void TestApp::folders_rememberedAcrossARestart()
     QCOMPARE(delegate->destinationDirectory(), QMPathControl::folderUrl(destination));
     QCOMPARE(child<QMPathControl>(m_window.get(), "sourcePath")->url(), QMPathControl::folderUrl(source));
     QCOMPARE(child<QMPathControl>(m_window.get(), "destinationPath")->url(), QMPathControl::folderUrl(destination));
+    delegate->setExecuteDelay(0ms);
+    QSignalSpy loading(delegate, &QMAppDelegate::loadingChanged);
     m_window->showAndFinishLaunching();
-    QTRY_VERIFY_WITH_TIMEOUT(delegate->loading(), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 5000);
+    // The launch requested a load, and it ran.
+    QTRY_COMPARE_WITH_TIMEOUT(loading.size(), 2, 5000);
+    QCOMPARE(loading.at(0).at(0).toBool(), true);
+    QCOMPARE(loading.at(1).at(0).toBool(), false);
     QCOMPARE(delegate->arrayContent().size(), std::size_t(1));
     QCOMPARE(delegate->arrayContent()[0].title(), QStringLiteral("Alpha"));
 }
@@ -362,13 +370,15 @@ void TestApp::load_waitsWhileAModalWindowIsOpen()
 {
     startWindow(1);
     QMAppDelegate *delegate = m_window->delegate();
+    delegate->setExecuteDelay(1s);
     QWidget modal;
     modal.setWindowModality(Qt::ApplicationModal);
     delegate->performLoadingItemsThread();
     modal.show();
-    // Timers fire in the order they fall due: once this one has, so has the load's.
+    // Timers fire in the order they fall due: once this one has, so have the load's (after 1 s)
+    // and its refresher's (after 2 s).
     bool loadFellDue = false;
-    QTimer::singleShot(1100, [&loadFellDue] { loadFellDue = true; });
+    QTimer::singleShot(2100, [&loadFellDue] { loadFellDue = true; });
     QTRY_VERIFY_WITH_TIMEOUT(loadFellDue, 5000);
     // Held back: still requested, with the bar kept at the count of a scan that has not begun.
     QVERIFY(delegate->loading());

@@ -248,6 +248,8 @@ void atTheFileSizeLimit(int)
 
 } // namespace
 
+using namespace std::chrono_literals;
+
 class TestExport : public QObject
 {
     Q_OBJECT
@@ -351,6 +353,8 @@ void TestExport::runExport()
 void TestExport::showLoaded(QMMainWindow &window, const QString &source, const QString &destination)
 {
     QMAppDelegate *delegate = window.delegate();
+    // The execute steps at the next turn of the event loop: these tests are not about their delay.
+    delegate->setExecuteDelay(0ms);
     delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
     delegate->setSourceDirectory(QUrl::fromLocalFile(source));
     window.show();

@@ -62,6 +62,8 @@ void answerNextQuestion(const QString &button, QString *askedFile)
 
 } // namespace
 
+using namespace std::chrono_literals;
+
 class TestFlow : public QObject
 {
     Q_OBJECT
@@ -99,6 +101,8 @@ void TestFlow::exportEverything_thenSkipAllOnTheSecondRun()
 
     LogCapture log;
     QMMainWindow window;
+    // The execute steps at the next turn of the event loop: this test is not about their delay.
+    window.delegate()->setExecuteDelay(0ms);
     window.showAndFinishLaunching();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch"))->isEnabled(), 5000);

@@ -55,6 +55,8 @@ QString resourceLicense()
 
 } // namespace
 
+using namespace std::chrono_literals;
+
 class TestFolders : public QObject
 {
     Q_OBJECT
@@ -121,6 +123,8 @@ void TestFolders::init()
     qputenv("HOME", QFile::encodeName(m_home->path()));
     m_log = std::make_unique<LogCapture>();
     m_window = std::make_unique<QMMainWindow>();
+    // The execute step at the next turn of the event loop, but where a test is about its delay.
+    delegate()->setExecuteDelay(0ms);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCOMPARE(delegate()->sourceDirectory(), QMPathControl::folderUrl(home(QStringLiteral("Documents"))));
@@ -462,6 +466,7 @@ void TestFolders::deferredLoad_waitsWhileAModalWindowIsOpen()
     QElapsedTimer sinceRequest;
     sinceRequest.start();
     // The load falls due a second after this request; the window is closed well after that.
+    delegate()->setExecuteDelay(1s);
     delegate()->setSourceDirectory(QMPathControl::folderUrl(home(QStringLiteral("notes"))));
     constexpr int closeAfterMs = 1300;
     bool loadingAtClose = false;

@@ -40,6 +40,8 @@ const QString standardHint
 
 } // namespace
 
+using namespace std::chrono_literals;
+
 class TestList : public QObject
 {
     Q_OBJECT
@@ -110,6 +112,8 @@ void TestList::startWindow(const QList<Note> &titles)
                           tomboyNote(note.title, note.title, "2011-03-04T10:00:00Z", note.notebook)));
     }
     m_window = std::make_unique<QMMainWindow>();
+    // The execute steps at the next turn of the event loop: these tests are not about their delay.
+    m_window->delegate()->setExecuteDelay(0ms);
     m_listTester = std::make_unique<QAbstractItemModelTester>(&m_window->delegate()->bindingArray(),
                                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_tester = std::make_unique<QAbstractItemModelTester>(&m_window->delegate()->arrangedObjects(),
