@@ -10,8 +10,6 @@
 
 namespace {
 
-QMAppDelegate *theDelegate = nullptr;
-
 const QString checkedItemsChangedName = QStringLiteral("checkedItemsChanged");
 
 const QString sourceSettingsKey = QStringLiteral("folders/source");
@@ -22,8 +20,8 @@ const QString keepDatesSettingsKey = QStringLiteral("export/keepDates");
 
 QMAppDelegate::QMAppDelegate(QObject *parent)
     : QObject(parent)
+    , m_registration(this)
 {
-    theDelegate = this;
     QMNotificationCenter::defaultCenter().addObserver(this, checkedItemsChangedName,
                                                       [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
@@ -37,14 +35,11 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
 QMAppDelegate::~QMAppDelegate()
 {
     QMNotificationCenter::defaultCenter().removeObserver(this);
-    if (theDelegate == this) {
-        theDelegate = nullptr;
-    }
 }
 
 QMAppDelegate *QMAppDelegate::sharedInstance()
 {
-    return theDelegate;
+    return QMSharedInstance<QMAppDelegate>::get();
 }
 
 void QMAppDelegate::connectOutlets(const Outlets &outlets)

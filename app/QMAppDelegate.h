@@ -5,6 +5,7 @@
 #include "QMNoteListProxyModel.h"
 #include "QMNoteStatus.h"
 #include "QMPathControl.h"
+#include "QMSharedInstance.h"
 
 #include <QObject>
 #include <QPointer>
@@ -67,7 +68,8 @@ public:
     explicit QMAppDelegate(QObject *parent = nullptr);
     ~QMAppDelegate() override;
 
-    // The application's delegate: the one controller, or none before it exists.
+    // The shared instance, the application's delegate: the controller the window made, while it
+    // lives; nullptr before.
     static QMAppDelegate *sharedInstance();
 
     void connectOutlets(const Outlets &outlets);
@@ -200,6 +202,8 @@ private:
     // Scrolls the table to the note at list position `row` if the table shows it.
     void scrollRowToVisible(int row);
 
+    // The application's delegate: the one the window made, from its making to its end.
+    QMSharedInstance<QMAppDelegate>::Registration m_registration;
     Outlets m_outlets;
     QUrl m_sourceDirectory;
     QUrl m_destinationDirectory;

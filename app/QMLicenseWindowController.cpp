@@ -4,6 +4,7 @@
 #include "QMLocalization.h"
 
 #include "QMModalSession.h"
+#include "QMSharedInstance.h"
 #include "ui_QMLicenseWindow.h"
 
 #include <QFile>
@@ -12,9 +13,6 @@
 #include <QStringDecoder>
 
 namespace {
-
-// Lives until the process ends: its window must not be destroyed after the application object.
-QMLicenseWindowController *theInstance = nullptr;
 
 std::optional<QString> readLicense()
 {
@@ -38,10 +36,7 @@ QMLicenseWindowController::~QMLicenseWindowController() = default;
 
 QMLicenseWindowController *QMLicenseWindowController::sharedInstanceWithAutoCreate(bool create)
 {
-    if (create && !theInstance) {
-        theInstance = new QMLicenseWindowController;
-    }
-    return theInstance;
+    return QMSharedInstance<QMLicenseWindowController>::get(create);
 }
 
 QMLicenseWindowController *QMLicenseWindowController::sharedInstance()

@@ -8,20 +8,22 @@
 #include <optional>
 
 class QDialog;
+template<class T> class QMSharedInstance;
 namespace Ui {
 class QMLicenseWindow;
 }
 
 // The window that shows the program's licence text, run modally. There is one controller for
-// the whole process, made at first need and never released; its window is made from the
-// layout "QMLicenseWindow" when it is first shown.
+// the whole process, made at first need; its window is made from the layout "QMLicenseWindow"
+// when it is first shown.
 class QMLicenseWindowController : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QMLicenseWindowController)
 
 public:
-    // The shared instance; with `create`, made when there is none yet, else nullptr until then.
+    // The shared instance: made at the first call with `create`, kept until the application object
+    // goes; nullptr before it is made.
     static QMLicenseWindowController *sharedInstanceWithAutoCreate(bool create);
     static QMLicenseWindowController *sharedInstance();
     // Shows the window modally; returns when it has closed.
@@ -39,6 +41,7 @@ public slots:
     void close();
 
 private:
+    friend class QMSharedInstance<QMLicenseWindowController>;
     QMLicenseWindowController();
     ~QMLicenseWindowController() override;
 

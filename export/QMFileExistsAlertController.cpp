@@ -2,16 +2,10 @@
 #include "QMFileExistsAlertController.h"
 
 #include "QMModalSession.h"
+#include "QMSharedInstance.h"
 #include "ui_FileExistsAlert.h"
 
-#include <QCoreApplication>
 #include <QDialog>
-
-namespace {
-
-QMFileExistsAlertController *theController = nullptr;
-
-} // namespace
 
 QMFileExistsAlertController::QMFileExistsAlertController()
     : m_ui(std::make_unique<Ui::FileExistsAlert>())
@@ -21,15 +15,7 @@ QMFileExistsAlertController::~QMFileExistsAlertController() = default;
 
 QMFileExistsAlertController *QMFileExistsAlertController::sharedInstanceShouldCreate(bool create)
 {
-    if (!theController && create) {
-        theController = new QMFileExistsAlertController;
-        // Kept for the whole process; its window goes while the application can still take it down.
-        qAddPostRoutine([] {
-            delete theController;
-            theController = nullptr;
-        });
-    }
-    return theController;
+    return QMSharedInstance<QMFileExistsAlertController>::get(create);
 }
 
 QMFileExistsAlertController *QMFileExistsAlertController::sharedInstance()

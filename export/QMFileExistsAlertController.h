@@ -11,6 +11,7 @@
 
 class QDialog;
 class QLineEdit;
+template<class T> class QMSharedInstance;
 namespace Ui {
 class FileExistsAlert;
 }
@@ -26,9 +27,8 @@ class QMFileExistsAlertController : public QObject
     Q_DISABLE_COPY_MOVE(QMFileExistsAlertController)
 
 public:
-    ~QMFileExistsAlertController() override;
-
-    // The process's controller; made on the first call with `create` true, never with false.
+    // The shared instance: made at the first call with `create`, kept until the application object
+    // goes; nullptr before it is made.
     static QMFileExistsAlertController *sharedInstanceShouldCreate(bool create);
     static QMFileExistsAlertController *sharedInstance();
     // Asks about the existing file at `path` (its full path) and waits for the answer.
@@ -55,7 +55,9 @@ public slots:
     void abort();
 
 private:
+    friend class QMSharedInstance<QMFileExistsAlertController>;
     QMFileExistsAlertController();
+    ~QMFileExistsAlertController() override;
 
     void windowDidLoad();
     void updateFilepathFields();
