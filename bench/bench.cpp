@@ -12,9 +12,11 @@
 #include "floors.h"
 #include "window_probe.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -23,7 +25,9 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -243,6 +247,30 @@ void measureFloors(const Setup &setup, const CachedCorpus &corpus, bool cold, Sa
     }
 }
 
+// The option that makes the benchmark its own child: the command line is a new process every
+// time, and a later load in a process that has loaded before finds its memory and its threads'
+// parsers ready, so the command line is also set against the engine's first load in a new process.
+constexpr const char *firstLoadOption = "--first-load-of";
+
+void measureFirstLoadInChild(const Setup &setup, const QString &source, Samples &samples)
+{
+    // A home of its own each time, so that no remembered folder makes the load a no-op.
+    const fs::path home = setup.scratch / "first-load-home";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    QProcessEnvironment environment = setup.programEnvironment;
+    environment.insert(QStringLiteral("HOME"), qPath(home));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const ChildRun child = runChild(QCoreApplication::applicationFilePath(),
+                                    {QString::fromLatin1(firstLoadOption), source}, environment);
+    const qsizetype at = child.errorOutput.indexOf(QStringLiteral("first load "));
+    if (!child.ran || child.exitCode != 0 || at < 0) {
+        warn("the first load in a new process failed: " + child.errorOutput.toStdString());
+        return;
+    }
+    samples.add("engine.firstload", child.errorOutput.mid(at + 11).section(QLatin1Char('\n'), 0, 0).toDouble());
+}
+
 void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &samples)
 {
     const QString source = qPath(corpus.notes);
@@ -265,6 +293,7 @@ void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &sa
                                    setup.programEnvironment);
     if (list.ran && list.exitCode == 0) {
         samples.add("cli.list", list.ms);
+        measureFirstLoadInChild(setup, source, samples);
     } else {
         warn("quillmere --list failed: " + list.errorOutput.toStdString());
     }
@@ -370,6 +399,7 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
     }
     if (setup.commandLine) {
         line("command line: --list", "cli.list");
+        line("engine, first load in a new process", "engine.firstload");
         line("command line: --export", "cli.export");
     } else {
         printLine("command line", "not available", setup.commandLineNote);
@@ -389,9 +419,9 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
     std::printf("\nSummary: medians of %d; load and export in the %s from the step's start to the table painted"
                 " (the 1.0 s delay before each step left out); gaps are the worst of the repetitions; %u cores\n",
                 setup.repetitions, setup.windowLabel.c_str(), setup.cores);
-    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s\n", "notes", "load", "/read1",
-                "/readN", "cold/rdN", "export", "/write1", "/writeN", "peer/ours", "gap load", "gap exp",
-                "peak (budget) MB", "cli list", "cli exp");
+    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s\n", "notes", "load",
+                "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "peer/ours", "gap load", "gap exp",
+                "peak (budget) MB", "cli list", "list/new", "cli exp");
     for (const SummaryRow &row : rows) {
         const Samples &s = row.samples;
         const auto cell = [&](const std::string &key, const std::string &floor) -> std::string {
@@ -412,18 +442,19 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
         if (s.has("window.peak")) {
             std::snprintf(memory, sizeof memory, "%.0f (%.0f)", s.worst("window.peak") / 1e6, row.budget / 1e6);
         }
-        std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s\n",
+        std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s\n",
                     grouped(row.notes).c_str(), ms("window.load").c_str(), cell("window.load", "read1").c_str(),
                     cell("window.load", "readN").c_str(), cell("window.coldload", "readN.cold").c_str(),
                     ms("window.export").c_str(), cell("window.export", "write1").c_str(),
                     cell("window.export", "writeN").c_str(), peer.c_str(), gap("window.load.gap").c_str(),
                     gap("window.export.gap").c_str(), memory, cell("cli.list", "engine.load").c_str(),
-                    commandLineExport.c_str());
+                    cell("cli.list", "engine.firstload").c_str(), commandLineExport.c_str());
     }
     std::printf("/read1, /readN: load over the plain read floor on 1 and %u threads; cold/rdN: cold load over the"
                 " cold %u-thread floor; /write1, /writeN: export over the plain write floor; peer/ours: the Python"
                 " peer's time over load plus export; cli list, cli exp: the command line's --list over the engine's"
-                " load, its --export over the engine's load plus export (window never shown)\n",
+                " load, its --export over the engine's load plus export (window never shown); list/new: --list over"
+                " the engine's first load in a new process, as the command line's always is\n",
                 setup.cores, setup.cores);
 }
 
@@ -526,6 +557,31 @@ Setup findSetup(const std::string &displayNote, bool startedDisplay, int repetit
 
 } // namespace
 
+namespace {
+
+// The benchmark run as its own child (firstLoadOption): the engine's first load in a process of
+// its own, window never shown. Writes "first load <ms>" to standard error.
+int measureFirstLoad(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QMMainWindow window;
+    QMAppDelegate *delegate = window.delegate();
+    delegate->setExecuteDelay(std::chrono::milliseconds(0));
+    QElapsedTimer clock;
+    QObject::connect(delegate, &QMAppDelegate::loadingChanged, &application, [&](bool loading) {
+        if (loading) {
+            clock.start();
+            return;
+        }
+        std::fprintf(stderr, "first load %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+        application.quit();
+    });
+    delegate->setSourceDirectory(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2])));
+    return application.exec();
+}
+
+} // namespace
+
 // One large note loaded in the window: the peak over the baseline, and what stays held.
 void measureLargeNote(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup, const char *label,
                       const QByteArray &textMarkup)
@@ -559,6 +615,9 @@ void measureLargeNote(ProbeApplication &application, EventLoopTicks &ticks, cons
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && std::strcmp(argv[1], firstLoadOption) == 0) {
+        return measureFirstLoad(argc, argv);
+    }
     // An X server of its own where there is no display, so that the window is drawn as users see it.
     std::unique_ptr<VirtualDisplay> display;
     std::string displayNote;
