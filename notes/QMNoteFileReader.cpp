@@ -105,7 +105,7 @@ int openSubfolder(int folderFd, const char *name)
 struct OpenFolders
 {
     int caches = 0; // FolderCache objects alive on this thread
-    QByteArray source;
+    QString source;
     int sourceFd = -1;
     QByteArray folder; // below the source folder
     int folderFd = -1;
@@ -124,12 +124,13 @@ struct OpenFolders
 
     // The descriptor of `relative` below `sourcePath`, opened one name at a time from the nearest
     // folder already open; kept here, so not to be closed by the caller. -1 with errno set.
-    int open(const QByteArray &sourcePath, QByteArrayView relative)
+    int open(const QString &sourcePath, QByteArrayView relative)
     {
+        // Encoded only when it is opened: a load reads every note below the same source folder.
         if (sourceFd < 0 || source != sourcePath) {
             closeAll();
             // The source folder itself may be reached through links, as the scan reaches it.
-            sourceFd = retryingOpen(-1, sourcePath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            sourceFd = retryingOpen(-1, QFile::encodeName(sourcePath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (sourceFd < 0) {
                 return -1;
             }
@@ -200,8 +201,8 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
         }
     });
     const qsizetype slash = relativePath.lastIndexOf('/');
-    const int folderFd = openFolders.open(QFile::encodeName(sourceFolder),
-                                          slash < 0 ? QByteArrayView() : QByteArrayView(relativePath).first(slash));
+    const int folderFd
+        = openFolders.open(sourceFolder, slash < 0 ? QByteArrayView() : QByteArrayView(relativePath).first(slash));
     if (folderFd < 0) {
         return {{}, QStringLiteral("its folder cannot be opened: %1").arg(qt_error_string(errno))};
     }
