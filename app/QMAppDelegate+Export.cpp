@@ -80,9 +80,7 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run)
         setStatusForRowIdx(row, QMNoteStatusAborted);
         break;
     case QMExportRun::NoFreeName:
-        setStatusForRowIdx(row, QMNoteStatusFailed,
-                           QMLocalization::localizedString(
-                               QT_TRANSLATE_NOOP("Quillmere", "no free file name for this title")));
+        setStatusForRowIdx(row, QMNoteStatusFailed, QMLocalization::localizedString(QMExportRun::noFreeNameReason));
         break;
     case QMExportRun::Failed:
         // Stays ticked, so that the next export tries again.

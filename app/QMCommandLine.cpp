@@ -186,7 +186,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
             const QMExportRun::Result result = run.exportNote(note.title, note.text, note.lastChange);
             outcome = outcomeOf(result.outcome);
             detail
-                = field(result.outcome == QMExportRun::NoFreeName ? QStringLiteral("no free file name for this title")
+                = field(result.outcome == QMExportRun::NoFreeName ? QString::fromLatin1(QMExportRun::noFreeNameReason)
                         : result.outcome == QMExportRun::Failed   ? result.reason
                                                                   : result.fileName);
         }

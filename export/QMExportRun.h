@@ -22,11 +22,15 @@ public:
         Exported,
         Skipped,
         Failed,
-        // The title's name and all its numbered names were taken; the run stops.
+        // The title's name and all its numbered names were taken; the run stops. Shown with
+        // noFreeNameReason.
         NoFreeName,
         // The answer was Abort; the run stops.
         Aborted,
     };
+
+    // Why a NoFreeName note failed; a translation key, shown as it is on the command line.
+    static constexpr const char *noFreeNameReason = QT_TRANSLATE_NOOP("Quillmere", "no free file name for this title");
 
     struct Result
     {
