@@ -60,7 +60,7 @@ void QMAppDelegate::exportItems()
     QMFileExistsAlertController::finalClose();
     setTableViewEnabled(true);
     m_reportedDirectory = destinationDirectory();
-    showExportReport(run, checkedIndexes.size());
+    showExportReport(run);
 }
 
 void QMAppDelegate::exportItem(int row, QMExportRun &run)
@@ -89,7 +89,7 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run)
     }
 }
 
-void QMAppDelegate::showExportReport(const QMExportRun &run, std::size_t checkedCount)
+void QMAppDelegate::showExportReport(const QMExportRun &run)
 {
     const char *format
         = QT_TRANSLATE_NOOP("Quillmere", "Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.");
@@ -99,13 +99,11 @@ void QMAppDelegate::showExportReport(const QMExportRun &run, std::size_t checked
         format = QT_TRANSLATE_NOOP(
             "Quillmere", "Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.");
     }
-    // Not reached: the note the user aborted at, and every ticked note after the one that ended the run.
-    const qsizetype notReached = qsizetype(checkedCount) - run.written() - run.skipped() - run.failed();
     const QString text = QMLocalization::localizedString(format)
                              .arg(run.written())
                              .arg(run.skipped())
                              .arg(run.failed())
-                             .arg(notReached);
+                             .arg(run.notReached());
     setExportReport(text);
 }
 

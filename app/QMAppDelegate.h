@@ -192,7 +192,7 @@ private:
     static bool askToCreateFolder(QWidget *parent, const QString &path);
     // Runs the steps for the note in `row` and shows their outcome on its row.
     void exportItem(int row, QMExportRun &run);
-    void showExportReport(const QMExportRun &run, std::size_t checkedCount);
+    void showExportReport(const QMExportRun &run);
     void setExportReport(const QString &report);
 
     void notifyUpdate();

@@ -141,8 +141,8 @@ int listNotes(const QString &source)
     return Succeeded;
 }
 
-// The outcomes as words on the output, and in the summary's order.
-enum Outcome { Exported, Skipped, Failed, Aborted, NotReached, OutcomeCount };
+// The outcomes as words on the output.
+enum Outcome { Exported, Skipped, Failed, Aborted, NotReached };
 const char *const outcomeWords[] = {"exported", "skipped", "failed", "aborted", "not-reached"};
 
 Outcome outcomeOf(QMExportRun::Outcome outcome)
@@ -176,7 +176,6 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     Progress writing("Exporting");
     // The one answer is given at the first existing file; an answer for all is never asked again.
     QMExportRun run(destination, qsizetype(notes.size()), [answerForAll](const QString &) { return answerForAll; });
-    qsizetype counts[OutcomeCount] = {};
     for (const ListedNote &listed : notes) {
         const QMNoteFileReader::Note &note = listed.note;
         Outcome outcome = NotReached;
@@ -190,7 +189,6 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
                         : result.outcome == QMExportRun::Failed   ? result.reason
                                                                   : result.fileName);
         }
-        ++counts[outcome];
         writing.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
         writing.update(qsizetype(&listed - notes.data()) + 1, qsizetype(notes.size()));
     }
@@ -198,11 +196,10 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     std::fflush(stdout);
 
     // As in the window's report: the note aborted at counts as not reached.
-    const qsizetype notReached = counts[Aborted] + counts[NotReached];
     std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
-                 static_cast<long long>(counts[Exported]), static_cast<long long>(counts[Skipped]),
-                 static_cast<long long>(counts[Failed]), static_cast<long long>(notReached));
-    return counts[Failed] + notReached > 0 ? NotesFailed : Succeeded;
+                 static_cast<long long>(run.written()), static_cast<long long>(run.skipped()),
+                 static_cast<long long>(run.failed()), static_cast<long long>(run.notReached()));
+    return run.failed() + run.notReached() > 0 ? NotesFailed : Succeeded;
 }
 
 std::optional<QMFileExistsResult> answerForAll(const QString &existing)

@@ -11,6 +11,7 @@ QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question as
     : m_names(folder, noteCount)
     , m_writer(folder)
     , m_ask(std::move(ask))
+    , m_noteCount(noteCount)
 {
     if (noteCount > 0) {
         m_writer.removeLeftovers();

@@ -57,6 +57,9 @@ public:
     qsizetype written() const { return m_written; }
     qsizetype skipped() const { return m_skipped; }
     qsizetype failed() const { return m_failed; }
+    // The run's notes neither written, skipped nor failed: the one aborted at and those after the
+    // note that stopped the run.
+    qsizetype notReached() const { return m_noteCount - m_written - m_skipped - m_failed; }
 
 private:
     void applyAnswer(QMFileExistsResult answer);
@@ -64,6 +67,7 @@ private:
     QMExportNames m_names;
     QMNoteFileWriter m_writer;
     Question m_ask;
+    qsizetype m_noteCount;
     bool m_askUser = true;
     bool m_overwriteExisting = false;
     bool m_abortExport = false;
