@@ -106,11 +106,12 @@ struct ListedNote
 };
 
 // Hands every note below `source` to `take`, in the window's list order, with the same log lines.
-void readNotes(const QString &source, Progress &progress, const std::function<void(ListedNote &&)> &take)
+void readNotes(const QString &source, QMNoteFileReader::Text text, Progress &progress,
+               const std::function<void(ListedNote &&)> &take)
 {
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
     // Read on worker threads, taken here in list order.
-    QMNoteLoader().load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
+    QMNoteLoader(text).load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
         ListedNote listed{files.at(index), std::move(note)};
         if (!listed.isReadable()) {
             progress.clear();
@@ -128,7 +129,8 @@ int listNotes(const QString &source)
     qsizetype listed = 0;
     qsizetype unreadable = 0;
     Progress progress("Reading");
-    readNotes(source, progress, [&](ListedNote &&note) {
+    // The list shows no text, so none is gathered.
+    readNotes(source, QMNoteFileReader::Text::LeftOut, progress, [&](ListedNote &&note) {
         ++listed;
         unreadable += note.isReadable() ? 0 : 1;
         progress.writeOut((note.isReadable() ? QByteArray("ok") : QByteArray("unreadable")) + '\t'
@@ -170,7 +172,8 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     }
     std::vector<ListedNote> notes;
     Progress reading("Reading");
-    readNotes(source, reading, [&notes](ListedNote &&note) { notes.push_back(std::move(note)); });
+    readNotes(source, QMNoteFileReader::Text::Kept, reading,
+              [&notes](ListedNote &&note) { notes.push_back(std::move(note)); });
     reading.clear();
 
     Progress writing("Exporting");

@@ -20,6 +20,7 @@ struct QMNoteFileParser::Collector
     bool inTags = false; // inside a direct child "tags" of the root
     int matches = 0; // of title and text
     Field collecting = None;
+    qsizetype textLimit = QMNoteFileParser::wholeText;
     QByteArray value;
     std::optional<QByteArray> title;
     std::optional<QByteArray> text;
@@ -108,7 +109,9 @@ void XMLCALL endElement(void *userData, const XML_Char *)
 void XMLCALL characterData(void *userData, const XML_Char *data, int length)
 {
     auto *c = static_cast<Collector *>(userData);
-    if (c->collecting != Collector::None) {
+    if (c->collecting == Collector::Text) {
+        c->value.append(data, std::min<qsizetype>(length, c->textLimit - c->value.size()));
+    } else if (c->collecting != Collector::None) {
         c->value.append(data, length);
     }
 }
@@ -144,10 +147,11 @@ void XMLCALL endDoctype(void *userData)
 
 } // namespace
 
-QMNoteFileParser::QMNoteFileParser()
+QMNoteFileParser::QMNoteFileParser(qsizetype textLimit)
     : m_parser(spareParser.release())
     , m_collector(std::make_unique<Collector>())
 {
+    m_collector->textLimit = textLimit;
     if (!m_parser) {
         // No namespace processing: "link:internal" is the name as written.
         m_parser = XML_ParserCreate(nullptr);

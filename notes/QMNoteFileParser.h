@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -35,13 +36,17 @@ public:
     struct Content
     {
         std::optional<QString> title;
-        std::optional<QByteArray> text; // UTF-8
+        std::optional<QByteArray> text; // UTF-8, at most the parser's text limit of its first bytes
         QString notebook; // empty for a note in none
         std::optional<qint64> lastChange; // as QMNoteDate gives it; none when missing or unreadable
     };
 
-    // Takes this thread's parser, ready for a new document.
-    QMNoteFileParser();
+    static constexpr qsizetype wholeText = std::numeric_limits<qsizetype>::max();
+
+    // Takes this thread's parser, ready for a new document. Of the text, only the first
+    // `textLimit` bytes are kept (the document is still read whole): what reads only the title
+    // need not gather the whole text.
+    explicit QMNoteFileParser(qsizetype textLimit = wholeText);
     // Hands the parser back for the next document, or frees it after a large or broken one, so
     // that no room taken for one note stays with the thread.
     ~QMNoteFileParser();

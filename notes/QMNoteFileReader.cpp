@@ -27,6 +27,9 @@ const QString errorPlaceholder = QStringLiteral("(ERROR)");
 // The note's text in its log line is cut after this many characters: the line goes to the
 // system log, which is no place for a whole private note.
 constexpr qsizetype loggedTextLength = 200;
+// The bytes of the text that hold its logged characters and tell whether more follow, however
+// many bytes each of them takes: all a read that leaves the text out needs of it.
+constexpr qsizetype loggedTextBytes = 4 * (loggedTextLength + 1);
 
 // Read in pieces of about the file's size, within these bounds; the parser takes each piece
 // straight into its own buffer, so a note's bytes are never held whole beside its text.
@@ -59,10 +62,10 @@ struct Reading
 
 // Feeds the parser from `readPiece(room, size)`, which answers the bytes it read, 0 at the end or
 // -1 on an error; gives up past the ceiling, whatever the file's size claimed.
-template<typename ReadPiece> Reading parseFile(qint64 sizeHint, ReadPiece &&readPiece)
+template<typename ReadPiece> Reading parseFile(qint64 sizeHint, qsizetype textLimit, ReadPiece &&readPiece)
 {
     const int piece = int(std::clamp(sizeHint + 1, smallestPiece, largestPiece));
-    QMNoteFileParser parser;
+    QMNoteFileParser parser(textLimit);
     qint64 total = 0;
     for (;;) {
         char *room = parser.buffer(piece);
@@ -193,7 +196,7 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
-Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
+Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qsizetype textLimit)
 {
     const auto closeUncached = qScopeGuard([] {
         if (openFolders.caches == 0) {
@@ -227,7 +230,7 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
         return {{},
                 QStringLiteral("the file is larger than %1 (%2 bytes)").arg(ceilingText()).arg(qint64(status.st_size))};
     }
-    return parseFile(qint64(status.st_size), [fd](char *room, int size) -> qint64 {
+    return parseFile(qint64(status.st_size), textLimit, [fd](char *room, int size) -> qint64 {
         for (;;) {
             const ssize_t count = ::read(fd, room, std::size_t(size));
             if (count >= 0 || errno != EINTR) {
@@ -239,7 +242,7 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
 
 #else
 
-Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
+Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qsizetype textLimit)
 {
     // Names are UTF-8 where the system keeps them as UTF-16.
     QFile file(sourceFolder + QLatin1Char('/') + QString::fromUtf8(relativePath));
@@ -256,7 +259,7 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
     if (!file.open(QIODevice::ReadOnly)) {
         return {{}, QStringLiteral("the file cannot be opened: %1").arg(file.errorString())};
     }
-    return parseFile(info.size(), [&file](char *room, int size) {
+    return parseFile(info.size(), textLimit, [&file](char *room, int size) {
         const qint64 count = file.read(room, size);
         if (count < 0) {
             errno = EIO;
@@ -269,9 +272,10 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath)
 
 } // namespace
 
-QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const QByteArray &relativePath)
+QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const QByteArray &relativePath, Text text)
 {
-    Reading reading = readFile(sourceFolder, relativePath);
+    Reading reading
+        = readFile(sourceFolder, relativePath, text == Text::Kept ? QMNoteFileParser::wholeText : loggedTextBytes);
     QMNoteFileParser::Content &content = reading.content;
     Note note;
     note.title = content.title ? std::move(*content.title) : errorPlaceholder;
@@ -286,6 +290,10 @@ QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const
         if (!reading.failure.isEmpty()) {
             note.logLine += QStringLiteral(" (%1)").arg(reading.failure);
         }
+    }
+    if (text == Text::LeftOut) {
+        // Its start served the log line only.
+        note.text.clear();
     }
     return note;
 }

@@ -18,10 +18,13 @@ class QMNoteFileReader
 public:
     static constexpr qint64 sizeCeiling = qint64(256) << 20;
 
+    // Whether a read gives the note's text: a listing shows only the titles.
+    enum class Text { Kept, LeftOut };
+
     struct Note
     {
         QString title; // "(ERROR)" where the file gave none
-        QByteArray text; // UTF-8; "(ERROR)" where the file gave none
+        QByteArray text; // UTF-8; "(ERROR)" where the file gave none; empty where left out
         QString notebook; // empty for a note in none
         std::optional<qint64> lastChange; // nanoseconds since 1970 UTC (QMNoteDate)
         // The line for the log when a placeholder stands in; empty when the note was read whole.
@@ -29,8 +32,9 @@ public:
     };
 
     // `relativePath`: the note file's path below `sourceFolder` as the scan lists it, in the
-    // bytes of the system's own names ("/" between them).
-    static Note read(const QString &sourceFolder, const QByteArray &relativePath);
+    // bytes of the system's own names ("/" between them). With the text left out, the file is
+    // read and judged as with it, and the log line is the same.
+    static Note read(const QString &sourceFolder, const QByteArray &relativePath, Text text = Text::Kept);
 
     // While one exists on a thread, the reader keeps the source folder and the folder of the
     // last note open there, since a folder's notes come one after another in the scan; when the

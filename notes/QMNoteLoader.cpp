@@ -39,8 +39,9 @@ QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&read)
 
 } // namespace
 
-QMNoteLoader::QMNoteLoader(int workers)
-    : m_workers(workers > 0 ? workers : QThread::idealThreadCount())
+QMNoteLoader::QMNoteLoader(QMNoteFileReader::Text text, int workers)
+    : m_text(text)
+    , m_workers(workers > 0 ? workers : QThread::idealThreadCount())
 { }
 
 QList<QByteArray> QMNoteLoader::noteFiles(const QString &sourceFolder, const Wait &wait)
@@ -108,7 +109,7 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
                 --heldBack;
             }
             Place &place = places[std::size_t(index % ahead)];
-            place.note = QMNoteFileReader::read(sourceFolder, entries.at(index));
+            place.note = QMNoteFileReader::read(sourceFolder, entries.at(index), m_text);
             place.ready.store(true);
             if (awaited.load() == index) {
                 const std::lock_guard lock(mutex);

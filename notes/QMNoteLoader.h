@@ -24,8 +24,9 @@ public:
 
     static constexpr int waitIntervalMs = 10;
 
-    // `workers` 0: one per core the process may run on.
-    explicit QMNoteLoader(int workers = 0);
+    // `text`: whether the notes come with their texts (QMNoteFileReader::read); `workers` 0: one
+    // per core the process may run on.
+    explicit QMNoteLoader(QMNoteFileReader::Text text = QMNoteFileReader::Text::Kept, int workers = 0);
 
     // The note files below `sourceFolder` (QMSourceEnumerator::noteFiles), listed on a worker
     // thread while `wait` is called here at least every waitIntervalMs.
@@ -36,5 +37,6 @@ public:
               const Wait &wait = {}) const;
 
 private:
+    QMNoteFileReader::Text m_text;
     int m_workers;
 };

@@ -1057,6 +1057,12 @@ void TestNotes::reader_logLineCutsTheTextShort()
     QCOMPARE(log.lines.first(),
              QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly (\"(ERROR)\"/\"%2\")- ignored")
                  .arg(m_dir->filePath(QStringLiteral("n.note")), logged));
+
+    // A read for a listing keeps no text, and still quotes as much of it.
+    using Text = QMNoteFileReader::Text;
+    const QMNoteFileReader::Note listed = QMNoteFileReader::read(m_dir->path(), "n.note", Text::LeftOut);
+    QVERIFY(listed.text.isEmpty());
+    QCOMPARE(listed.logLine, QMNoteFileReader::read(m_dir->path(), "n.note", Text::Kept).logLine);
 }
 
 void TestNotes::log_controlCharactersAreWrittenEscaped()
@@ -1296,23 +1302,29 @@ void TestNotes::scan_deepTreeUnderALowDescriptorLimit()
 
 void TestNotes::loader_givesWhatReadingOneByOneGives_data()
 {
+    using Text = QMNoteFileReader::Text;
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("workers");
-    QTest::newRow("mixed, one worker") << QStringLiteral("mixed") << 1;
-    QTest::newRow("mixed, four workers") << QStringLiteral("mixed") << 4;
-    QTest::newRow("mixed, sixteen workers") << QStringLiteral("mixed") << 16;
-    QTest::newRow("a large note first") << QStringLiteral("large first") << 8;
-    QTest::newRow("many notes, one worker") << QStringLiteral("many") << 1;
-    QTest::newRow("many notes in subfolders") << QStringLiteral("many") << 16;
-    QTest::newRow("many notes, cores of the machine") << QStringLiteral("many") << 0;
+    QTest::addColumn<Text>("text");
+    QTest::newRow("mixed, one worker") << QStringLiteral("mixed") << 1 << Text::Kept;
+    QTest::newRow("mixed, four workers") << QStringLiteral("mixed") << 4 << Text::Kept;
+    QTest::newRow("mixed, sixteen workers") << QStringLiteral("mixed") << 16 << Text::Kept;
+    QTest::newRow("mixed, texts left out") << QStringLiteral("mixed") << 4 << Text::LeftOut;
+    QTest::newRow("a large note first") << QStringLiteral("large first") << 8 << Text::Kept;
+    QTest::newRow("many notes, one worker") << QStringLiteral("many") << 1 << Text::Kept;
+    QTest::newRow("many notes in subfolders") << QStringLiteral("many") << 16 << Text::Kept;
+    QTest::newRow("many notes, cores of the machine") << QStringLiteral("many") << 0 << Text::Kept;
+    QTest::newRow("many notes, texts left out") << QStringLiteral("many") << 0 << Text::LeftOut;
 }
 
 // However many workers read the notes and whichever finishes first, the notes come back in list
 // order, each as reading it alone gives it, and the load writes their log lines in that order.
+// A load that leaves the texts out gives the same notes and log lines, without their texts.
 void TestNotes::loader_givesWhatReadingOneByOneGives()
 {
     QFETCH(QString, fixture);
     QFETCH(int, workers);
+    QFETCH(QMNoteFileReader::Text, text);
     const QString root = m_dir->path();
     const auto note = [&](const QString &path, const QByteArray &content) {
         QVERIFY(writeFile(root + QLatin1Char('/') + path, content));
@@ -1324,6 +1336,8 @@ void TestNotes::loader_givesWhatReadingOneByOneGives()
         note(QStringLiteral("sub/c.note"), tomboyNote("C", "c &amp; more"));
         note(QStringLiteral("sub/deeper/d.note"), tomboyNote("D", QByteArray(70000, 'd')));
         note(QStringLiteral("sub/deeper/no-text.note"), "<note><title>only a title</title></note>");
+        // Its log line quotes the start of its text.
+        note(QStringLiteral("sub/no-title.note"), "<note><text>" + QByteArray("é").repeated(300) + "</text></note>");
         note(QStringLiteral("other/e.note"), tomboyNote("E", "e", "2020-01-02T03:04:05Z", "Work"));
         QVERIFY(QDir(root).mkpath(QStringLiteral("folder.note")));
 #ifdef Q_OS_UNIX
@@ -1358,10 +1372,10 @@ void TestNotes::loader_givesWhatReadingOneByOneGives()
         alone.append(QMNoteFileReader::read(root, entry));
     }
     qsizetype expectedIndex = 0;
-    QMNoteLoader(workers).load(root, entries, [&](qsizetype index, QMNoteFileReader::Note &&read) {
+    QMNoteLoader(text, workers).load(root, entries, [&](qsizetype index, QMNoteFileReader::Note &&read) {
         QCOMPARE(index, expectedIndex++);
         QCOMPARE(read.title, alone[index].title);
-        QCOMPARE(read.text, alone[index].text);
+        QCOMPARE(read.text, text == QMNoteFileReader::Text::Kept ? alone[index].text : QByteArray());
         QCOMPARE(read.notebook, alone[index].notebook);
         QCOMPARE(read.lastChange, alone[index].lastChange);
         QCOMPARE(read.logLine, alone[index].logLine);
