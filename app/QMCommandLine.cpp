@@ -105,11 +105,11 @@ struct ListedNote
     bool isReadable() const { return note.logLine.isEmpty(); }
 };
 
-// Hands every note below `source` to `take`, in the window's list order, with the same log lines.
-void readNotes(const QString &source, QMNoteFileReader::Text text, Progress &progress,
+// Hands the note of every one of `files` below `source` to `take`, in the window's list order,
+// with the same log lines; the progress counts the notes `take` is done with.
+void readNotes(const QString &source, const QList<QByteArray> &files, QMNoteFileReader::Text text, Progress &progress,
                const std::function<void(ListedNote &&)> &take)
 {
-    const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
     // Read on worker threads, taken here in list order.
     QMNoteLoader(text).load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
         ListedNote listed{files.at(index), std::move(note)};
@@ -117,8 +117,8 @@ void readNotes(const QString &source, QMNoteFileReader::Text text, Progress &pro
             progress.clear();
             QMLog::line(listed.note.logLine);
         }
-        progress.update(index + 1, files.size());
         take(std::move(listed));
+        progress.update(index + 1, files.size());
     });
 }
 
@@ -130,12 +130,14 @@ int listNotes(const QString &source)
     qsizetype unreadable = 0;
     Progress progress("Reading");
     // The list shows no text, so none is gathered.
-    readNotes(source, QMNoteFileReader::Text::LeftOut, progress, [&](ListedNote &&note) {
-        ++listed;
-        unreadable += note.isReadable() ? 0 : 1;
-        progress.writeOut((note.isReadable() ? QByteArray("ok") : QByteArray("unreadable")) + '\t'
-                          + field(note.note.title) + '\t' + QMCommandLineText::escapedField(note.relativePath) + '\n');
-    });
+    readNotes(source, QMSourceEnumerator::noteFiles(source), QMNoteFileReader::Text::LeftOut, progress,
+              [&](ListedNote &&note) {
+                  ++listed;
+                  unreadable += note.isReadable() ? 0 : 1;
+                  progress.writeOut((note.isReadable() ? QByteArray("ok") : QByteArray("unreadable")) + '\t'
+                                    + field(note.note.title) + '\t' + QMCommandLineText::escapedField(note.relativePath)
+                                    + '\n');
+              });
     progress.clear();
     std::fflush(stdout);
     std::fprintf(stderr, "%lld listed, %lld unreadable\n", static_cast<long long>(listed),
@@ -170,16 +172,13 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         writeError(QStringLiteral("cannot make the destination folder %1").arg(destination));
         return NotesFailed;
     }
-    std::vector<ListedNote> notes;
-    Progress reading("Reading");
-    readNotes(source, QMNoteFileReader::Text::Kept, reading,
-              [&notes](ListedNote &&note) { notes.push_back(std::move(note)); });
-    reading.clear();
-
-    Progress writing("Exporting");
+    const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
     // The one answer is given at the first existing file; an answer for all is never asked again.
-    QMExportRun run(destination, qsizetype(notes.size()), [answerForAll](const QString &) { return answerForAll; });
-    for (const ListedNote &listed : notes) {
+    QMExportRun run(destination, files.size(), [answerForAll](const QString &) { return answerForAll; });
+    // Each note is written as it comes, while the next ones are read, so that the export takes
+    // about the time of its writing alone and holds no note after its file.
+    Progress progress("Exporting");
+    readNotes(source, files, QMNoteFileReader::Text::Kept, progress, [&](ListedNote &&listed) {
         const QMNoteFileReader::Note &note = listed.note;
         Outcome outcome = NotReached;
         QByteArray detail;
@@ -192,10 +191,9 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
                         : result.outcome == QMExportRun::Failed   ? result.reason
                                                                   : result.fileName);
         }
-        writing.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
-        writing.update(qsizetype(&listed - notes.data()) + 1, qsizetype(notes.size()));
-    }
-    writing.clear();
+        progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
+    });
+    progress.clear();
     std::fflush(stdout);
 
     // As in the window's report: the note aborted at counts as not reached.
