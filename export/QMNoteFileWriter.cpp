@@ -108,6 +108,69 @@ int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, Mo
     if (m_folder < 0) {
         return m_openError;
     }
+#ifdef O_TMPFILE
+    if (m_unnamedFiles) {
+        // Only the entry itself is looked at, as the exclusive create would: whatever is there
+        // answers "exists" before any text is written.
+        struct stat entry
+        {
+        };
+        if (::fstatat(m_folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+            return EEXIST;
+        }
+        int fd = -1;
+        do {
+            fd = ::openat(m_folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, newFileMode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            const int error = createUnnamedThenLink(fd, name, bytes, modified);
+            // Unless there was no /proc to give the file its name.
+            if (m_unnamedFiles) {
+                return error;
+            }
+        } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            // This file system (or system) has no unnamed files.
+            m_unnamedFiles = false;
+        } else {
+            return errno;
+        }
+    }
+#endif
+    return createAtName(name, bytes, modified);
+}
+
+#ifdef O_TMPFILE
+int QMNoteFileWriter::createUnnamedThenLink(int fd, const QByteArray &name, const QByteArray &bytes,
+                                            ModificationTime modified)
+{
+    int error = writeAll(fd, bytes);
+    if (!error) {
+        error = setModificationTime(fd, modified);
+    }
+    if (!error) {
+        // The name is taken only now, and exclusively: linkat() never replaces an entry, nor
+        // follows a link at the new name.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+            error = errno;
+            if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+                // No /proc: the caller writes the file at its name instead.
+                m_unnamedFiles = false;
+            }
+        }
+    }
+    const int closeError = closeFile(fd);
+    if (!error && closeError) {
+        // This create gave the file its name, so nothing of the user's goes with it.
+        ::unlinkat(m_folder, name.constData(), 0);
+        error = closeError;
+    }
+    return error;
+}
+#endif
+
+int QMNoteFileWriter::createAtName(const QByteArray &name, const QByteArray &bytes, ModificationTime modified)
+{
     const int fd = openExclusively(m_folder, name.constData());
     if (fd < 0) {
         return errno;

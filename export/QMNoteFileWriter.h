@@ -12,6 +12,10 @@
 //
 // A new file is created exclusively: anything already at the name (a file, a folder, a named
 // pipe, a link, even a dangling one) makes the create answer "exists" and nothing is written.
+// Where the file system can (Linux: ext4, XFS, Btrfs, tmpfs), the text is written into a file
+// without a name that takes its name only once it is complete, so that an export killed halfway
+// leaves no file with part of a note under the note's name (which a later export would skip as
+// already there); elsewhere the file is created at its name and written there.
 // An existing entry is replaced whole: the text goes to a temporary file of the writer's own in
 // the folder, which is synced and then renamed over the name, so the old file stays intact until
 // the new one is complete, and is never read. A temporary file left by a crash is recognised by
@@ -51,9 +55,13 @@ private:
 #ifdef Q_OS_UNIX
     // The descriptor of a new temporary file, its name in `name`; -1 with errno set on failure.
     int createTemporary(QByteArray *name);
+    // The two ways of create(); see above.
+    int createUnnamedThenLink(int fd, const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
+    int createAtName(const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
 
     int m_folder = -1;
     int m_openError = 0;
+    bool m_unnamedFiles = true; // until the file system or the system says it has none
 #else
     QString m_folderPath;
 #endif

@@ -10,6 +10,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,8 +54,11 @@ QByteArray unescaped(const QByteArray &field)
     return out;
 }
 
-// Runs the program with no window system to reach, as on a server; `extra` is added to its environment.
-Run quillmere(const QStringList &arguments, const QString &home = QString(), const QProcessEnvironment &extra = {})
+// Runs the program with no window system to reach, as on a server; `extra` is added to its
+// environment, and `inChild` runs in the child before the program starts. A program that ends by
+// a signal gives the exit code -1.
+Run quillmere(const QStringList &arguments, const QString &home = QString(), const QProcessEnvironment &extra = {},
+              const std::function<void()> &inChild = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -60,6 +72,9 @@ Run quillmere(const QStringList &arguments, const QString &home = QString(), con
     }
     environment.insert(extra);
     process.setProcessEnvironment(environment);
+    if (inChild) {
+        process.setChildProcessModifier(inChild);
+    }
     process.start(QStringLiteral(QUILLMERE_PROGRAM), arguments);
     if (!process.waitForFinished(60000)) {
         qFatal("the command line did not finish");
@@ -109,6 +124,7 @@ private slots:
     void export_makesMissingDestination();
     void export_sameTitles();
     void export_failedWrite();
+    void export_killedHalfwayLeavesNoPartOfANote();
     void wrongUse_data();
     void wrongUse();
     void help_andVersion();
@@ -322,6 +338,47 @@ void CommandLineTest::export_failedWrite()
     QCOMPARE(run.lines, (QList<QByteArrayList>{{"failed", "A", "Is a directory"}}));
     QVERIFY2(run.errors.contains("Error - could not write"), run.errors);
     QVERIFY2(run.errors.endsWith("0 exported, 0 skipped, 1 failed, 0 not reached\n"), run.errors);
+}
+
+// An export killed while it writes a note leaves nothing of that note under the note's name, so
+// the next export, which skips what is there, writes it whole. The file size limit kills the
+// program exactly at the write that passes it, halfway through the large note.
+void CommandLineTest::export_killedHalfwayLeavesNoPartOfANote()
+{
+#ifdef Q_OS_LINUX
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    const int probe = ::open(QFile::encodeName(destination.path()).constData(), O_WRONLY | O_TMPFILE, 0600);
+    if (probe < 0) {
+        QSKIP("the temporary folder's file system has no unnamed files");
+    }
+    ::close(probe);
+    constexpr rlim_t sizeLimit = 64 << 10;
+    const QByteArray large(4 * sizeLimit, 'x');
+    writeNote(source.filePath(QStringLiteral("small.note")), "Small", "short");
+    writeNote(source.filePath(QStringLiteral("large.note")), "Large", large);
+    const QStringList arguments{QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                                QStringLiteral("--destination"), destination.path()};
+
+    const Run killed = quillmere(arguments, QString(), {}, [] {
+        const rlimit size{sizeLimit, sizeLimit};
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::signal(SIGXFSZ, SIG_DFL);
+    });
+    QCOMPARE(killed.exitCode, -1);
+    QVERIFY(!QFileInfo::exists(destination.filePath(QStringLiteral("Large.txt"))));
+    QCOMPARE(QDir(destination.path()).entryList(QDir::Files | QDir::Hidden).size(),
+             QFileInfo::exists(destination.filePath(QStringLiteral("Small.txt"))) ? 1 : 0);
+
+    const Run again = quillmere(arguments);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(readFile(destination.filePath(QStringLiteral("Large.txt"))), large);
+    QCOMPARE(readFile(destination.filePath(QStringLiteral("Small.txt"))), QByteArray("short"));
+#else
+    QSKIP("file size limits and unnamed files are a Linux test");
+#endif
 }
 
 void CommandLineTest::wrongUse_data()
