@@ -10,11 +10,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -168,8 +169,12 @@ Outcome outcomeOf(QMExportRun::Outcome outcome)
 int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll)
 {
     // Named by the script, so made when missing.
-    if (!QDir().mkpath(destination)) {
-        writeError(QStringLiteral("cannot make the destination folder %1").arg(destination));
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(destination).toStdString(), error);
+    if (!QFileInfo(destination).isDir()) {
+        writeError(
+            QStringLiteral("cannot make the destination folder %1: %2")
+                .arg(destination, error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("not a folder")));
         return NotesFailed;
     }
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
@@ -301,9 +306,16 @@ int run(int argc, char *argv[])
             QStringLiteral("--existing takes skip, overwrite or abort, not '%1'").arg(parser.value(existingOption)));
     }
 
+    for (const QCommandLineOption *folder : {&sourceOption, &destinationOption}) {
+        if (parser.isSet(*folder) && parser.value(*folder).isEmpty()) {
+            return wrongUse(QStringLiteral("--%1 takes a folder, not an empty name").arg(folder->names().constFirst()));
+        }
+    }
     const QString source = parser.isSet(sourceOption) ? parser.value(sourceOption) : QMDefaultFolders::source();
-    if (source.isEmpty() || !QFileInfo(source).isDir()) {
-        writeError(QStringLiteral("the source folder %1 does not exist").arg(source));
+    const QFileInfo sourceInfo(source);
+    if (source.isEmpty() || !sourceInfo.isDir()) {
+        writeError(sourceInfo.exists() ? QStringLiteral("the source %1 is not a folder").arg(source)
+                                       : QStringLiteral("the source folder %1 does not exist").arg(source));
         return WrongUse;
     }
     if (listing) {

@@ -4,6 +4,8 @@
 #ifdef QUILLMERE_WINDOW_MODULE
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <dlfcn.h>
@@ -18,12 +20,36 @@ namespace {
 
 using Entry = int (*)(int, char **);
 
+// Without a display, and without a platform named for Qt, the window cannot start; said plainly
+// instead of by the window system's own abort, since it is mostly a script or a login over ssh
+// that meant the command line.
+bool hasPlaceForTheWindow(int argc, char *argv[])
+{
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char *value = std::getenv(variable);
+        if (value && *value) {
+            return true;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The window lives in a module of its own, so that the command line starts with Qt's core
 // library alone: no widget or window-system library is loaded before the options are read.
 // The module lies in the program's own folder below libexec once installed, and beside the
 // program in the build.
 int runWindow(int argc, char *argv[])
 {
+    if (!hasPlaceForTheWindow(argc, argv)) {
+        std::fprintf(stderr, "quillmere: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not "
+                             "set); 'quillmere --help' tells how to list and export notes without it\n");
+        return 1;
+    }
     char program[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
     if (length <= 0) {

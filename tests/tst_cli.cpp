@@ -125,6 +125,9 @@ private slots:
     void export_sameTitles();
     void export_failedWrite();
     void export_killedHalfwayLeavesNoPartOfANote();
+    void export_destinationThatCannotBeMadeSaysWhy();
+    void window_withoutDisplaySaysSo_data();
+    void window_withoutDisplaySaysSo();
     void wrongUse_data();
     void wrongUse();
     void help_andVersion();
@@ -381,6 +384,40 @@ void CommandLineTest::export_killedHalfwayLeavesNoPartOfANote()
 #endif
 }
 
+void CommandLineTest::export_destinationThatCannotBeMadeSaysWhy()
+{
+    QTemporaryDir source;
+    QTemporaryDir parent;
+    writeNote(source.filePath(QStringLiteral("a.note")), "A");
+    QVERIFY(writeFile(parent.filePath(QStringLiteral("file")), "in the way"));
+
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                               QStringLiteral("--destination"), parent.filePath(QStringLiteral("file/notes"))});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.lines.isEmpty());
+    const QByteArray expected
+        = "cannot make the destination folder " + QFile::encodeName(parent.path()) + "/file/notes: Not a directory";
+    QVERIFY2(run.errors.contains(expected), run.errors);
+}
+
+void CommandLineTest::window_withoutDisplaySaysSo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("an option with one dash") << QStringList{QStringLiteral("-list")};
+}
+
+// On a server the window has nowhere to go: the program says so and what to use instead,
+// rather than ending in the window system's abort.
+void CommandLineTest::window_withoutDisplaySaysSo()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = quillmere(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.startsWith("quillmere: no display to show the window on"), run.errors);
+    QVERIFY2(run.errors.contains("--help"), run.errors);
+}
+
 void CommandLineTest::wrongUse_data()
 {
     QTemporaryDir source;
@@ -403,6 +440,14 @@ void CommandLineTest::wrongUse_data()
         << QByteArray("/no/such/folder does not exist");
     QTest::newRow("stray argument") << QStringList{QStringLiteral("--list"), QStringLiteral("notes")}
                                     << QByteArray("'notes'");
+    QTest::newRow("source is a file")
+        << QStringList{QStringLiteral("--list"), QStringLiteral("--source"), QStringLiteral(QUILLMERE_PROGRAM)}
+        << QByteArray("is not a folder");
+    QTest::newRow("empty source") << QStringList{QStringLiteral("--list"), QStringLiteral("--source=")}
+                                  << QByteArray("--source takes a folder");
+    QTest::newRow("empty destination") << QStringList{QStringLiteral("--export"), QStringLiteral("--source"),
+                                                      source.path(), QStringLiteral("--destination=")}
+                                       << QByteArray("--destination takes a folder");
 }
 
 void CommandLineTest::wrongUse()
