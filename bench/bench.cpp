@@ -245,6 +245,13 @@ void measureFloors(const Setup &setup, const CachedCorpus &corpus, bool cold, Sa
                     measureWriteFloor(folder.string(), corpus.stats.textSizes, threads));
         clearAway(folder);
     }
+    // The export names a new file only once it is written, where the file system can.
+    const fs::path folder = setup.scratch / "write-floor";
+    const double linked = measureWriteFloor(folder.string(), corpus.stats.textSizes, 1, Naming::LinkedWhenWritten);
+    if (linked >= 0.0) {
+        samples.add("write1.linked", linked);
+    }
+    clearAway(folder);
 }
 
 // The option that makes the benchmark its own child: the command line is a new process every
@@ -368,6 +375,7 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
     }
     line("write floor, 1 thread", "write1");
     line("write floor, " + cores, "writeN");
+    line("write floor, 1 thread, unnamed + link", "write1.linked");
 
     const auto step = [&](const std::string &label, const std::string &key) {
         if (s.has(key)) {
@@ -419,9 +427,9 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
     std::printf("\nSummary: medians of %d; load and export in the %s from the step's start to the table painted"
                 " (the 1.0 s delay before each step left out); gaps are the worst of the repetitions; %u cores\n",
                 setup.repetitions, setup.windowLabel.c_str(), setup.cores);
-    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s\n", "notes", "load",
-                "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "peer/ours", "gap load", "gap exp",
-                "peak (budget) MB", "cli list", "list/new", "cli exp");
+    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s\n", "notes", "load",
+                "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "/linked", "peer/ours", "gap load",
+                "gap exp", "peak (budget) MB", "cli list", "list/new", "cli exp");
     for (const SummaryRow &row : rows) {
         const Samples &s = row.samples;
         const auto cell = [&](const std::string &key, const std::string &floor) -> std::string {
@@ -442,20 +450,23 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
         if (s.has("window.peak")) {
             std::snprintf(memory, sizeof memory, "%.0f (%.0f)", s.worst("window.peak") / 1e6, row.budget / 1e6);
         }
-        std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s\n",
+        std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s\n",
                     grouped(row.notes).c_str(), ms("window.load").c_str(), cell("window.load", "read1").c_str(),
                     cell("window.load", "readN").c_str(), cell("window.coldload", "readN.cold").c_str(),
                     ms("window.export").c_str(), cell("window.export", "write1").c_str(),
-                    cell("window.export", "writeN").c_str(), peer.c_str(), gap("window.load.gap").c_str(),
-                    gap("window.export.gap").c_str(), memory, cell("cli.list", "engine.load").c_str(),
-                    cell("cli.list", "engine.firstload").c_str(), commandLineExport.c_str());
+                    cell("window.export", "writeN").c_str(), cell("window.export", "write1.linked").c_str(),
+                    peer.c_str(), gap("window.load.gap").c_str(), gap("window.export.gap").c_str(), memory,
+                    cell("cli.list", "engine.load").c_str(), cell("cli.list", "engine.firstload").c_str(),
+                    commandLineExport.c_str());
     }
-    std::printf("/read1, /readN: load over the plain read floor on 1 and %u threads; cold/rdN: cold load over the"
-                " cold %u-thread floor; /write1, /writeN: export over the plain write floor; peer/ours: the Python"
-                " peer's time over load plus export; cli list, cli exp: the command line's --list over the engine's"
-                " load, its --export over the engine's load plus export (window never shown); list/new: --list over"
-                " the engine's first load in a new process, as the command line's always is\n",
-                setup.cores, setup.cores);
+    std::printf(
+        "/read1, /readN: load over the plain read floor on 1 and %u threads; cold/rdN: cold load over the"
+        " cold %u-thread floor; /write1, /writeN: export over the plain write floor; /linked: over the one-thread"
+        " floor that names each file once written, as the export does; peer/ours: the Python"
+        " peer's time over load plus export; cli list, cli exp: the command line's --list over the engine's"
+        " load, its --export over the engine's load plus export (window never shown); list/new: --list over"
+        " the engine's first load in a new process, as the command line's always is\n",
+        setup.cores, setup.cores);
 }
 
 SummaryRow measureSize(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup, std::size_t count)

@@ -173,7 +173,8 @@ ReadFloor measureReadFloor(const std::string &root, unsigned threads)
     return floor;
 }
 
-double measureWriteFloor(const std::string &folder, const std::vector<std::uint64_t> &sizes, unsigned threads)
+double measureWriteFloor(const std::string &folder, const std::vector<std::uint64_t> &sizes, unsigned threads,
+                         Naming naming)
 {
     if (::mkdir(folder.c_str(), 0777) != 0) {
         fail("cannot make " + folder);
@@ -189,9 +190,19 @@ double measureWriteFloor(const std::string &folder, const std::vector<std::uint6
     if (dir < 0) {
         fail("cannot open " + folder);
     }
+    if (naming == Naming::LinkedWhenWritten) {
+        const int probe = ::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        if (probe < 0) {
+            ::close(dir);
+            return -1.0;
+        }
+        ::close(probe);
+    }
     runOnThreads(sizes.size(), threads, [&](std::size_t index) {
         const std::string name = std::to_string(index) + ".txt";
-        const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = naming == Naming::AtCreate
+                         ? ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
+                         : ::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
         if (fd < 0) {
             fail("cannot create " + name);
         }
@@ -202,6 +213,11 @@ double measureWriteFloor(const std::string &folder, const std::vector<std::uint6
                 fail("cannot write " + name);
             }
             written += std::size_t(count);
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (naming == Naming::LinkedWhenWritten
+            && ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            fail("cannot link " + name);
         }
         if (::close(fd) != 0) {
             fail("cannot close " + name);

@@ -22,10 +22,16 @@ struct ReadFloor
 // closes each of them by its folder's descriptor on `threads` threads.
 ReadFloor measureReadFloor(const std::string &root, unsigned threads);
 
+// How a write floor's files get their names: created at them exclusively, or written without a
+// name and linked to it once complete (as the export does where the file system can).
+enum class Naming { AtCreate, LinkedWhenWritten };
+
 // Creates `folder` (which must not exist) and, on `threads` threads, one file per size in it
-// with an exclusive create, one write and a close; returns the milliseconds taken, without
-// making the folder.
-double measureWriteFloor(const std::string &folder, const std::vector<std::uint64_t> &sizes, unsigned threads);
+// with an exclusive create (or an unnamed create, then a link), one write and a close; returns
+// the milliseconds taken, without making the folder; a negative value where the file system has
+// no unnamed files.
+double measureWriteFloor(const std::string &folder, const std::vector<std::uint64_t> &sizes, unsigned threads,
+                         Naming naming = Naming::AtCreate);
 
 // Writes back and drops the page cache, so that the next reads come from the disk. False, with
 // the reason, where this process may not.
