@@ -124,7 +124,7 @@ int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, Mo
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             const int error = createUnnamedThenLink(fd, name, bytes, modified);
-            // Unless there was no /proc to give the file its name.
+            // Unless the file could not be given its name that way.
             if (m_unnamedFiles) {
                 return error;
             }
@@ -153,8 +153,9 @@ int QMNoteFileWriter::createUnnamedThenLink(int fd, const QByteArray &name, cons
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
         if (::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
             error = errno;
-            if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-                // No /proc: the caller writes the file at its name instead.
+            // No /proc, or a file system that makes unnamed files but links none: the caller
+            // writes the file at its name instead, which reports its own failure if there is one.
+            if ((error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) || error == EPERM || error == EOPNOTSUPP) {
                 m_unnamedFiles = false;
             }
         }
