@@ -51,12 +51,20 @@ LogCapture::~LogCapture()
     QMLog::setSink({});
 }
 
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
 namespace {
 
 // Runs `program` with `arguments`, then this program's `function`; its output when it fails.
 std::optional<QString> runThisProgramUnder(const QString &program, QStringList arguments, const QString &function)
 {
     QProcess child;
+    child.setProcessEnvironment(childEnvironment());
     child.setProcessChannelMode(QProcess::MergedChannels);
     arguments << QCoreApplication::applicationFilePath() << function;
     child.start(program, arguments);

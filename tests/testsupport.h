@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -35,6 +36,10 @@ public:
 // Every test program starts without any (and keeps its settings in test mode's own folder,
 // never in the user's).
 void forgetRememberedFolders();
+
+// This process's environment for a child that runs this program again: offscreen as under ctest,
+// also when this program was started with "-platform offscreen" instead.
+QProcessEnvironment childEnvironment();
 
 // Runs one test function (or data row, "function:row") of this program as the user nobody, the
 // way a user meets permissions that do not apply to root; its output when it fails.

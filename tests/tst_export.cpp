@@ -1000,7 +1000,7 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
     QVERIFY(writeFile(m_destination + QStringLiteral("/.quillmere-partial-mine.txt"), "the user's"));
 
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = childEnvironment();
     environment.insert(QString::fromLatin1(crashChildFolder), m_destination);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
