@@ -214,10 +214,11 @@ double measureWriteFloor(const std::string &folder, const std::vector<std::uint6
             }
             written += std::size_t(count);
         }
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (naming == Naming::LinkedWhenWritten
-            && ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            fail("cannot link " + name);
+        if (naming == Naming::LinkedWhenWritten) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                fail("cannot link " + name);
+            }
         }
         if (::close(fd) != 0) {
             fail("cannot close " + name);

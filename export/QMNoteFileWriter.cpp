@@ -82,6 +82,13 @@ int setModificationTime(int fd, QMNoteFileWriter::ModificationTime modified)
     return ::futimens(fd, times) == 0 ? 0 : errno;
 }
 
+// The text, then its date: what a new file holds before it is closed.
+int fill(int fd, const QByteArray &bytes, QMNoteFileWriter::ModificationTime modified)
+{
+    const int error = writeAll(fd, bytes);
+    return error ? error : setModificationTime(fd, modified);
+}
+
 // A file system may report a failed write only here (network file systems do).
 int closeFile(int fd)
 {
@@ -143,10 +150,7 @@ int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, Mo
 int QMNoteFileWriter::createUnnamedThenLink(int fd, const QByteArray &name, const QByteArray &bytes,
                                             ModificationTime modified)
 {
-    int error = writeAll(fd, bytes);
-    if (!error) {
-        error = setModificationTime(fd, modified);
-    }
+    int error = fill(fd, bytes, modified);
     if (!error) {
         // The name is taken only now, and exclusively: linkat() never replaces an entry, nor
         // follows a link at the new name.
@@ -176,10 +180,7 @@ int QMNoteFileWriter::createAtName(const QByteArray &name, const QByteArray &byt
     if (fd < 0) {
         return errno;
     }
-    int writeError = writeAll(fd, bytes);
-    if (!writeError) {
-        writeError = setModificationTime(fd, modified);
-    }
+    const int writeError = fill(fd, bytes, modified);
     const int closeError = closeFile(fd);
     const int error = writeError ? writeError : closeError;
     if (error) {
