@@ -32,29 +32,40 @@ void QMAppDelegate::exportItems()
     }
 
     int currentRow = -1;
+    // The notes with their results, in the order of checkedIndexes.
+    std::size_t settled = 0;
     // The bar and the row at hand show where the run stands whenever the window is painted: while
-    // the question waits, and between notes at the pacer's pace rather than for every note.
+    // the question waits, and while the writers work at the pacer's pace rather than for every note.
     const auto showCurrentRow = [this, &currentRow] {
         showProgress();
         scrollRowToVisible(currentRow);
     };
-    QMExportRun run(folder, qsizetype(checkedIndexes.size()), [this, &showCurrentRow](const QString &path) {
+    QMEventPacer pacer(showCurrentRow);
+    const auto ask = [this, &showCurrentRow, &currentRow, &settled, &checkedIndexes](const QString &path) {
+        // The notes before the one asked about have their results.
+        currentRow = checkedIndexes[settled];
         showCurrentRow();
         setWaiting(true);
         const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(path);
         setWaiting(false);
         return answer;
-    });
-    QMEventPacer pacer(showCurrentRow);
+    };
+    const auto done
+        = [this, &currentRow, &settled, &checkedIndexes](qsizetype index, const QMExportRun::Result &result) {
+              currentRow = checkedIndexes[std::size_t(index)];
+              settled = std::size_t(index) + 1;
+              showExportResult(currentRow, result);
+          };
+    QMExportRun run(folder, qsizetype(checkedIndexes.size()), ask, done, [&pacer] { pacer.tick(); });
     for (const int row : checkedIndexes) {
-        currentRow = row;
-        exportItem(row, run);
+        const QMNote &note = arrayContent()[std::size_t(row)];
+        run.addNote(note.title(), note.note(), keepDates() ? note.lastChange() : std::nullopt);
         if (run.isStopped()) {
             break;
         }
-        setCurProgress(curProgress() + 1.0);
         pacer.tick();
     }
+    run.finish();
     scrollRowToVisible(currentRow);
 
     QMFileExistsAlertController::finalClose();
@@ -63,11 +74,8 @@ void QMAppDelegate::exportItems()
     showExportReport(run);
 }
 
-void QMAppDelegate::exportItem(int row, QMExportRun &run)
+void QMAppDelegate::showExportResult(int row, const QMExportRun::Result &result)
 {
-    const QMNote &note = arrayContent()[std::size_t(row)];
-    const QMExportRun::Result result
-        = run.exportNote(note.title(), note.note(), keepDates() ? note.lastChange() : std::nullopt);
     switch (result.outcome) {
     case QMExportRun::Exported:
         bindingArray().objectAtIndex(row).setChecked(false);
@@ -78,15 +86,19 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run)
         break;
     case QMExportRun::Aborted:
         setStatusForRowIdx(row, QMNoteStatusAborted);
-        break;
+        return;
     case QMExportRun::NoFreeName:
         setStatusForRowIdx(row, QMNoteStatusFailed, QMLocalization::localizedString(QMExportRun::noFreeNameReason));
-        break;
+        return;
     case QMExportRun::Failed:
         // Stays ticked, so that the next export tries again.
         setStatusForRowIdx(row, QMNoteStatusFailed, result.reason);
         break;
+    case QMExportRun::NotReached:
+        return;
     }
+    // The bar counts the notes the run is done with.
+    setCurProgress(curProgress() + 1.0);
 }
 
 void QMAppDelegate::showExportReport(const QMExportRun &run)

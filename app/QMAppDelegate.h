@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "QMExportRun.h"
 #include "QMNoteListModel.h"
 #include "QMNoteListProxyModel.h"
 #include "QMNoteStatus.h"
@@ -15,7 +16,6 @@
 #include <functional>
 #include <vector>
 
-class QMExportRun;
 class QMainWindow;
 class QTableView;
 
@@ -190,8 +190,8 @@ private:
     void exportItems();
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
-    // Runs the steps for the note in `row` and shows their outcome on its row.
-    void exportItem(int row, QMExportRun &run);
+    // Shows on the note's row, and on the bar, what the run did with the note in `row`.
+    void showExportResult(int row, const QMExportRun::Result &result);
     void showExportReport(const QMExportRun &run);
     void setExportReport(const QString &report);
 

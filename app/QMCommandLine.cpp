@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -159,6 +160,8 @@ Outcome outcomeOf(QMExportRun::Outcome outcome)
         return Skipped;
     case QMExportRun::Aborted:
         return Aborted;
+    case QMExportRun::NotReached:
+        return NotReached;
     case QMExportRun::Failed:
     case QMExportRun::NoFreeName:
         break;
@@ -178,26 +181,45 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         return NotesFailed;
     }
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
-    // The one answer is given at the first existing file; an answer for all is never asked again.
-    QMExportRun run(destination, files.size(), [answerForAll](const QString &) { return answerForAll; });
-    // Each note is written as it comes, while the next ones are read, so that the export takes
-    // about the time of its writing alone and holds no note after its file.
+    // Each note's line is written once its file has its name, in the notes' order; the titles of
+    // the notes given to the run wait here for their results.
+    std::deque<QString> titles;
     Progress progress("Exporting");
+    const auto writeLine = [&progress](Outcome outcome, const QString &title, const QByteArray &detail) {
+        progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(title) + '\t' + detail + '\n');
+    };
+    // The one answer is given at the first existing file; an answer for all is never asked again.
+    QMExportRun run(
+        destination, files.size(), [answerForAll](const QString &) { return answerForAll; },
+        [&](qsizetype, const QMExportRun::Result &result) {
+            QString detail = result.fileName;
+            if (result.outcome == QMExportRun::NoFreeName) {
+                detail = QString::fromLatin1(QMExportRun::noFreeNameReason);
+            } else if (result.outcome == QMExportRun::Failed) {
+                detail = result.reason;
+            } else if (result.outcome == QMExportRun::NotReached) {
+                detail.clear();
+            }
+            writeLine(outcomeOf(result.outcome), titles.front(), field(detail));
+            titles.pop_front();
+        });
+    // Each note is given to the run as it comes, while the next ones are read, so that the export
+    // takes about the time of its writing alone and holds no note after its file.
+    std::vector<QString> notReached;
     readNotes(source, files, QMNoteFileReader::Text::Kept, progress, [&](ListedNote &&listed) {
         const QMNoteFileReader::Note &note = listed.note;
-        Outcome outcome = NotReached;
-        QByteArray detail;
-        if (!run.isStopped()) {
+        if (run.isStopped()) {
+            notReached.push_back(note.title);
+        } else {
+            titles.push_back(note.title);
             // A script's export always keeps the notes' dates.
-            const QMExportRun::Result result = run.exportNote(note.title, note.text, note.lastChange);
-            outcome = outcomeOf(result.outcome);
-            detail
-                = field(result.outcome == QMExportRun::NoFreeName ? QString::fromLatin1(QMExportRun::noFreeNameReason)
-                        : result.outcome == QMExportRun::Failed   ? result.reason
-                                                                  : result.fileName);
+            run.addNote(note.title, note.text, note.lastChange);
         }
-        progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
     });
+    run.finish();
+    for (const QString &title : notReached) {
+        writeLine(NotReached, title, QByteArray());
+    }
     progress.clear();
     std::fflush(stdout);
 

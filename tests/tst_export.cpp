@@ -986,7 +986,8 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
         action.sa_handler = atTheFileSizeLimit;
         QCOMPARE(::sigaction(SIGXFSZ, &action, nullptr), 0);
         QMNoteFileWriter writer(QFile::decodeName(folder));
-        writer.replace("T.txt", QByteArray(8 << 20, 'n'), {});
+        QMNoteFileWriter::Pending file;
+        writer.writeReplacement(&file, "T.txt", QByteArray(8 << 20, 'n'), {});
         QFAIL("the write went past the file size limit");
     }
 

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "QMNoteFileWriter.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Writes an export's files on a few threads of its own and makes them durable in groups: the
+// files of a batch are written, one sync makes all their data durable, and only then are they
+// named, in the order they were added, and the folder synced. So a power cut leaves each name
+// absent, with its old file, or with its new complete file, and a file that has its name when
+// its outcome is taken survives one. A batch ends at a number of notes, of bytes or of
+// milliseconds, whichever comes first, and never holds more descriptors than the process may open.
+//
+// Where a new file's name is taken and the note says to stop there (its question must be put
+// first), the commit stops at that note: the notes before it are named, the ones after wait
+// unnamed until resume(), so that an answer can still keep them from being written.
+//
+// One thread (the export's) adds notes and takes their outcomes.
+class QMGroupCommit
+{
+public:
+    // What a note's file is to become.
+    enum Kind {
+        // A new file; a name already taken stops the commit there (see above).
+        New,
+        // A new file, or the replacement of what is at its name (one that came between the write
+        // and the name answers EEXIST).
+        NewOrReplacement,
+        // A new file, or nothing when the name is taken.
+        NewOrNothing,
+        // The replacement of what is at its name (or nothing).
+        Replacement,
+    };
+
+    struct Outcome
+    {
+        // 0: the file has its name. EEXIST: the name was taken (by the time of the write or, rarely,
+        // of the name), and nothing is left of the file. ECANCELED: dropped unwritten.
+        int error = 0;
+    };
+
+    struct Bounds
+    {
+        qsizetype notes;
+        qsizetype bytes;
+        std::chrono::milliseconds time;
+    };
+    // What measured best on ext4, within the descriptors this process may hold.
+    static Bounds defaultBounds();
+    static int defaultThreads();
+    // Raises the soft limit of open descriptors to the hard one, as file tools do, so that batches
+    // can be as large as measured best.
+    static void raiseDescriptorLimit();
+
+    QMGroupCommit(QMNoteFileWriter &writer, Bounds bounds = defaultBounds(), int threads = defaultThreads());
+    // Discards what is not committed yet; nothing of it gets a name.
+    ~QMGroupCommit();
+    QMGroupCommit(const QMGroupCommit &) = delete;
+    QMGroupCommit &operator=(const QMGroupCommit &) = delete;
+
+    void add(Kind kind, const QByteArray &name, const QByteArray &bytes, QMNoteFileWriter::ModificationTime modified);
+    // Whether as many notes are in flight as the bounds allow: take outcomes before adding more.
+    bool isFull() const;
+    // Added notes whose outcomes are not taken yet.
+    qsizetype inFlight() const;
+    // Ends the batch being filled, so that it is committed without waiting for more notes.
+    void endBatch();
+    // The outcomes of the next notes, in the order they were added, as far as they are committed;
+    // waits up to `wait` for at least one when none is ready.
+    std::vector<Outcome> takeOutcomes(std::chrono::milliseconds wait);
+    // Lets a commit stopped at a taken name go on.
+    void resume();
+    // Every note added and not yet named is dropped: its outcome is ECANCELED.
+    void discardUncommitted();
+
+private:
+    struct Entry
+    {
+        Kind kind;
+        QByteArray name;
+        QByteArray bytes;
+        qsizetype size;
+        QMNoteFileWriter::ModificationTime modified;
+        QMNoteFileWriter::Pending file;
+        Outcome outcome;
+        bool written = false;
+        bool committed = false;
+    };
+    struct Batch
+    {
+        qsizetype first = 0;
+        qsizetype end = 0;
+        // The first note not named yet.
+        qsizetype next = 0;
+        qsizetype bytes = 0;
+        qsizetype written = 0;
+        bool closed = false;
+        bool synced = false;
+        int syncError = 0;
+        std::chrono::steady_clock::time_point opened;
+    };
+
+    Entry &entry(qsizetype index) { return m_entries[std::size_t(index - m_firstEntry)]; }
+    void write(Entry &entry);
+    void writeAll();
+    void commitAll();
+    // Syncs the batch's files once, then names them from its first one not named yet, in order,
+    // up to the end or a taken name that stops the commit.
+    void commit(Batch &batch, std::unique_lock<std::mutex> &lock);
+
+    QMNoteFileWriter &m_writer;
+    const Bounds m_bounds;
+
+    mutable std::mutex m_mutex;
+    // Each waits on its own: the writers for notes, the committer for a complete batch (or its
+    // time), the export's thread for outcomes.
+    std::condition_variable m_toWrite;
+    std::condition_variable m_toCommit;
+    std::condition_variable m_committed;
+    // The notes in flight, from number m_firstEntry on; a deque keeps them in place as it grows.
+    std::deque<Entry> m_entries;
+    qsizetype m_firstEntry = 0;
+    qsizetype m_nextToWrite = 0;
+    // Notes below this number are dropped unless named already.
+    qsizetype m_discardBelow = 0;
+    qsizetype m_bytesInFlight = 0;
+    std::deque<Batch> m_batches;
+    int m_idleWriters = 0;
+    bool m_paused = false;
+    bool m_stopping = false;
+    std::vector<std::thread> m_writers;
+    std::thread m_committer;
+};
