@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,13 +55,8 @@ QByteArray unescaped(const QByteArray &field)
     return out;
 }
 
-// Runs the program with no window system to reach, as on a server; `extra` is added to its
-// environment, and `inChild` runs in the child before the program starts. A program that ends by
-// a signal gives the exit code -1.
-Run quillmere(const QStringList &arguments, const QString &home = QString(), const QProcessEnvironment &extra = {},
-              const std::function<void()> &inChild = {})
+QProcessEnvironment environmentWithoutDisplay(const QString &home = QString(), const QProcessEnvironment &extra = {})
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(QString::fromLatin1(name));
@@ -71,7 +67,20 @@ Run quillmere(const QStringList &arguments, const QString &home = QString(), con
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     }
     environment.insert(extra);
-    process.setProcessEnvironment(environment);
+    return environment;
+}
+
+// The exit code, the output's lines split into fields and the errors of a finished program.
+Run finished(QProcess &process);
+
+// Runs the program with no window system to reach, as on a server; `extra` is added to its
+// environment, and `inChild` runs in the child before the program starts. A program that ends by
+// a signal gives the exit code -1.
+Run quillmere(const QStringList &arguments, const QString &home = QString(), const QProcessEnvironment &extra = {},
+              const std::function<void()> &inChild = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(environmentWithoutDisplay(home, extra));
     if (inChild) {
         process.setChildProcessModifier(inChild);
     }
@@ -79,6 +88,11 @@ Run quillmere(const QStringList &arguments, const QString &home = QString(), con
     if (!process.waitForFinished(60000)) {
         qFatal("the command line did not finish");
     }
+    return finished(process);
+}
+
+Run finished(QProcess &process)
+{
     Run run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.errors = process.readAllStandardError();
@@ -126,6 +140,11 @@ private slots:
     void export_failedWrite();
     void export_killedHalfwayLeavesNoPartOfANote();
     void export_destinationThatCannotBeMadeSaysWhy();
+    void export_namesComeAfterTheSyncOfTheirData_data();
+    void export_namesComeAfterTheSyncOfTheirData();
+    void export_twoAtOnceIntoOneFolder_data();
+    void export_twoAtOnceIntoOneFolder();
+    void export_powerCutKeepsEveryNameWhole();
     void window_withoutDisplaySaysSo_data();
     void window_withoutDisplaySaysSo();
     void wrongUse_data();
@@ -474,6 +493,354 @@ void CommandLineTest::help_andVersion()
     const Run version = quillmere({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.lines, (QList<QByteArrayList>{{"quillmere " QUILLMERE_VERSION}}));
+}
+
+namespace {
+
+QByteArray numberedText(const char *who, int i)
+{
+    // About the size of a real note, and different for each note and each source.
+    return who + QByteArray::number(i) + '\n'
+         + QByteArray("Lorem ipsum dolor sit amet, gr\xC3\xBC\xC3\x9F. ").repeated(30);
+}
+
+// `count` notes titled "N 0", "N 1", ... with numberedText(who, i).
+void writeNumberedNotes(const QString &folder, const char *who, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        writeNote(folder + QStringLiteral("/n%1.note").arg(i), "N " + QByteArray::number(i), numberedText(who, i));
+    }
+}
+
+QStringList exportArguments(const QString &source, const QString &destination, const QStringList &more = {})
+{
+    return QStringList{QStringLiteral("--export"), QStringLiteral("--source"), source, QStringLiteral("--destination"),
+                       destination}
+         + more;
+}
+
+// A descriptor's target as strace -y shows it: "5</some/path>" gives 5.
+int descriptor(const QByteArray &argument)
+{
+    return argument.left(argument.indexOf('<')).trimmed().toInt();
+}
+
+} // namespace
+
+void CommandLineTest::export_namesComeAfterTheSyncOfTheirData_data()
+{
+    QTest::addColumn<bool>("overwriting");
+    QTest::newRow("new files") << false;
+    QTest::newRow("replacing every file") << true;
+}
+
+// The order of the real system calls, as strace sees them: no file takes its name (a link of an
+// unnamed file, a rename of a temporary one) before a sync that came after its last write, and
+// the report comes after the last sync of the folder.
+void CommandLineTest::export_namesComeAfterTheSyncOfTheirData()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(bool, overwriting);
+    if (QProcess::execute(QStringLiteral("strace"),
+                          {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")})
+        != 0) {
+        QSKIP("strace is missing or may not trace here (scripts/setup installs it)");
+    }
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    QTemporaryDir work;
+    constexpr int notes = 1500;
+    writeNumberedNotes(source.path(), "new ", notes);
+    if (overwriting) {
+        for (int i = 0; i < notes; ++i) {
+            QVERIFY(writeFile(destination.filePath(QStringLiteral("N %1.txt").arg(i)), "old"));
+        }
+    }
+    const QString trace = work.filePath(QStringLiteral("trace"));
+    QProcess process;
+    process.setProcessEnvironment(environmentWithoutDisplay());
+    process.start(QStringLiteral("strace"),
+                  QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"), QStringLiteral("-s"),
+                              QStringLiteral("80"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                              QStringLiteral("trace=openat,write,pwrite64,writev,close,linkat,renameat,renameat2,"
+                                             "syncfs,fsync,fdatasync,sync"),
+                              QStringLiteral(QUILLMERE_PROGRAM)}
+                      + exportArguments(source.path(), destination.path(),
+                                        overwriting ? QStringList{QStringLiteral("--existing=overwrite")}
+                                                    : QStringList()));
+    QVERIFY(process.waitForFinished(120000));
+    const Run run = finished(process);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), notes);
+
+    QFile file(trace);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The folder's descriptor, as strace -y shows it.
+    const QByteArray theFolder = QByteArray("<") + QFile::encodeName(destination.path()) + '>';
+    // Each file the export made, by descriptor while open and by temporary name: whether a write
+    // to it came after the last sync that covers it.
+    struct Made
+    {
+        bool unsynced = false;
+    };
+    std::vector<std::unique_ptr<Made>> made;
+    QHash<int, Made *> open;
+    QHash<QByteArray, Made *> named;
+    int names = 0;
+    bool folderSyncedSinceLastName = true;
+    bool reported = false;
+    const QRegularExpression call(QStringLiteral("^(\\d+) +(<\\.\\.\\. )?(\\w+)(\\(| resumed>)(.*)$"));
+    const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    // A call that another thread's interrupted, by thread: its start, to be completed by its end.
+    QHash<QString, QString> unfinishedCalls;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        QRegularExpressionMatch match = call.match(line);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const QString thread = match.captured(1);
+        // A call that another thread interrupted is split: its start, then its end.
+        const bool startLine = match.captured(2).isEmpty();
+        const bool endLine = !line.endsWith(QLatin1String("<unfinished ...>"));
+        if (!startLine) {
+            line = unfinishedCalls.take(thread) + match.captured(5);
+            match = call.match(line);
+            if (!match.hasMatch()) {
+                continue;
+            }
+        } else if (!endLine) {
+            unfinishedCalls[thread] = line.chopped(int(qstrlen("<unfinished ...>")));
+        }
+        const QString name = match.captured(3);
+        // A name and a close count from the start of their call (a descriptor closed may come back
+        // from another thread's open before the close returns); a sync once it has returned, and a
+        // write or an open once it has, with its result.
+        const bool atStart = name.startsWith(QLatin1String("linkat")) || name.startsWith(QLatin1String("renameat"))
+                          || name == QLatin1String("close");
+        if (atStart ? !startLine : !endLine) {
+            continue;
+        }
+        const QByteArray rest = match.captured(5).toUtf8();
+        const QByteArray result = rest.mid(rest.lastIndexOf('=') + 1).trimmed();
+        QStringList strings;
+        for (const QRegularExpressionMatch &string : quoted.globalMatch(match.captured(5))) {
+            strings.append(string.captured(1));
+        }
+        const int fd = descriptor(rest);
+        if (name == QLatin1String("syncfs")) {
+            for (const auto &each : made) {
+                each->unsynced = false;
+            }
+            if (rest.contains(theFolder)) {
+                folderSyncedSinceLastName = true;
+            }
+        } else if (name == QLatin1String("fsync") || name == QLatin1String("fdatasync")) {
+            if (open.contains(fd)) {
+                open[fd]->unsynced = false;
+            }
+            if (rest.contains(theFolder)) {
+                folderSyncedSinceLastName = true;
+            }
+        } else if (name == QLatin1String("openat") && (rest.contains("O_CREAT") || rest.contains("O_TMPFILE"))) {
+            if (rest.startsWith("AT_FDCWD") || !rest.contains(theFolder)) {
+                continue;
+            }
+            const int opened = descriptor(result);
+            if (opened > 0) {
+                made.push_back(std::make_unique<Made>());
+                open[opened] = made.back().get();
+                if (!strings.isEmpty() && strings[0] != QLatin1String(".")) {
+                    named[strings[0].toUtf8()] = made.back().get();
+                }
+            }
+        } else if (name.startsWith(QLatin1String("write")) || name == QLatin1String("pwrite64")) {
+            if (fd == 2 && rest.contains(" exported, ")) {
+                QVERIFY2(folderSyncedSinceLastName, "the report came before the folder's last sync");
+                reported = true;
+            }
+            if (open.contains(fd)) {
+                open[fd]->unsynced = true;
+            }
+        } else if (name == QLatin1String("close")) {
+            open.remove(fd);
+        } else if (name == QLatin1String("linkat") && !strings.isEmpty()) {
+            const int linked = strings[0].mid(QStringLiteral("/proc/self/fd/").size()).toInt();
+            QVERIFY2(open.contains(linked), qPrintable(line));
+            QVERIFY2(!open[linked]->unsynced, qPrintable(QStringLiteral("named before its data was synced: ") + line));
+            ++names;
+            folderSyncedSinceLastName = false;
+        } else if (name.startsWith(QLatin1String("renameat")) && strings.size() == 2) {
+            Made *file = named.value(strings[0].toUtf8());
+            QVERIFY2(file, qPrintable(line));
+            QVERIFY2(!file->unsynced, qPrintable(QStringLiteral("named before its data was synced: ") + line));
+            ++names;
+            folderSyncedSinceLastName = false;
+        }
+    }
+    QCOMPARE(names, notes);
+    QVERIFY(reported);
+#else
+    QSKIP("strace is a Linux tool");
+#endif
+}
+
+void CommandLineTest::export_twoAtOnceIntoOneFolder_data()
+{
+    QTest::addColumn<bool>("overwriting");
+    QTest::newRow("new files") << false;
+    QTest::newRow("both overwriting") << true;
+}
+
+// 5,000 notes and 30 small ones into one folder, the second started while the first writes;
+// titles N 0 to N 29 are in both. Neither export fails because of the other: each of those names
+// is exported by one and (new files) skipped by the other, which finds it there, or (overwriting)
+// replaced by both; every other note is exported; no temporary file is left.
+void CommandLineTest::export_twoAtOnceIntoOneFolder()
+{
+    QFETCH(bool, overwriting);
+    constexpr int many = 5000;
+    constexpr int few = 30;
+    QTemporaryDir large;
+    QTemporaryDir small;
+    QTemporaryDir destination;
+    writeNumberedNotes(large.path(), "large ", many);
+    for (int i = 0; i < few; ++i) {
+        writeNote(small.filePath(QStringLiteral("n%1.note").arg(i)), "N " + QByteArray::number(i),
+                  "small " + QByteArray::number(i));
+    }
+    if (overwriting) {
+        for (int i = 0; i < many; ++i) {
+            QVERIFY(writeFile(destination.filePath(QStringLiteral("N %1.txt").arg(i)), "old"));
+        }
+    }
+    const QStringList existing = overwriting ? QStringList{QStringLiteral("--existing=overwrite")} : QStringList();
+    QProcess first;
+    QProcess second;
+    first.setProcessEnvironment(environmentWithoutDisplay());
+    second.setProcessEnvironment(environmentWithoutDisplay());
+    first.start(QStringLiteral(QUILLMERE_PROGRAM), exportArguments(large.path(), destination.path(), existing));
+    // The second starts (and looks for leftovers) once the first has begun writing.
+    QVERIFY(first.waitForReadyRead(60000));
+    second.start(QStringLiteral(QUILLMERE_PROGRAM), exportArguments(small.path(), destination.path(), existing));
+    QVERIFY(second.waitForFinished(60000));
+    QVERIFY(first.waitForFinished(120000));
+    const Run large_ = finished(first);
+    const Run small_ = finished(second);
+    QVERIFY2(large_.exitCode == 0, large_.errors.right(500));
+    QVERIFY2(small_.exitCode == 0, small_.errors.right(500));
+    QCOMPARE(large_.lines.size(), many);
+    QCOMPARE(small_.lines.size(), few);
+
+    QHash<QByteArray, QByteArray> outcomeInSmall;
+    for (const QByteArrayList &fields : small_.lines) {
+        outcomeInSmall[fields.value(1)] = fields.value(0);
+    }
+    for (const QByteArrayList &fields : large_.lines) {
+        const QByteArray title = fields.value(1);
+        const QByteArray content = readFile(destination.filePath(QString::fromUtf8(title) + QStringLiteral(".txt")));
+        const int i = title.mid(2).toInt();
+        if (!outcomeInSmall.contains(title)) {
+            QCOMPARE(fields[0], QByteArray("exported"));
+            QCOMPARE(content, numberedText("large ", i));
+        } else if (overwriting) {
+            QCOMPARE(fields[0], QByteArray("exported"));
+            QCOMPARE(outcomeInSmall[title], QByteArray("exported"));
+            QVERIFY2(content == numberedText("large ", i) || content == "small " + QByteArray::number(i), title);
+        } else {
+            // One wrote it, the other found it.
+            QCOMPARE(QByteArrayList({fields[0], outcomeInSmall[title]}).count("exported"), 1);
+            QCOMPARE(QByteArrayList({fields[0], outcomeInSmall[title]}).count("skipped"), 1);
+            QCOMPARE(content, fields[0] == "exported" ? numberedText("large ", i) : "small " + QByteArray::number(i));
+        }
+    }
+    QCOMPARE(QDir(destination.path()).entryList(QDir::Files | QDir::Hidden).size(), many);
+}
+
+// A power cut, as a copy of a mounted ext4 image shows it: one taken while the export writes, and
+// one right after its report. Mounted, each holds every name it has with the note's whole text,
+// never a 0-byte or shorter file; the first holds at least the notes reported before it was taken,
+// the second all of them.
+void CommandLineTest::export_powerCutKeepsEveryNameWhole()
+{
+#ifdef Q_OS_LINUX
+    if (::geteuid() != 0) {
+        QSKIP("loop devices and mounts need root; run the tests as root to try a power cut");
+    }
+    QTemporaryDir work;
+    QTemporaryDir source;
+    constexpr int notes = 3000;
+    writeNumberedNotes(source.path(), "note ", notes);
+    const QString image = work.filePath(QStringLiteral("image"));
+    if (QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("96M"), image}) != 0
+        || QProcess::execute(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image}) != 0) {
+        QSKIP("mkfs.ext4 is missing (Debian package e2fsprogs)");
+    }
+    QProcess probe;
+    probe.start(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image});
+    probe.waitForFinished(30000);
+    const QByteArray loop = probe.readAllStandardOutput().trimmed();
+    if (probe.exitCode() != 0 || loop.isEmpty()) {
+        QSKIP(qPrintable(QStringLiteral("this system allows no loop device: ")
+                         + QString::fromLocal8Bit(probe.readAllStandardError())));
+    }
+    QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), QString::fromLatin1(loop)});
+
+    // In a mount namespace of its own, so that no mount is seen outside or outlives the test.
+    const QString script = QStringLiteral(R"sh(set -eu
+work=$1 program=$2 source=$3
+mkdir -p "$work/mnt" "$work/mid" "$work/end"
+dev=$(losetup -f --show "$work/image")
+mount "$dev" "$work/mnt"
+: >"$work/lines"
+"$program" --export --source "$source" --destination "$work/mnt/notes" >"$work/lines" 2>"$work/errors" &
+pid=$!
+while [ "$(wc -l <"$work/lines")" -lt 1000 ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done
+kill -STOP $pid
+wc -l <"$work/lines" >"$work/mid-count"
+cp --sparse=always "$work/image" "$work/image-mid"
+kill -CONT $pid
+wait $pid
+cp --sparse=always "$work/image" "$work/image-end"
+umount "$work/mnt"
+losetup -d "$dev"
+for copy in mid end; do
+    dev=$(losetup -f --show "$work/image-$copy")
+    mount "$dev" "$work/mnt"
+    if [ -d "$work/mnt/notes" ]; then cp -a "$work/mnt/notes/." "$work/$copy/"; fi
+    umount "$work/mnt"
+    losetup -d "$dev"
+done
+)sh");
+    QProcess run;
+    run.setProcessEnvironment(environmentWithoutDisplay());
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("unshare"),
+              {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+               QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), work.path(),
+               QStringLiteral(QUILLMERE_PROGRAM), source.path()});
+    QVERIFY(run.waitForFinished(240000));
+    QVERIFY2(run.exitCode() == 0, run.readAll().constData());
+    QVERIFY2(readFile(work.filePath(QStringLiteral("errors")))
+                 .endsWith("3000 exported, 0 skipped, 0 failed, 0 not reached\n"),
+             readFile(work.filePath(QStringLiteral("errors"))).constData());
+
+    const int reportedBeforeTheMiddle = readFile(work.filePath(QStringLiteral("mid-count"))).trimmed().toInt();
+    QVERIFY(reportedBeforeTheMiddle >= 1000);
+    for (const QString &copy : {QStringLiteral("mid"), QStringLiteral("end")}) {
+        const QDir folder(work.filePath(copy));
+        const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : names) {
+            const int i = name.mid(2, name.size() - 6).toInt();
+            QVERIFY2(readFile(folder.filePath(name)) == numberedText("note ", i),
+                     qPrintable(copy + QStringLiteral(": ") + name + QStringLiteral(" is not whole")));
+        }
+        QVERIFY2(names.size() >= (copy == QLatin1String("mid") ? reportedBeforeTheMiddle : notes),
+                 qPrintable(copy + QStringLiteral(": ") + QString::number(names.size()) + QStringLiteral(" names")));
+    }
+#else
+    QSKIP("loop devices and mount namespaces are a Linux test");
+#endif
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)
