@@ -58,30 +58,39 @@ QMExportNames::QMExportNames(const QString &folder, qsizetype expectedCount)
     m_usedNames.reserve(expectedCount);
 }
 
-std::optional<QMExportNames::Target> QMExportNames::settleTarget(const QString &title)
+QMExportNames::Target QMExportNames::settleTarget(const QString &title)
 {
-    const std::optional<QString> name = settleName(createUniqueFilenameFromTitle(title));
-    if (!name) {
-        return std::nullopt;
-    }
     // Built by hand: the name never holds a "/" and the extension always follows it, so the
     // path names an entry directly in the folder, whatever the title.
-    QString fileName = *name + extension;
+    QString fileName = settleName(createUniqueFilenameFromTitle(title)) + extension;
     QString path = m_folderPrefix + fileName;
     return Target{std::move(fileName), std::move(path)};
 }
 
-std::optional<QString> QMExportNames::settleName(const QString &name)
+QString QMExportNames::settleName(const QString &name)
 {
     QString candidate = shortened(name, nameRoom);
     QString numbers;
-    for (int k = 1; m_usedNames.contains(candidate); ++k) {
+    int k = 1;
+    for (; m_usedNames.contains(candidate); ++k) {
         // From the 87th numbered name on, the numbers alone are longer than a file name can be.
         numbers += QLatin1Char(' ') + QString::number(k);
         if (k > maxNumberedCandidates || numbers.size() > nameRoom) {
-            return std::nullopt;
+            break;
         }
         candidate = shortened(name, nameRoom - numbers.size()) + numbers;
+    }
+    if (m_usedNames.contains(candidate)) {
+        // One counter after the title always fits, and the counter goes up until its name is free.
+        const auto next = m_nextCounter.constFind(name);
+        for (qsizetype counter = next == m_nextCounter.cend() ? k : *next;; ++counter) {
+            const QString suffix = QStringLiteral(" ~") + QString::number(counter);
+            candidate = shortened(name, nameRoom - suffix.size()) + suffix;
+            if (!m_usedNames.contains(candidate)) {
+                m_nextCounter.insert(name, counter + 1);
+                break;
+            }
+        }
     }
     m_usedNames.insert(candidate);
     return candidate;
@@ -98,5 +107,17 @@ QString QMExportNames::createUniqueFilenameFromTitle(const QString &title)
     // The system ends a name at a zero character (and Qt refuses such a path), so it is no more
     // part of a name than a "/" is.
     name.replace(QChar(0), QLatin1Char('_'));
+    return name;
+}
+
+QString QMExportNames::withPortableCharacters(const QString &title)
+{
+    static const QString refused = QStringLiteral(":?*<>|\"\\");
+    QString name = title;
+    for (QChar &character : name) {
+        if (character.unicode() < 0x20 || refused.contains(character)) {
+            character = QLatin1Char('_');
+        }
+    }
     return name;
 }

@@ -20,12 +20,9 @@ void checkTargetPaths(const QString &folder, const QString &title)
     QMExportNames names(folder);
     QString previous;
     for (int i = 0; i < 2; ++i) {
-        const std::optional<QMExportNames::Target> target = names.settleTarget(title);
-        if (!target) {
-            std::abort(); // the second note of a title always gets "title 1"
-        }
-        const QString fileName = QFileInfo(target->path).fileName();
-        if (QFileInfo(target->path).absolutePath() != QDir::cleanPath(folder) || fileName != target->fileName
+        const QMExportNames::Target target = names.settleTarget(title);
+        const QString fileName = QFileInfo(target.path).fileName();
+        if (QFileInfo(target.path).absolutePath() != QDir::cleanPath(folder) || fileName != target.fileName
             || fileName.contains(QLatin1Char('/')) || fileName.contains(QChar(0))
             || !fileName.endsWith(QLatin1String(".txt")) || fileName == previous
             || QFile::encodeName(fileName).size() > QMExportNames::maxNameBytes) {
