@@ -252,6 +252,84 @@ void atTheFileSizeLimit(int)
     }
 }
 
+// Runs `program` to its end; its output, or nothing when it failed or is missing.
+std::optional<QString> runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+// A small FAT file system on a loop device, mounted at a folder for one test: names that differ
+// only in case are one name there, and some characters are refused. The kernel's vfat where it
+// has one, else exFAT through FUSE.
+class FoldingFileSystem
+{
+public:
+    explicit FoldingFileSystem(const QString &folder)
+        : m_folder(folder)
+    {
+        if (::geteuid() != 0) {
+            failure = QStringLiteral("loop devices need root");
+            return;
+        }
+        const QString image = m_images.filePath(QStringLiteral("fat.img"));
+        QFile file(image);
+        if (!m_images.isValid() || !file.open(QIODevice::WriteOnly) || !file.resize(16 << 20)) {
+            failure = QStringLiteral("no room for an image");
+            return;
+        }
+        file.close();
+        QDir().mkpath(folder);
+        if (runTool(QStringLiteral("mkfs.vfat"), {image})
+            && runTool(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("vfat"), QStringLiteral("-o"),
+                                                 QStringLiteral("loop"), image, folder})) {
+            m_mounted = true;
+            return;
+        }
+        const std::optional<QString> device
+            = runTool(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image});
+        if (!device) {
+            failure = QStringLiteral("no free loop device");
+            return;
+        }
+        m_device = device->trimmed();
+        if (runTool(QStringLiteral("mkfs.exfat"), {m_device})
+            && runTool(QStringLiteral("mount.exfat-fuse"), {m_device, folder})) {
+            m_mounted = true;
+            return;
+        }
+        failure = QStringLiteral("neither vfat nor exFAT through FUSE can be mounted here "
+                                 "(dosfstools, exfatprogs and exfat-fuse are in scripts/setup)");
+    }
+
+    ~FoldingFileSystem()
+    {
+        if (m_mounted) {
+            QProcess::execute(QStringLiteral("umount"), {m_folder});
+        }
+        if (!m_device.isEmpty()) {
+            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), m_device});
+        }
+        QDir().rmdir(m_folder);
+    }
+    Q_DISABLE_COPY_MOVE(FoldingFileSystem)
+
+    bool isMounted() const { return m_mounted; }
+    // Why none is mounted.
+    QString failure;
+
+private:
+    QString m_folder;
+    QTemporaryDir m_images;
+    QString m_device;
+    bool m_mounted = false;
+};
+
 } // namespace
 
 using namespace std::chrono_literals;
@@ -289,6 +367,11 @@ private slots:
     void export_missingDestination_yesCreatesItWithParentsAndWrites();
     void export_fullDisk_data();
     void export_fullDisk();
+    void export_caseInsensitiveDestination_data();
+    void export_caseInsensitiveDestination();
+    void export_ownFileUnderAnotherNameIsAUsedName();
+    void export_refusedCharacters_data();
+    void export_refusedCharacters();
     void export_unusualTargets_data();
     void export_unusualTargets();
     void writer_killedHalfwayThroughAReplace_leavesTheOldFile();
@@ -303,6 +386,8 @@ private slots:
     void names_targetPathIsDirectlyInTheFolder();
 
 private:
+    // The columns of a table of export outcomes.
+    static void addOutcomeColumns();
     void setNotes(const QStringList &titles);
     void runExport();
     // Shows the real window with the notes of `source` loaded, to export into `destination`.
@@ -461,7 +546,7 @@ void TestExport::dialog_staysOnScreenBetweenAnswersForThisFile()
     QVERIFY(!windowAtFirstQuestion->isVisible());
 }
 
-void TestExport::export_outcomes_data()
+void TestExport::addOutcomeColumns()
 {
     QTest::addColumn<QStringList>("titles");
     // Entries in the folder before the run: "X.txt" a file holding oldContent("X.txt"), "X.txt/" a folder.
@@ -471,6 +556,11 @@ void TestExport::export_outcomes_data()
     // Per note, its file's name in the folder.
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<Statuses>("statuses");
+}
+
+void TestExport::export_outcomes_data()
+{
+    addOutcomeColumns();
 
     const QMNoteStatus success = QMNoteStatusSuccess;
     const QMNoteStatus skipped = QMNoteStatusSkipped;
@@ -1002,6 +1092,142 @@ void TestExport::export_fullDisk()
     QCOMPARE(reportText(),
              QStringLiteral(
                  "Export stopped, the destination is full: 0 written, 0 skipped, 1 failed, 20 not reached."));
+}
+
+void TestExport::export_caseInsensitiveDestination_data()
+{
+    addOutcomeColumns();
+
+    const QMNoteStatus success = QMNoteStatusSuccess;
+    const QStringList variants = strings({"SHOPPING", "Shopping", "shopping"});
+    // The destination takes "Shopping.txt" for the run's own "SHOPPING.txt": the next name is
+    // taken, never asked about, never written over.
+    const QStringList names = strings({"SHOPPING.txt", "Shopping 1.txt", "shopping 1 2.txt"});
+    QTest::newRow("fresh") << variants << QStringList() << QStringList() << QStringList() << names
+                           << Statuses{success, success, success};
+    QTest::newRow("skip all") << QStringList{QStringLiteral("Other")} + variants << strings({"Other.txt"})
+                              << strings({"skipAll"}) << strings({"Other.txt"})
+                              << QStringList{QStringLiteral("Other.txt")} + names
+                              << Statuses{QMNoteStatusSkipped, success, success, success};
+    QTest::newRow("overwrite all") << QStringList{QStringLiteral("Other")} + variants << strings({"Other.txt"})
+                                   << strings({"overrideAll"}) << strings({"Other.txt"})
+                                   << QStringList{QStringLiteral("Other.txt")} + names
+                                   << Statuses{success, success, success, success};
+}
+
+void TestExport::export_caseInsensitiveDestination()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, names);
+    QFETCH(Statuses, statuses);
+
+    const QString folder = m_destination + QStringLiteral("/fat");
+    const FoldingFileSystem fat(folder);
+    if (!fat.isMounted()) {
+        QSKIP(qPrintable(QStringLiteral("no case-insensitive file system to test on: ") + fat.failure));
+    }
+    for (const QString &name : existing) {
+        QVERIFY(writeFile(folder + QLatin1Char('/') + name, oldContent(name)));
+    }
+    m_delegate->setDestinationDirectory(QUrl::fromLocalFile(folder));
+    setNotes(titles);
+    DialogAnswerer answerer(answers);
+    LogCapture log;
+    runExport();
+
+    QCOMPARE(answerer.askedNames(), asked);
+    const std::vector<QMNote> &items = m_delegate->arrayContent();
+    for (int i = 0; i < statuses.size(); ++i) {
+        const QMNote &item = items[std::size_t(i)];
+        QCOMPARE(item.status(), statuses[i]);
+        QCOMPARE(readFile(folder + QLatin1Char('/') + names[i]),
+                 statuses[i] == QMNoteStatusSuccess ? noteText(i) : oldContent(names[i]));
+        // The row names the file where the destination made it differ from the title.
+        if (statuses[i] == QMNoteStatusSuccess && names[i] != titles[i] + QStringLiteral(".txt")) {
+            QCOMPARE(item.statusInfo(), QStringLiteral("Success: Item has been exported as ") + names[i]);
+        }
+    }
+    QStringList expected = names;
+    expected.sort();
+    QCOMPARE(entries(folder), expected);
+    QCOMPARE(log.lines, QStringList());
+    QCOMPARE(reportText(), report("finished", statuses));
+}
+
+// Where a name leads to a file the run wrote itself, the name is used, even where an entry of
+// that name was there before the run: the file system is what decides which names are one. A
+// hard link made while the run waits at a question stands in for a file system that folds.
+void TestExport::export_ownFileUnderAnotherNameIsAUsedName()
+{
+    QVERIFY(writeFile(m_destination + QStringLiteral("/X.txt"), oldContent(QStringLiteral("X.txt"))));
+    QVERIFY(writeFile(m_destination + QStringLiteral("/B.txt"), oldContent(QStringLiteral("B.txt"))));
+    setNotes(strings({"A", "X", "B"}));
+    DialogAnswerer answerer({QStringLiteral("overrideAll")});
+    answerer.onQuestion = [this] {
+        QFile::remove(m_destination + QStringLiteral("/B.txt"));
+        QVERIFY(::link(QFile::encodeName(m_destination + QStringLiteral("/A.txt")).constData(),
+                       QFile::encodeName(m_destination + QStringLiteral("/B.txt")).constData())
+                == 0);
+    };
+    runExport();
+
+    QCOMPARE(answerer.askedNames(), strings({"X.txt"}));
+    QCOMPARE(readFile(m_destination + QStringLiteral("/A.txt")), noteText(0));
+    QCOMPARE(readFile(m_destination + QStringLiteral("/X.txt")), noteText(1));
+    QCOMPARE(readFile(m_destination + QStringLiteral("/B 1.txt")), noteText(2));
+    QCOMPARE(entryStatus(m_destination + QStringLiteral("/B.txt")).st_ino,
+             entryStatus(m_destination + QStringLiteral("/A.txt")).st_ino);
+    QCOMPARE(m_delegate->arrayContent()[2].statusInfo(), QStringLiteral("Success: Item has been exported as B 1.txt"));
+    QCOMPARE(reportText(), QStringLiteral("Export finished: 3 written, 0 skipped, 0 failed, 0 not reached."));
+}
+
+void TestExport::export_refusedCharacters_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("names");
+    for (const char *character : {":", "?", "*", "<", ">", "|", "\"", "\\", "\x01", "\x1f"}) {
+        const QString title = QStringLiteral("a") + QLatin1String(character) + QStringLiteral("b");
+        QTest::addRow("a%sb", character[0] < 0x20 ? "(control)" : character)
+            << QStringList{title} << QStringList{QStringLiteral("a_b.txt")};
+    }
+    // The names tried again are names of the run like any other.
+    QTest::newRow("two titles meet on one name")
+        << strings({"a:b", "a?b", "a_b"}) << strings({"a_b.txt", "a_b 1.txt", "a_b 1 2.txt"});
+    QTest::newRow("all of them at once") << strings({"\"Q: <1|2>?\" *\\"}) << strings({"_Q_ _1_2___ __.txt"});
+}
+
+// A title the destination refuses for its characters is written once more with them replaced.
+void TestExport::export_refusedCharacters()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, names);
+
+    const QString folder = m_destination + QStringLiteral("/fat");
+    const FoldingFileSystem fat(folder);
+    if (!fat.isMounted()) {
+        QSKIP(qPrintable(QStringLiteral("no FAT file system to test on: ") + fat.failure));
+    }
+    m_delegate->setDestinationDirectory(QUrl::fromLocalFile(folder));
+    setNotes(titles);
+    LogCapture log;
+    runExport();
+
+    const std::vector<QMNote> &items = m_delegate->arrayContent();
+    for (int i = 0; i < titles.size(); ++i) {
+        const QMNote &item = items[std::size_t(i)];
+        QCOMPARE(item.status(), QMNoteStatusSuccess);
+        QCOMPARE(readFile(folder + QLatin1Char('/') + names[i]), noteText(i));
+        if (QMExportNames::withPortableCharacters(titles[i]) != titles[i]) {
+            QCOMPARE(item.statusInfo(), QStringLiteral("Success: Item has been exported as ") + names[i]);
+        }
+    }
+    QStringList expected = names;
+    expected.sort();
+    QCOMPARE(entries(folder), expected);
+    QCOMPARE(log.lines, QStringList());
 }
 
 void TestExport::export_unusualTargets_data()
