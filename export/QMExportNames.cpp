@@ -69,6 +69,12 @@ QMExportNames::Target QMExportNames::settleTarget(const QString &title)
 
 QString QMExportNames::settleName(const QString &name)
 {
+    // Once a name's numbered names are all taken they stay taken: its next note goes straight on
+    // with the counter.
+    const auto counted = m_nextCounter.constFind(name);
+    if (counted != m_nextCounter.cend()) {
+        return settleCountedName(name, *counted);
+    }
     QString candidate = shortened(name, nameRoom);
     QString numbers;
     int k = 1;
@@ -76,24 +82,26 @@ QString QMExportNames::settleName(const QString &name)
         // From the 87th numbered name on, the numbers alone are longer than a file name can be.
         numbers += QLatin1Char(' ') + QString::number(k);
         if (k > maxNumberedCandidates || numbers.size() > nameRoom) {
-            break;
+            return settleCountedName(name, k);
         }
         candidate = shortened(name, nameRoom - numbers.size()) + numbers;
     }
-    if (m_usedNames.contains(candidate)) {
-        // One counter after the title always fits, and the counter goes up until its name is free.
-        const auto next = m_nextCounter.constFind(name);
-        for (qsizetype counter = next == m_nextCounter.cend() ? k : *next;; ++counter) {
-            const QString suffix = QStringLiteral(" ~") + QString::number(counter);
-            candidate = shortened(name, nameRoom - suffix.size()) + suffix;
-            if (!m_usedNames.contains(candidate)) {
-                m_nextCounter.insert(name, counter + 1);
-                break;
-            }
-        }
-    }
     m_usedNames.insert(candidate);
     return candidate;
+}
+
+QString QMExportNames::settleCountedName(const QString &name, qsizetype counter)
+{
+    // One counter after the name always fits, and it goes up until its name is free.
+    for (;; ++counter) {
+        const QString suffix = QStringLiteral(" ~") + QString::number(counter);
+        QString candidate = shortened(name, nameRoom - suffix.size()) + suffix;
+        if (!m_usedNames.contains(candidate)) {
+            m_nextCounter.insert(name, counter + 1);
+            m_usedNames.insert(candidate);
+            return candidate;
+        }
+    }
 }
 
 QString QMExportNames::createUniqueFilenameFromTitle(const QString &title)

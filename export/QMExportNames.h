@@ -45,12 +45,14 @@ private:
     // first free counted name; each shortened to fit in one file name, at the end of the name,
     // before its numbers.
     QString settleName(const QString &name);
+    // The first free "name ~counter", "name ~counter+1", ..., now taken.
+    QString settleCountedName(const QString &name, qsizetype counter);
 
     // The destination folder's path, ending in "/".
     QString m_folderPrefix;
     // A hash set, so that the run stays linear in the number of notes.
     QSet<QString> m_usedNames;
     // Per name whose numbered names ran out, the counter its next counted name starts from, so
-    // that many notes of one title do not try every counter again.
+    // that many notes of one title try neither the numbered names nor the counters again.
     QHash<QString, qsizetype> m_nextCounter;
 };
