@@ -163,7 +163,7 @@ Outcome outcomeOf(QMExportRun::Outcome outcome)
     case QMExportRun::NotReached:
         return NotReached;
     case QMExportRun::Failed:
-    case QMExportRun::NoFreeName:
+    case QMExportRun::Unreadable:
         break;
     }
     return Failed;
@@ -193,8 +193,8 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         destination, files.size(), [answerForAll](const QString &) { return answerForAll; },
         [&](qsizetype, const QMExportRun::Result &result) {
             QString detail = result.fileName;
-            if (result.outcome == QMExportRun::NoFreeName) {
-                detail = QString::fromLatin1(QMExportRun::noFreeNameReason);
+            if (result.outcome == QMExportRun::Unreadable) {
+                detail = QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason);
             } else if (result.outcome == QMExportRun::Failed) {
                 detail = result.reason;
             } else if (result.outcome == QMExportRun::NotReached) {
@@ -213,7 +213,11 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         } else {
             titles.push_back(note.title);
             // A script's export always keeps the notes' dates.
-            run.addNote(note.title, note.text, note.lastChange);
+            if (!note.textFailure.isEmpty()) {
+                run.addUnreadableNote(note.textFailure);
+            } else {
+                run.addNote(note.title, note.text, note.lastChange);
+            }
         }
     });
     run.finish();
@@ -223,6 +227,9 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     progress.clear();
     std::fflush(stdout);
 
+    if (run.foundDestinationFull()) {
+        writeError(QStringLiteral("the export stopped: the destination is full"));
+    }
     // As in the window's report: the note aborted at counts as not reached.
     std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
                  static_cast<long long>(run.written()), static_cast<long long>(run.skipped()),

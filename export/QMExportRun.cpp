@@ -12,6 +12,18 @@ namespace {
 // How long the run waits for its writers at a time before `whileWaiting` has its turn.
 constexpr std::chrono::milliseconds waitStep{10};
 
+// What a destination answers for a name it cannot hold: FAT and NTFS say EINVAL, exFAT through
+// FUSE ENOENT, strict encodings EILSEQ.
+bool isRefusedName(int error)
+{
+    return error == EINVAL || error == ENOENT || error == EILSEQ;
+}
+
+bool isFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
 } // namespace
 
 QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question ask, Done done,
@@ -24,7 +36,7 @@ QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question as
     , m_noteCount(noteCount)
 {
     if (noteCount > 0) {
-        m_writer.removeLeftovers();
+        m_before = m_writer.removeLeftovers();
     }
 }
 
@@ -53,41 +65,77 @@ void QMExportRun::applyAnswer(QMFileExistsResult answer)
     }
 }
 
+bool QMExportRun::isExisting(const QByteArray &name) const
+{
+    const std::optional<QMNoteFileWriter::FileId> entry = m_writer.entryAt(name);
+    if (!entry) {
+        // Nothing to tell it by: as any entry in the way, it is asked about.
+        return true;
+    }
+    if (m_made.contains(*entry)) {
+        return false;
+    }
+    // An entry that came meanwhile under a new name is no file of the user's to ask about either;
+    // the inode numbers find an earlier entry under a folded name where names alone do not.
+    return m_before.names.contains(name) || m_before.files.contains(*entry);
+}
+
 void QMExportRun::addNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified)
 {
-    const qsizetype index = m_added++;
-    const std::optional<QMExportNames::Target> target = m_names.settleTarget(title);
-    if (!target) {
-        QMLog::line(QStringLiteral("Error - could not get unique filename from title \"%1\" - aborting").arg(title));
-        ++m_failed;
-        m_outOfNames = true;
-        m_notes.push_back(Note{index, QMGroupCommit::New, {}, {}, {}, {}, {}, Result{NoFreeName, {}, {}}});
-        giveResults();
-        return;
-    }
-    // Once an answer holds for all, a taken name needs no question, and the writers settle it.
-    const QMGroupCommit::Kind kind = m_askUser           ? QMGroupCommit::New
-                                   : m_overwriteExisting ? QMGroupCommit::NewOrReplacement
-                                                         : QMGroupCommit::NewOrNothing;
     if (!m_commit) {
         m_commit.emplace(m_writer);
     }
-    while (m_commit->isFull()) {
+    while (m_commit->isFull() && !isStopped()) {
         serve(waitStep);
     }
-    const QByteArray name = QFile::encodeName(target->fileName);
-    m_notes.push_back(Note{index, kind, target->fileName, target->path, name, text, modified, {}});
-    m_committing.push_back(&m_notes.back());
-    m_commit->add(kind, name, text, modified);
-    serve(std::chrono::milliseconds(0));
+    if (isStopped()) {
+        // Stopped while it waited for room.
+        addSettled(Result{NotReached, {}, {}});
+        return;
+    }
+    Note &note = nextNote();
+    // The names are settled here, in the notes' order.
+    note.namedTitle = title;
+    note.target = m_names.settleTarget(title);
+    note.name = QFile::encodeName(note.target.fileName);
+    note.text = text;
+    note.modified = modified;
+    if (!m_writer.hasUnnamedFiles()) {
+        writeInOrder(note);
+        return;
+    }
+    submit(note, QMGroupCommit::New);
+    if (m_commit->hasOutcomes()) {
+        serve(std::chrono::milliseconds(0));
+    }
+}
+
+void QMExportRun::addUnreadableNote(const QString &readFailure)
+{
+    ++m_failed;
+    addSettled(Result{Unreadable, {}, readFailure});
+}
+
+QMExportRun::Note &QMExportRun::nextNote()
+{
+    m_notes.emplace_back();
+    m_notes.back().index = m_added++;
+    return m_notes.back();
+}
+
+void QMExportRun::addSettled(const Result &result)
+{
+    nextNote().result = result;
+    giveResults();
 }
 
 void QMExportRun::finish()
 {
-    if (m_commit) {
-        m_commit->endBatch();
-    }
     while (!m_notes.empty()) {
+        // Also the notes written again meanwhile are committed without waiting for more.
+        if (m_commit) {
+            m_commit->endBatch();
+        }
         serve(waitStep);
     }
 }
@@ -107,27 +155,60 @@ void QMExportRun::serve(std::chrono::milliseconds wait)
     }
 }
 
+void QMExportRun::submit(Note &note, QMGroupCommit::Kind kind)
+{
+    note.kind = kind;
+    m_committing.push_back(&note);
+    m_commit->add(kind, note.name, note.text, note.modified);
+}
+
+void QMExportRun::rename(Note &note, const QString &namedTitle)
+{
+    note.namedTitle = namedTitle;
+    note.target = m_names.settleTarget(namedTitle);
+    note.name = QFile::encodeName(note.target.fileName);
+    note.nameChanged = true;
+}
+
 void QMExportRun::settle(Note &note, const QMGroupCommit::Outcome &outcome)
 {
-    if (outcome.error == ECANCELED) {
-        note.result = Result{NotReached, note.fileName, {}};
-    } else if (outcome.error == 0) {
-        ++m_written;
-        note.result = Result{Exported, note.fileName, {}};
-    } else if (outcome.error != EEXIST) {
-        note.result = failure(note, outcome.error);
-    } else if (note.kind == QMGroupCommit::New) {
-        settleExisting(note);
-    } else if (note.kind == QMGroupCommit::NewOrReplacement) {
-        // Taken between its write and its name: replaced in turn with the notes after it.
-        resubmitAsReplacement(note);
+    const int error = outcome.error;
+    if (error == 0) {
+        written(note, outcome.made);
         return;
-    } else {
-        ++m_skipped;
-        note.result = Result{Skipped, note.fileName, {}};
     }
-    // The text is in its file or never will be; the note keeps its own.
-    note.text = QByteArray();
+    if (error == ECANCELED) {
+        if (!m_takingBack) {
+            note.result = Result{NotReached, note.target.fileName, {}};
+        }
+        return;
+    }
+    if (isFull(error) && !note.fullRetried) {
+        retryAlone(note);
+        return;
+    }
+    // The commit waits at this note until it is settled.
+    if (error == EEXIST && !isExisting(note.name)) {
+        rename(note, note.namedTitle);
+        submit(note, QMGroupCommit::New);
+    } else if (error == EEXIST) {
+        settleExisting(note);
+        if (m_abortExport) {
+            return;
+        }
+    } else if (isRefusedName(error) && !note.portableTried
+               && QMExportNames::withPortableCharacters(note.namedTitle) != note.namedTitle) {
+        note.portableTried = true;
+        rename(note, QMExportNames::withPortableCharacters(note.namedTitle));
+        submit(note, QMGroupCommit::New);
+    } else {
+        fail(note, error);
+    }
+    if (m_destinationFull) {
+        m_commit->discardUncommitted();
+    } else {
+        m_commit->resume();
+    }
 }
 
 void QMExportRun::settleExisting(Note &note)
@@ -135,23 +216,21 @@ void QMExportRun::settleExisting(Note &note)
     if (m_askUser) {
         // The notes before it show their results while the question waits.
         giveResults();
-        applyAnswer(m_ask(note.path));
+        applyAnswer(m_ask(note.target.path));
     }
     if (m_abortExport) {
-        note.result = Result{Aborted, note.fileName, {}};
+        note.result = Result{Aborted, note.target.fileName, {}};
         m_commit->discardUncommitted();
         return;
     }
     if (!m_overwriteExisting) {
         ++m_skipped;
-        note.result = Result{Skipped, note.fileName, {}};
-        m_commit->resume();
+        note.result = Result{Skipped, note.target.fileName, {}};
         return;
     }
     if (!m_askUser) {
         // No more questions can come, so the replacement takes its turn with the notes after it.
-        resubmitAsReplacement(note);
-        m_commit->resume();
+        submit(note, QMGroupCommit::Replacement);
         return;
     }
     // Replaced on its own, durably, before the next question can abort what waits.
@@ -165,28 +244,125 @@ void QMExportRun::settleExisting(Note &note)
     }
     if (error) {
         m_writer.discard(&file);
-        note.result = failure(note, error);
+        fail(note, error);
+        return;
+    }
+    m_writer.syncFolder();
+    written(note, file.made);
+}
+
+void QMExportRun::writeInOrder(Note &note)
+{
+    QMNoteFileWriter::Pending file;
+    int error = m_writer.writeNew(&file, note.name, note.text, note.modified);
+    for (;;) {
+        if (error == EEXIST && !isExisting(note.name)) {
+            rename(note, note.namedTitle);
+        } else if (isRefusedName(error) && !note.portableTried
+                   && QMExportNames::withPortableCharacters(note.namedTitle) != note.namedTitle) {
+            note.portableTried = true;
+            rename(note, QMExportNames::withPortableCharacters(note.namedTitle));
+        } else {
+            break;
+        }
+        error = m_writer.writeNew(&file, note.name, note.text, note.modified);
+    }
+    if (error == EEXIST) {
+        if (m_askUser) {
+            commitWaiting();
+            applyAnswer(m_ask(note.target.path));
+        }
+        if (m_abortExport) {
+            note.result = Result{Aborted, note.target.fileName, {}};
+            m_commit->discardUncommitted();
+            giveResults();
+            return;
+        }
+        if (!m_overwriteExisting) {
+            ++m_skipped;
+            note.result = Result{Skipped, note.target.fileName, {}};
+            giveResults();
+            return;
+        }
+        error = m_writer.writeReplacement(&file, note.name, note.text, note.modified);
+    }
+    if (error) {
+        fail(note, error);
+        giveResults();
+        return;
+    }
+    if (!file.replacing) {
+        // It has its name already, which the next notes must find as the run's own.
+        m_made.insert(file.made);
+    }
+    m_committing.push_back(&note);
+    m_commit->addWritten(file, note.text.size());
+}
+
+void QMExportRun::retryAlone(Note &note)
+{
+    note.fullRetried = true;
+    const std::vector<Note *> after(m_committing.begin(), m_committing.end());
+    m_commit->discardUncommitted();
+    m_takingBack = true;
+    while (!m_committing.empty()) {
+        serve(waitStep);
+    }
+    m_takingBack = false;
+
+    QMNoteFileWriter::Pending file;
+    int error = note.kind == QMGroupCommit::New ? m_writer.writeNew(&file, note.name, note.text, note.modified)
+                                                : m_writer.writeReplacement(&file, note.name, note.text, note.modified);
+    if (!error) {
+        error = m_writer.syncData({&file});
+    }
+    if (!error) {
+        error = m_writer.giveName(&file);
+    }
+    if (error) {
+        m_writer.discard(&file);
+        fail(note, error);
     } else {
         m_writer.syncFolder();
-        ++m_written;
-        note.result = Result{Exported, note.fileName, {}};
+        written(note, file.made);
     }
-    m_commit->resume();
+    for (Note *later : after) {
+        if (m_destinationFull) {
+            later->result = Result{NotReached, later->target.fileName, {}};
+        } else {
+            submit(*later, later->kind);
+        }
+    }
 }
 
-void QMExportRun::resubmitAsReplacement(Note &note)
+void QMExportRun::commitWaiting()
 {
-    note.kind = QMGroupCommit::Replacement;
-    m_committing.push_back(&note);
-    m_commit->add(QMGroupCommit::Replacement, note.name, note.text, note.modified);
+    m_commit->endBatch();
+    while (!m_committing.empty()) {
+        serve(waitStep);
+    }
+    giveResults();
 }
 
-QMExportRun::Result QMExportRun::failure(const Note &note, int error)
+void QMExportRun::written(Note &note, const QMNoteFileWriter::FileId &made)
+{
+    m_made.insert(made);
+    ++m_written;
+    note.result = Result{Exported, note.target.fileName, {}, note.nameChanged};
+}
+
+void QMExportRun::fail(Note &note, int error)
 {
     const QString reason = QMNoteFileWriter::errorString(error);
-    QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2").arg(note.path, reason));
     ++m_failed;
-    return Result{Failed, note.fileName, reason};
+    if (isFull(error)) {
+        // Every later note would fail the same way: one line, and the run stops.
+        m_destinationFull = true;
+        QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2 - aborting").arg(note.target.path, reason));
+    } else {
+        QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2").arg(note.target.path, reason));
+    }
+    note.result = Result{Failed, note.target.fileName, reason};
 }
 
 void QMExportRun::giveResults()

@@ -7,22 +7,27 @@
 #include "QMNoteFileWriter.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
 
 // One export run: the notes, in the order they are given, written as text files named after
-// their titles into one destination folder. Where a file exists at a name, the run puts the
-// question to whoever started it (the window asks the user, the command line answers once for
-// all) until an answer for all makes further questions needless. Nothing carries over to the
-// next run.
+// their titles into one destination folder. Where a file that was there before the run exists at
+// a name, the run puts the question to whoever started it (the window asks the user, the command
+// line answers once for all) until an answer for all makes further questions needless. Where the
+// destination takes a name for one of the run's own files (a file system that folds case or
+// normalises names), the name counts as used and the next one is taken, unasked. A name refused
+// for its characters is tried once more with those replaced. A full destination stops the run.
+// Nothing carries over to the next run.
 //
 // The files are written on writer threads and committed in groups (QMGroupCommit); the names,
-// the questions and every note's result stay in the order of the notes, on the thread that
-// drives the run. A note's result comes once its file has its name, durably; before a question
-// is put, the notes before it are committed and their results given.
+// the questions and every note's result stay in the order of the notes, on the thread that drives
+// the run. A note's result comes once its file has its name, durably; before a question is put,
+// the notes before it are committed and their results given.
 class QMExportRun
 {
 public:
@@ -30,25 +35,29 @@ public:
         Exported,
         Skipped,
         Failed,
-        // The title's name and all its numbered names were taken; the run stops. Shown with
-        // noFreeNameReason.
-        NoFreeName,
+        // The note's text could not be read, so nothing was written. Shown with unreadableReason.
+        Unreadable,
         // The answer was Abort; the run stops.
         Aborted,
         // Given before the run stopped, and dropped unwritten when it did.
         NotReached,
     };
 
-    // Why a NoFreeName note failed; a translation key, shown as it is on the command line.
-    static constexpr const char *noFreeNameReason = QT_TRANSLATE_NOOP("Quillmere", "no free file name for this title");
+    // Why an Unreadable note failed, "%1" the reader's reason; a translation key, shown as it is
+    // on the command line.
+    static constexpr const char *unreadableReason
+        = QT_TRANSLATE_NOOP("Quillmere", "the note file could not be read: %1");
 
     struct Result
     {
         Outcome outcome;
-        // The name in the folder; empty for NoFreeName.
+        // The name in the folder; empty for Unreadable.
         QString fileName;
-        // For Failed: the system's reason.
+        // For Failed: the system's reason; for Unreadable: the reader's.
         QString reason;
+        // The destination made the name differ from the title's: it refused the title's
+        // characters, or took the name for one of the run's earlier files.
+        bool nameChanged = false;
     };
 
     // Asked with the existing file's full path.
@@ -65,12 +74,16 @@ public:
     // of the write for none. Results of earlier notes may come meanwhile. Once isStopped(), no
     // more notes are to be given.
     void addNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified);
+    // Gives the run its next note, whose text the reader could not get (`readFailure` says why):
+    // it fails, and nothing is written or touched for it.
+    void addUnreadableNote(const QString &readFailure);
     // Waits until every note given has its result.
     void finish();
 
-    bool isStopped() const { return m_abortExport || m_outOfNames; }
+    bool isStopped() const { return m_abortExport || m_destinationFull; }
     bool wasAborted() const { return m_abortExport; }
-    bool ranOutOfNames() const { return m_outOfNames; }
+    // A write found no space (or no quota) left; the run stopped at that note.
+    bool foundDestinationFull() const { return m_destinationFull; }
     qsizetype written() const { return m_written; }
     qsizetype skipped() const { return m_skipped; }
     qsizetype failed() const { return m_failed; }
@@ -81,27 +94,51 @@ public:
 private:
     struct Note
     {
-        qsizetype index;
-        QMGroupCommit::Kind kind;
-        QString fileName;
-        QString path;
+        qsizetype index = 0;
+        // The title its name comes from, its characters replaced once the destination refused them.
+        QString namedTitle;
+        QMExportNames::Target target;
         QByteArray name;
         QByteArray text;
         QMNoteFileWriter::ModificationTime modified;
+        QMGroupCommit::Kind kind = QMGroupCommit::New;
+        bool portableTried = false;
+        bool fullRetried = false;
+        bool nameChanged = false;
         std::optional<Result> result;
     };
 
     void applyAnswer(QMFileExistsResult answer);
+    // Whether the entry at `name`, which the write found taken, is one that was there before
+    // the run rather than one of the run's own files under a name the destination folds.
+    bool isExisting(const QByteArray &name) const;
     // Takes the outcomes the commit has ready, waiting up to `wait` for one, and gives the results
     // that are complete.
     void serve(std::chrono::milliseconds wait);
+    // Every outcome but success stopped the commit at its note; this decides, and lets it go on
+    // unless the run stops.
     void settle(Note &note, const QMGroupCommit::Outcome &outcome);
-    // The note whose name was taken, and which was to be asked about: everything before it is
-    // committed and the commit waits.
     void settleExisting(Note &note);
-    void resubmitAsReplacement(Note &note);
+    // Where new files are created at their names, the note is written here and now, so that its
+    // name is settled before the next note's: the names the destination refuses or folds move it
+    // on at once, as they would in a run of one note at a time. The commit syncs and counts it.
+    void writeInOrder(Note &note);
+    // Commits what waits and gives the results, before a question.
+    void commitWaiting();
+    // The notes after it, written at the same time, may have taken the space the note found
+    // missing: they are taken back, the note is tried alone once more, and unless the destination
+    // is full even then, they are written again after it.
+    void retryAlone(Note &note);
+    void submit(Note &note, QMGroupCommit::Kind kind);
+    // The note under its next name.
+    void rename(Note &note, const QString &namedTitle);
+    void written(Note &note, const QMNoteFileWriter::FileId &made);
+    void fail(Note &note, int error);
     void giveResults();
-    Result failure(const Note &note, int error);
+    // The run's next note, without its result.
+    Note &nextNote();
+    // The run's next note, its result already known.
+    void addSettled(const Result &result);
 
     QMExportNames m_names;
     QMNoteFileWriter m_writer;
@@ -118,7 +155,11 @@ private:
     bool m_askUser = true;
     bool m_overwriteExisting = false;
     bool m_abortExport = false;
-    bool m_outOfNames = false;
+    bool m_destinationFull = false;
+    // The notes dropped from the commit are taken back, not given up.
+    bool m_takingBack = false;
+    QMNoteFileWriter::Entries m_before;
+    QSet<QMNoteFileWriter::FileId> m_made;
     qsizetype m_written = 0;
     qsizetype m_skipped = 0;
     qsizetype m_failed = 0;

@@ -21,6 +21,8 @@ constexpr std::chrono::milliseconds longestBatch{200};
 constexpr qsizetype descriptorsForTheRest = 256;
 // One batch is named while the next one is written.
 constexpr qsizetype batchesInFlight = 2;
+// Idle writers are woken once this many notes wait for them.
+constexpr qsizetype wakeWritersEvery = 32;
 
 } // namespace
 
@@ -62,6 +64,10 @@ QMGroupCommit::QMGroupCommit(QMNoteFileWriter &writer, Bounds bounds, int thread
     : m_writer(writer)
     , m_bounds(bounds)
 {
+    // Files created at their names take them as they are written: on one thread, in order.
+    if (!writer.hasUnnamedFiles()) {
+        threads = 1;
+    }
     for (int i = 0; i < threads; ++i) {
         m_writers.emplace_back([this] { writeAll(); });
     }
@@ -87,46 +93,62 @@ QMGroupCommit::~QMGroupCommit()
 void QMGroupCommit::add(Kind kind, const QByteArray &name, const QByteArray &bytes,
                         QMNoteFileWriter::ModificationTime modified)
 {
+    enter(Entry{kind, name, bytes, bytes.size(), modified, {}, {}});
+}
+
+void QMGroupCommit::addWritten(const QMNoteFileWriter::Pending &file, qsizetype bytes)
+{
+    Entry entry{file.replacing ? Replacement : New, file.name, {}, bytes, {}, file, {}};
+    entry.prewritten = true;
+    enter(std::move(entry));
+}
+
+void QMGroupCommit::enter(Entry &&entry)
+{
+    bool opened = false;
     bool closed = false;
-    bool idleWriter = false;
+    bool wakeWriters = false;
     {
         const std::lock_guard lock(m_mutex);
         const qsizetype index = m_firstEntry + qsizetype(m_entries.size());
-        m_entries.push_back(Entry{kind, name, bytes, bytes.size(), modified, {}, {}});
+        const qsizetype bytes = entry.size;
+        m_entries.push_back(std::move(entry));
         if (m_batches.empty() || m_batches.back().closed) {
             Batch batch;
             batch.first = batch.end = batch.next = index;
             batch.opened = std::chrono::steady_clock::now();
             m_batches.push_back(batch);
+            // The committer times a new batch from its first note.
+            opened = true;
         }
         Batch &batch = m_batches.back();
         ++batch.end;
-        batch.bytes += bytes.size();
-        m_bytesInFlight += bytes.size();
+        batch.bytes += bytes;
+        m_bytesInFlight += bytes;
         batch.closed = batch.end - batch.first >= m_bounds.notes || batch.bytes >= m_bounds.bytes;
         closed = batch.closed;
-        idleWriter = m_idleWriters > 0;
+        // Waking a thread costs more than writing a note: idle writers are woken for a few notes
+        // at once, or for the last of a batch.
+        wakeWriters = m_idleWriters > 0 && (closed || index + 1 - m_nextToWrite >= wakeWritersEvery);
     }
-    // Waking a thread costs more than writing a note: only an idle writer is woken.
-    if (idleWriter) {
-        m_toWrite.notify_one();
+    if (wakeWriters) {
+        m_toWrite.notify_all();
     }
-    if (closed) {
+    if (opened || closed) {
         m_toCommit.notify_one();
     }
 }
 
 bool QMGroupCommit::isFull() const
 {
-    const std::lock_guard lock(m_mutex);
+    // Only the export's thread adds and takes notes, so it may look without the lock.
     return qsizetype(m_entries.size()) >= batchesInFlight * m_bounds.notes
         || m_bytesInFlight >= batchesInFlight * m_bounds.bytes;
 }
 
-qsizetype QMGroupCommit::inFlight() const
+bool QMGroupCommit::hasOutcomes() const
 {
-    const std::lock_guard lock(m_mutex);
-    return qsizetype(m_entries.size());
+    return m_committedEnd.load() > m_firstEntry;
 }
 
 void QMGroupCommit::endBatch()
@@ -137,6 +159,7 @@ void QMGroupCommit::endBatch()
             m_batches.back().closed = true;
         }
     }
+    m_toWrite.notify_all();
     m_toCommit.notify_all();
 }
 
@@ -173,28 +196,18 @@ void QMGroupCommit::discardUncommitted()
         }
         m_paused = false;
     }
+    m_toWrite.notify_all();
     m_toCommit.notify_all();
 }
 
 void QMGroupCommit::write(Entry &entry)
 {
-    int error = 0;
-    switch (entry.kind) {
-    case New:
-    case NewOrNothing:
-        error = m_writer.writeNew(&entry.file, entry.name, entry.bytes, entry.modified);
-        break;
-    case NewOrReplacement:
-        error = m_writer.writeNew(&entry.file, entry.name, entry.bytes, entry.modified);
-        if (error == EEXIST) {
-            error = m_writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
-        }
-        break;
-    case Replacement:
-        error = m_writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
-        break;
+    if (entry.prewritten) {
+        return;
     }
-    entry.outcome.error = error;
+    entry.outcome.error = entry.kind == New
+                            ? m_writer.writeNew(&entry.file, entry.name, entry.bytes, entry.modified)
+                            : m_writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
     // The text is in the file now; the note keeps its own.
     entry.bytes = QByteArray();
 }
@@ -245,6 +258,8 @@ void QMGroupCommit::commitAll()
             const bool started = batch.end > batch.first;
             if (!batch.closed && started && std::chrono::steady_clock::now() >= batch.opened + m_bounds.time) {
                 batch.closed = true;
+                // Its last notes may wait for more to come before a writer is woken.
+                m_toWrite.notify_all();
             }
             if (batch.closed && batch.written == batch.end - batch.first && !m_paused) {
                 commit(batch, lock);
@@ -300,10 +315,12 @@ void QMGroupCommit::commit(Batch &batch, std::unique_lock<std::mutex> &lock)
             outcome.error = m_writer.giveName(&next.file);
             if (outcome.error) {
                 m_writer.discard(&next.file);
+            } else {
+                outcome.made = next.file.made;
             }
             named = named || outcome.error == 0;
         }
-        stopped = outcome.error == EEXIST && next.kind == New;
+        stopped = outcome.error != 0 && outcome.error != ECANCELED;
         ++done;
     }
     if (named) {
@@ -315,5 +332,6 @@ void QMGroupCommit::commit(Batch &batch, std::unique_lock<std::mutex> &lock)
         entries[i]->committed = true;
     }
     batch.next = first + qsizetype(done);
+    m_committedEnd = batch.next;
     m_paused = stopped;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -20,32 +21,25 @@
 // its outcome is taken survives one. A batch ends at a number of notes, of bytes or of
 // milliseconds, whichever comes first, and never holds more descriptors than the process may open.
 //
-// Where a new file's name is taken and the note says to stop there (its question must be put
-// first), the commit stops at that note: the notes before it are named, the ones after wait
-// unnamed until resume(), so that an answer can still keep them from being written.
+// A note that does not get its name (its name taken, its write failed) stops the commit there:
+// the notes before it are named, the ones after wait unnamed until resume(), so that its run can
+// decide (put a question, take another name, stop) before any later note is named, and an answer
+// can still keep them from being written.
 //
 // One thread (the export's) adds notes and takes their outcomes.
 class QMGroupCommit
 {
 public:
-    // What a note's file is to become.
-    enum Kind {
-        // A new file; a name already taken stops the commit there (see above).
-        New,
-        // A new file, or the replacement of what is at its name (one that came between the write
-        // and the name answers EEXIST).
-        NewOrReplacement,
-        // A new file, or nothing when the name is taken.
-        NewOrNothing,
-        // The replacement of what is at its name (or nothing).
-        Replacement,
-    };
+    // What a note's file is to become: a new file, or the replacement of what is at its name.
+    enum Kind { New, Replacement };
 
     struct Outcome
     {
         // 0: the file has its name. EEXIST: the name was taken (by the time of the write or, rarely,
         // of the name), and nothing is left of the file. ECANCELED: dropped unwritten.
         int error = 0;
+        // For 0: the file it has become.
+        QMNoteFileWriter::FileId made;
     };
 
     struct Bounds
@@ -68,16 +62,19 @@ public:
     QMGroupCommit &operator=(const QMGroupCommit &) = delete;
 
     void add(Kind kind, const QByteArray &name, const QByteArray &bytes, QMNoteFileWriter::ModificationTime modified);
+    // A file its caller has written already (one created at its name, where the file system has
+    // no unnamed files, or a replacement), `bytes` long, to be synced and named with the others.
+    void addWritten(const QMNoteFileWriter::Pending &file, qsizetype bytes);
     // Whether as many notes are in flight as the bounds allow: take outcomes before adding more.
     bool isFull() const;
-    // Added notes whose outcomes are not taken yet.
-    qsizetype inFlight() const;
+    // Whether takeOutcomes() has outcomes ready without waiting.
+    bool hasOutcomes() const;
     // Ends the batch being filled, so that it is committed without waiting for more notes.
     void endBatch();
     // The outcomes of the next notes, in the order they were added, as far as they are committed;
     // waits up to `wait` for at least one when none is ready.
     std::vector<Outcome> takeOutcomes(std::chrono::milliseconds wait);
-    // Lets a commit stopped at a taken name go on.
+    // Lets a commit stopped at a note without its name go on.
     void resume();
     // Every note added and not yet named is dropped: its outcome is ECANCELED.
     void discardUncommitted();
@@ -94,7 +91,11 @@ private:
         Outcome outcome;
         bool written = false;
         bool committed = false;
+        // Written by the caller; the writers leave it as it is.
+        bool prewritten = false;
     };
+    // Adds `entry` to the open batch, or to a new one.
+    void enter(Entry &&entry);
     struct Batch
     {
         qsizetype first = 0;
@@ -114,7 +115,7 @@ private:
     void writeAll();
     void commitAll();
     // Syncs the batch's files once, then names them from its first one not named yet, in order,
-    // up to the end or a taken name that stops the commit.
+    // up to the end or a note without its name, which stops the commit.
     void commit(Batch &batch, std::unique_lock<std::mutex> &lock);
 
     QMNoteFileWriter &m_writer;
@@ -139,4 +140,6 @@ private:
     bool m_stopping = false;
     std::vector<std::thread> m_writers;
     std::thread m_committer;
+    // The number of the first note not committed, for a look without the lock.
+    std::atomic<qsizetype> m_committedEnd = 0;
 };

@@ -125,6 +125,24 @@ int fill(int fd, const QByteArray &bytes, QMNoteFileWriter::ModificationTime mod
     return error ? error : setModificationTime(fd, modified);
 }
 
+QMNoteFileWriter::FileId fileOf(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+// The file behind `fd`, which keeps it whatever name it takes.
+int identify(int fd, QMNoteFileWriter::FileId *made)
+{
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0) {
+        return errno;
+    }
+    *made = fileOf(status);
+    return 0;
+}
+
 // A file system may report a failed write only here (network file systems do).
 int closeFile(int fd)
 {
@@ -137,6 +155,16 @@ QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
 {
     m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     m_openError = m_folder < 0 ? errno : 0;
+    // One unnamed file tells whether the file system makes them.
+    const int probe = m_folder < 0 ? -1 : createUnnamed();
+    if (probe >= 0) {
+        ::close(probe);
+    }
+}
+
+bool QMNoteFileWriter::hasUnnamedFiles() const
+{
+    return m_unnamedFiles;
 }
 
 QMNoteFileWriter::~QMNoteFileWriter()
@@ -174,7 +202,7 @@ int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByt
     if (m_folder < 0) {
         return m_openError;
     }
-    *file = Pending{-1, name, {}, false, false};
+    *file = Pending{-1, {}, name, {}, false, false};
     // Only the entry itself is looked at, as the exclusive create would: whatever is there
     // answers "exists" before any text is written.
     struct stat entry
@@ -191,7 +219,10 @@ int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByt
     if (file->fd < 0) {
         return errno;
     }
-    const int error = fill(file->fd, bytes, modified);
+    int error = fill(file->fd, bytes, modified);
+    if (!error) {
+        error = identify(file->fd, &file->made);
+    }
     if (error) {
         discard(file);
     }
@@ -204,7 +235,7 @@ int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, co
     if (m_folder < 0) {
         return m_openError;
     }
-    *file = Pending{-1, name, {}, true, false};
+    *file = Pending{-1, {}, name, {}, true, false};
     // Only the entry itself is looked at: a link's target is none of the folder's business.
     struct stat old
     {
@@ -223,6 +254,9 @@ int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, co
     }
     if (!error) {
         error = setModificationTime(file->fd, modified);
+    }
+    if (!error) {
+        error = identify(file->fd, &file->made);
     }
     if (error) {
         discard(file);
@@ -339,10 +373,25 @@ int QMNoteFileWriter::createTemporary(QByteArray *name)
     return -1;
 }
 
-void QMNoteFileWriter::removeLeftovers()
+std::optional<QMNoteFileWriter::FileId> QMNoteFileWriter::entryAt(const QByteArray &name) const
 {
-    if (m_folder < 0) {
-        return;
+    struct stat status
+    {
+    };
+    if (m_folder < 0 || ::fstatat(m_folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return fileOf(status);
+}
+
+QMNoteFileWriter::Entries QMNoteFileWriter::removeLeftovers()
+{
+    Entries entries;
+    struct stat folder
+    {
+    };
+    if (m_folder < 0 || ::fstat(m_folder, &folder) != 0) {
+        return entries;
     }
     // The listing gets a descriptor of its own: closedir() closes it.
     const int listed = ::openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -351,10 +400,16 @@ void QMNoteFileWriter::removeLeftovers()
         if (listed >= 0) {
             ::close(listed);
         }
-        return;
+        return entries;
     }
     while (const dirent *entry = ::readdir(dir)) {
-        if (!isTemporaryName(entry->d_name) || (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)) {
+        if (!isTemporaryName(entry->d_name)) {
+            // The listing's inode numbers, which spare a look at each entry.
+            entries.names.insert(QByteArray(entry->d_name));
+            entries.files.insert({quint64(folder.st_dev), quint64(entry->d_ino)});
+            continue;
+        }
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) {
             continue;
         }
         // Without waiting: a file that a live writer holds is that writer's business.
@@ -378,6 +433,7 @@ void QMNoteFileWriter::removeLeftovers()
         ::close(fd);
     }
     ::closedir(dir);
+    return entries;
 }
 
 #else // no descriptors of the Unix kind: Qt's own exclusive create and safe save, which name no reason
@@ -390,6 +446,11 @@ QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
 { }
 
 QMNoteFileWriter::~QMNoteFileWriter() = default;
+
+bool QMNoteFileWriter::hasUnnamedFiles() const
+{
+    return false;
+}
 
 namespace {
 
@@ -405,7 +466,7 @@ bool setModificationTime(QFileDevice &file, QMNoteFileWriter::ModificationTime m
 int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByteArray &bytes,
                                ModificationTime modified)
 {
-    *file = Pending{-1, name, {}, false, true};
+    *file = Pending{-1, {}, name, {}, false, true};
     QFile out(m_folderPath + QFile::decodeName(name));
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         return out.exists() ? EEXIST : EIO;
@@ -421,7 +482,7 @@ int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByt
 int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, const QByteArray &bytes,
                                        ModificationTime modified)
 {
-    *file = Pending{-1, name, {}, true, true};
+    *file = Pending{-1, {}, name, {}, true, true};
     QSaveFile out(m_folderPath + QFile::decodeName(name));
     const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush()
                       && setModificationTime(out, modified) && out.commit();
@@ -438,7 +499,15 @@ int QMNoteFileWriter::giveName(Pending *)
 }
 void QMNoteFileWriter::discard(Pending *) { }
 void QMNoteFileWriter::syncFolder() { }
-void QMNoteFileWriter::removeLeftovers() { }
+std::optional<QMNoteFileWriter::FileId> QMNoteFileWriter::entryAt(const QByteArray &) const
+{
+    return std::nullopt;
+}
+
+QMNoteFileWriter::Entries QMNoteFileWriter::removeLeftovers()
+{
+    return {};
+}
 
 #endif
 

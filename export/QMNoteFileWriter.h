@@ -3,10 +3,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
 #include <optional>
+#include <utility>
 
 // Writes note files into one destination folder, always through the folder's own descriptor and
 // never through a link, so that nothing outside the folder can be written, whatever lies at a
@@ -37,11 +39,22 @@ class QMNoteFileWriter
 public:
     // Nanoseconds since 1970-01-01 00:00 UTC; none leaves the time of the write.
     using ModificationTime = std::optional<qint64>;
+    // A file as the system knows it, whatever names lead to it: its device and inode numbers.
+    using FileId = std::pair<quint64, quint64>;
+
+    // What the folder holds before a run writes to it.
+    struct Entries
+    {
+        QSet<QByteArray> names;
+        QSet<FileId> files;
+    };
 
     // A note's file between its write and its name: open, its text in it.
     struct Pending
     {
         int fd = -1;
+        // The file written, once it is.
+        FileId made;
         // The name it is to take.
         QByteArray name;
         // A replacement's name of the writer's own, once it has one.
@@ -76,8 +89,16 @@ public:
     // So that a power cut cannot undo the names given. The files are named whatever this answers.
     void syncFolder();
 
-    // Removes the writer's temporary files that no live writer holds: what an interrupted run left.
-    void removeLeftovers();
+    // The file the entry at `name` is (not a link's target); none when nothing is there, or where
+    // the system does not tell.
+    std::optional<FileId> entryAt(const QByteArray &name) const;
+    // Removes the writer's temporary files that no live writer holds (what an interrupted run
+    // left), and answers what else the folder holds.
+    Entries removeLeftovers();
+
+    // Whether new files are written without a name (and so can be written in any order and
+    // named in the notes' order); false where they are created at their names.
+    bool hasUnnamedFiles() const;
 
     static QString errorString(int error);
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -145,6 +146,8 @@ private slots:
     void export_twoAtOnceIntoOneFolder_data();
     void export_twoAtOnceIntoOneFolder();
     void export_powerCutKeepsEveryNameWhole();
+    void export_unreadableNoteLeavesAnEarlierExportAlone();
+    void export_fullDestinationStopsTheRun();
     void window_withoutDisplaySaysSo_data();
     void window_withoutDisplaySaysSo();
     void wrongUse_data();
@@ -417,6 +420,98 @@ void CommandLineTest::export_destinationThatCannotBeMadeSaysWhy()
     const QByteArray expected
         = "cannot make the destination folder " + QFile::encodeName(parent.path()) + "/file/notes: Not a directory";
     QVERIFY2(run.errors.contains(expected), run.errors);
+}
+
+// A note whose file no longer gives its text fails with the reader's reason; the file an earlier
+// export wrote for it stays as it was, even when existing files are overwritten.
+void CommandLineTest::export_unreadableNoteLeavesAnEarlierExportAlone()
+{
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    writeNote(source.filePath(QStringLiteral("plan.note")), "Plan", "the good text");
+    writeNote(source.filePath(QStringLiteral("other.note")), "Other", "other text");
+    const QStringList arguments{QStringLiteral("--export"),      QStringLiteral("--existing=overwrite"),
+                                QStringLiteral("--source"),      source.path(),
+                                QStringLiteral("--destination"), destination.path()};
+    QCOMPARE(quillmere(arguments).exitCode, 0);
+    const QString plan = destination.filePath(QStringLiteral("Plan.txt"));
+    QCOMPARE(readFile(plan), QByteArray("the good text"));
+    const qint64 written = modificationTime(plan);
+
+    QVERIFY(writeFile(source.filePath(QStringLiteral("plan.note")), "<note><title>Plan</title></note>"));
+    const Run run = quillmere(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QList<QByteArrayList> lines = run.lines;
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(lines,
+             (QList<QByteArrayList>{{"exported", "Other", "Other.txt"},
+                                    {"failed", "Plan", "the note file could not be read: the note has no text"}}));
+    QCOMPARE(readFile(plan), QByteArray("the good text"));
+    QCOMPARE(modificationTime(plan), written);
+    QVERIFY2(run.errors.contains("could not get title or rawNote correctly"), run.errors);
+    QVERIFY2(run.errors.endsWith("1 exported, 0 skipped, 1 failed, 0 not reached\n"), run.errors);
+}
+
+// The first note that finds the destination full fails, the rest are not reached, and one log
+// line says so, whatever order the notes come in.
+void CommandLineTest::export_fullDestinationStopsTheRun()
+{
+#ifdef Q_OS_LINUX
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    const QString folder = destination.filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(folder));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), folder})
+        != 0) {
+        // Not permitted to this user: the test runs again in a mount namespace of its own, unless
+        // it already does.
+        const char *inside = "QUILLMERE_TEST_IN_MOUNT_NAMESPACE";
+        if (qEnvironmentVariableIsSet(inside)) {
+            QFAIL("mounting a tmpfs failed even in a mount namespace of its own");
+        }
+        qputenv(inside, "1");
+        bool allowed = false;
+        const std::optional<QString> failure
+            = runInOwnMountNamespace(QStringLiteral("export_fullDestinationStopsTheRun"), &allowed);
+        qunsetenv(inside);
+        if (!allowed) {
+            QSKIP("this system allows neither mounting a tmpfs nor a user namespace to mount one in");
+        }
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        return;
+    }
+    auto unmount = qScopeGuard([folder] { QProcess::execute(QStringLiteral("umount"), {folder}); });
+    for (int i = 0; i < 30; ++i) {
+        writeNote(source.filePath(QStringLiteral("n%1.note").arg(i)), "Note", QByteArray(24 << 10, 'n'));
+    }
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                               QStringLiteral("--destination"), folder});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines.size(), 30);
+    qsizetype exported = 0;
+    for (const QByteArrayList &fields : run.lines) {
+        if (fields[0] != "exported") {
+            break;
+        }
+        ++exported;
+    }
+    QVERIFY(exported > 0 && exported < 29);
+    QCOMPARE(run.lines[exported].mid(0, 2), (QByteArrayList{"failed", "Note"}));
+    QCOMPARE(run.lines[exported][2], QByteArray("No space left on device"));
+    for (qsizetype i = exported + 1; i < run.lines.size(); ++i) {
+        QCOMPARE(run.lines[i], (QByteArrayList{"not-reached", "Note", ""}));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), exported);
+    QCOMPARE(run.errors.count("Error - "), 1);
+    QVERIFY2(run.errors.contains("No space left on device - aborting"), run.errors);
+    QVERIFY2(run.errors.contains("quillmere: the export stopped: the destination is full\n"), run.errors);
+    const QByteArray summary = QByteArray::number(exported) + " exported, 0 skipped, 1 failed, "
+                             + QByteArray::number(29 - exported) + " not reached\n";
+    QVERIFY2(run.errors.endsWith(summary), run.errors);
+#else
+    QSKIP("tmpfs is a Linux test");
+#endif
 }
 
 void CommandLineTest::window_withoutDisplaySaysSo_data()
@@ -693,9 +788,11 @@ void CommandLineTest::export_twoAtOnceIntoOneFolder_data()
 }
 
 // 5,000 notes and 30 small ones into one folder, the second started while the first writes;
-// titles N 0 to N 29 are in both. Neither export fails because of the other: each of those names
-// is exported by one and (new files) skipped by the other, which finds it there, or (overwriting)
-// replaced by both; every other note is exported; no temporary file is left.
+// titles N 0 to N 29 are in both. Neither export fails because of the other: every note of each
+// is exported (under the next name where the other's new file came first, or over the other's
+// file when overwriting) or skipped where the file was there before it started, and every name
+// an export reports holds that export's text, unless the other replaced it since (overwriting);
+// no temporary file is left.
 void CommandLineTest::export_twoAtOnceIntoOneFolder()
 {
     QFETCH(bool, overwriting);
@@ -732,29 +829,38 @@ void CommandLineTest::export_twoAtOnceIntoOneFolder()
     QCOMPARE(large_.lines.size(), many);
     QCOMPARE(small_.lines.size(), few);
 
-    QHash<QByteArray, QByteArray> outcomeInSmall;
-    for (const QByteArrayList &fields : small_.lines) {
-        outcomeInSmall[fields.value(1)] = fields.value(0);
-    }
-    for (const QByteArrayList &fields : large_.lines) {
-        const QByteArray title = fields.value(1);
-        const QByteArray content = readFile(destination.filePath(QString::fromUtf8(title) + QStringLiteral(".txt")));
-        const int i = title.mid(2).toInt();
-        if (!outcomeInSmall.contains(title)) {
-            QCOMPARE(fields[0], QByteArray("exported"));
-            QCOMPARE(content, numberedText("large ", i));
-        } else if (overwriting) {
-            QCOMPARE(fields[0], QByteArray("exported"));
-            QCOMPARE(outcomeInSmall[title], QByteArray("exported"));
-            QVERIFY2(content == numberedText("large ", i) || content == "small " + QByteArray::number(i), title);
-        } else {
-            // One wrote it, the other found it.
-            QCOMPARE(QByteArrayList({fields[0], outcomeInSmall[title]}).count("exported"), 1);
-            QCOMPARE(QByteArrayList({fields[0], outcomeInSmall[title]}).count("skipped"), 1);
-            QCOMPARE(content, fields[0] == "exported" ? numberedText("large ", i) : "small " + QByteArray::number(i));
+    // Each export's lines: every note exported or skipped; its file holds its text, or (only
+    // where the other export has the same title) the other's.
+    QHash<QByteArray, QByteArray> exportedBy;
+    const auto check = [&](const Run &run, const char *who, const char *other, int count) {
+        for (const QByteArrayList &fields : run.lines) {
+            const int i = fields.value(1).mid(2).toInt();
+            const QByteArray mine
+                = who == QByteArray("large ") ? numberedText("large ", i) : "small " + QByteArray::number(i);
+            const QByteArray theirs
+                = other == QByteArray("large ") ? numberedText("large ", i) : "small " + QByteArray::number(i);
+            QVERIFY2(fields.value(0) == "exported" || fields.value(0) == "skipped", fields.join(' '));
+            if (fields.value(0) == "skipped") {
+                QVERIFY2(overwriting ? false : i < few, fields.join(' '));
+                continue;
+            }
+            const QByteArray content = readFile(destination.filePath(QString::fromUtf8(fields.value(2))));
+            QVERIFY2(content == mine || (i < few && overwriting && content == theirs), fields.join(' '));
+            exportedBy[fields.value(2)] += who;
+        }
+        QCOMPARE(run.lines.size(), count);
+    };
+    check(large_, "large ", "small ", many);
+    check(small_, "small ", "large ", few);
+    if (!overwriting) {
+        // Nothing is left out: a name holds one note, or the note's own title went on to the next.
+        for (auto it = exportedBy.cbegin(); it != exportedBy.cend(); ++it) {
+            QVERIFY2(it.value() == "large " || it.value() == "small ", it.key());
         }
     }
-    QCOMPARE(QDir(destination.path()).entryList(QDir::Files | QDir::Hidden).size(), many);
+    QStringList left = QDir(destination.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.filter(QStringLiteral(".quillmere-partial-")), QStringList());
+    QCOMPARE(left.size(), overwriting ? many : qsizetype(exportedBy.size()));
 }
 
 // A power cut, as a copy of a mounted ext4 image shows it: one taken while the export writes, and
