@@ -83,7 +83,9 @@ bool QMExportRun::isExisting(const QByteArray &name) const
 void QMExportRun::addNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified)
 {
     if (!m_commit) {
-        m_commit.emplace(m_writer);
+        // Only what the folder held before the run is looked at here: the writers ask from
+        // their threads, while the run's own files are known to this one alone.
+        m_commit.emplace(m_writer, [this](const QByteArray &name) { return m_before.names.contains(name); });
     }
     while (m_commit->isFull() && !isStopped()) {
         serve(waitStep);
@@ -104,7 +106,10 @@ void QMExportRun::addNote(const QString &title, const QByteArray &text, QMNoteFi
         writeInOrder(note);
         return;
     }
-    submit(note, QMGroupCommit::New);
+    // Once an answer holds for all, the writers apply it to the files that were there before.
+    submit(note, m_askUser             ? QMGroupCommit::New
+                 : m_overwriteExisting ? QMGroupCommit::NewOrReplacement
+                                       : QMGroupCommit::NewOrNothing);
     if (m_commit->hasOutcomes()) {
         serve(std::chrono::milliseconds(0));
     }
@@ -183,6 +188,12 @@ void QMExportRun::settle(Note &note, const QMGroupCommit::Outcome &outcome)
         }
         return;
     }
+    if (outcome.leftAlone) {
+        // The commit went on past it.
+        ++m_skipped;
+        note.result = Result{Skipped, note.target.fileName, {}};
+        return;
+    }
     if (isFull(error) && !note.fullRetried) {
         retryAlone(note);
         return;
@@ -190,7 +201,7 @@ void QMExportRun::settle(Note &note, const QMGroupCommit::Outcome &outcome)
     // The commit waits at this note until it is settled.
     if (error == EEXIST && !isExisting(note.name)) {
         rename(note, note.namedTitle);
-        submit(note, QMGroupCommit::New);
+        submit(note, note.kind);
     } else if (error == EEXIST) {
         settleExisting(note);
         if (m_abortExport) {
@@ -200,7 +211,7 @@ void QMExportRun::settle(Note &note, const QMGroupCommit::Outcome &outcome)
                && QMExportNames::withPortableCharacters(note.namedTitle) != note.namedTitle) {
         note.portableTried = true;
         rename(note, QMExportNames::withPortableCharacters(note.namedTitle));
-        submit(note, QMGroupCommit::New);
+        submit(note, note.kind);
     } else {
         fail(note, error);
     }
@@ -311,8 +322,9 @@ void QMExportRun::retryAlone(Note &note)
     m_takingBack = false;
 
     QMNoteFileWriter::Pending file;
-    int error = note.kind == QMGroupCommit::New ? m_writer.writeNew(&file, note.name, note.text, note.modified)
-                                                : m_writer.writeReplacement(&file, note.name, note.text, note.modified);
+    int error = note.kind == QMGroupCommit::Replacement
+                  ? m_writer.writeReplacement(&file, note.name, note.text, note.modified)
+                  : m_writer.writeNew(&file, note.name, note.text, note.modified);
     if (!error) {
         error = m_writer.syncData({&file});
     }

@@ -60,14 +60,13 @@ void QMGroupCommit::raiseDescriptorLimit()
 #endif
 }
 
-QMGroupCommit::QMGroupCommit(QMNoteFileWriter &writer, Bounds bounds, int threads)
+QMGroupCommit::QMGroupCommit(QMNoteFileWriter &writer, WasThereBefore wasThereBefore)
     : m_writer(writer)
-    , m_bounds(bounds)
+    , m_wasThereBefore(std::move(wasThereBefore))
+    , m_bounds(defaultBounds())
 {
-    // Files created at their names take them as they are written: on one thread, in order.
-    if (!writer.hasUnnamedFiles()) {
-        threads = 1;
-    }
+    // Files created at their names are written by the export's own thread, in order.
+    const int threads = writer.hasUnnamedFiles() ? defaultThreads() : 1;
     for (int i = 0; i < threads; ++i) {
         m_writers.emplace_back([this] { writeAll(); });
     }
@@ -205,9 +204,22 @@ void QMGroupCommit::write(Entry &entry)
     if (entry.prewritten) {
         return;
     }
-    entry.outcome.error = entry.kind == New
-                            ? m_writer.writeNew(&entry.file, entry.name, entry.bytes, entry.modified)
-                            : m_writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
+    int error = 0;
+    if (entry.kind == Replacement) {
+        error = m_writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
+    } else {
+        error = m_writer.writeNew(&entry.file, entry.name, entry.bytes, entry.modified);
+        // Whatever else took the name (a file of this export under a folded name, one that came
+        // meanwhile) is for the export's thread to decide on.
+        if (error == EEXIST && entry.kind != New && m_wasThereBefore(entry.name)) {
+            if (entry.kind == NewOrReplacement) {
+                error = m_writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
+            } else {
+                entry.outcome.leftAlone = true;
+            }
+        }
+    }
+    entry.outcome.error = error;
     // The text is in the file now; the note keeps its own.
     entry.bytes = QByteArray();
 }
@@ -320,7 +332,7 @@ void QMGroupCommit::commit(Batch &batch, std::unique_lock<std::mutex> &lock)
             }
             named = named || outcome.error == 0;
         }
-        stopped = outcome.error != 0 && outcome.error != ECANCELED;
+        stopped = outcome.error != 0 && outcome.error != ECANCELED && !outcome.leftAlone;
         ++done;
     }
     if (named) {

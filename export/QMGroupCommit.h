@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,7 +22,8 @@
 // its outcome is taken survives one. A batch ends at a number of notes, of bytes or of
 // milliseconds, whichever comes first, and never holds more descriptors than the process may open.
 //
-// A note that does not get its name (its name taken, its write failed) stops the commit there:
+// A note that does not get its name (its name taken, its write failed) stops the commit there,
+// unless its kind settles that case (an answer for all that the writers can apply themselves):
 // the notes before it are named, the ones after wait unnamed until resume(), so that its run can
 // decide (put a question, take another name, stop) before any later note is named, and an answer
 // can still keep them from being written.
@@ -30,17 +32,31 @@
 class QMGroupCommit
 {
 public:
-    // What a note's file is to become: a new file, or the replacement of what is at its name.
-    enum Kind { New, Replacement };
+    // What a note's file is to become.
+    enum Kind {
+        // A new file.
+        New,
+        // The replacement of what is at its name.
+        Replacement,
+        // A new file, or, where an entry that was there before the export has the name, its
+        // replacement.
+        NewOrReplacement,
+        // A new file, or nothing where an entry that was there before the export has the name.
+        NewOrNothing,
+    };
 
     struct Outcome
     {
         // 0: the file has its name. EEXIST: the name was taken (by the time of the write or, rarely,
         // of the name), and nothing is left of the file. ECANCELED: dropped unwritten.
         int error = 0;
+        // For EEXIST of a NewOrNothing note: the entry was there before, and the commit went on.
+        bool leftAlone = false;
         // For 0: the file it has become.
         QMNoteFileWriter::FileId made;
     };
+    // Whether the entry at a name was there before the export; asked on the writer threads.
+    using WasThereBefore = std::function<bool(const QByteArray &name)>;
 
     struct Bounds
     {
@@ -55,7 +71,7 @@ public:
     // can be as large as measured best.
     static void raiseDescriptorLimit();
 
-    QMGroupCommit(QMNoteFileWriter &writer, Bounds bounds = defaultBounds(), int threads = defaultThreads());
+    QMGroupCommit(QMNoteFileWriter &writer, WasThereBefore wasThereBefore);
     // Discards what is not committed yet; nothing of it gets a name.
     ~QMGroupCommit();
     QMGroupCommit(const QMGroupCommit &) = delete;
@@ -119,6 +135,7 @@ private:
     void commit(Batch &batch, std::unique_lock<std::mutex> &lock);
 
     QMNoteFileWriter &m_writer;
+    const WasThereBefore m_wasThereBefore;
     const Bounds m_bounds;
 
     mutable std::mutex m_mutex;
