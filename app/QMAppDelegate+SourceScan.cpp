@@ -31,7 +31,10 @@ std::vector<QMNote> QMAppDelegate::getItems()
 void QMAppDelegate::loadItems()
 {
     // The old list stays on screen while the scan runs and is replaced only once the new one is
-    // complete, so that a reload never shows an empty table; both lists are held meanwhile.
+    // complete, so that a reload never shows an empty table. Its texts go first: the table does
+    // not show them and nothing can export them before the new list replaces them, so the
+    // reload holds no more texts than a first load.
+    bindingArray().releaseTexts();
     std::vector<QMNote> items = getItems();
     bindingArray().removeAllObjects();
     setTableViewEnabled(true);
