@@ -112,6 +112,8 @@ public:
     const Summary &summary() const { return m_summary; }
     // What the last export did; empty while there is nothing to report.
     const QString &exportReport() const { return m_exportReport; }
+    // Whether a note of the last export failed or was not reached: its report is no plain success.
+    bool exportIncomplete() const { return m_exportIncomplete; }
 
     // How long a request waits before its execute step runs, 1 s unless set otherwise.
     std::chrono::milliseconds executeDelay() const { return m_executeDelay; }
@@ -193,7 +195,7 @@ private:
     // Runs the steps for the note in `row` and shows their outcome on its row.
     void exportItem(int row, QMExportRun &run);
     void showExportReport(const QMExportRun &run);
-    void setExportReport(const QString &report);
+    void setExportReport(const QString &report, bool incomplete = false);
 
     void notifyUpdate();
     void checkedItemsChanged();
@@ -217,6 +219,7 @@ private:
     int m_progressbarValue = 0;
     Summary m_summary;
     QString m_exportReport;
+    bool m_exportIncomplete = false;
     std::chrono::milliseconds m_executeDelay{1000};
     bool m_tableViewEnabled = false;
     bool m_loading = false;
