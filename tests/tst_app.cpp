@@ -410,9 +410,10 @@ void TestApp::load_waitsWhileAModalWindowIsOpen()
     delegate->performLoadingItemsThread();
     modal.show();
     // Timers fire in the order they fall due: once this one has, so have the load's (after 1 s)
-    // and its refresher's (after 2 s).
+    // and its refresher's (after 2 s, a coarse timer that may fire up to 5 % late). This one is
+    // precise, since a coarse one may fire as much early.
     bool loadFellDue = false;
-    QTimer::singleShot(2100, [&loadFellDue] { loadFellDue = true; });
+    QTimer::singleShot(2300, Qt::PreciseTimer, [&loadFellDue] { loadFellDue = true; });
     QTRY_VERIFY_WITH_TIMEOUT(loadFellDue, 5000);
     // Held back: still requested, with the bar kept at the count of a scan that has not begun.
     QVERIFY(delegate->loading());
