@@ -26,11 +26,28 @@ namespace QMCommandLine {
 
 namespace {
 
-enum ExitStatus { Succeeded = 0, NotesFailed = 1, WrongUse = 2 };
+// RunFailed: a note failed or was not reached, the destination folder could not be made, or the
+// output could not be written.
+enum ExitStatus { Succeeded = 0, RunFailed = 1, WrongUse = 2 };
+
+// Why the first write to standard output that failed did; the stream itself keeps only that one
+// did, and a later write may set errno to something else.
+int outputError = 0;
 
 void writeOut(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    const auto size = std::size_t(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, size, stdout) != size && outputError == 0) {
+        outputError = errno;
+    }
+}
+
+// Writes what standard output holds, before standard error says more.
+void flushOut()
+{
+    if (std::fflush(stdout) != 0 && outputError == 0) {
+        outputError = errno;
+    }
 }
 
 void writeError(const QString &message)
@@ -141,7 +158,7 @@ int listNotes(const QString &source)
                                     + '\n');
               });
     progress.clear();
-    std::fflush(stdout);
+    flushOut();
     std::fprintf(stderr, "%lld listed, %lld unreadable\n", static_cast<long long>(listed),
                  static_cast<long long>(unreadable));
     return Succeeded;
@@ -174,11 +191,13 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // Named by the script, so made when missing.
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(destination).toStdString(), error);
-    if (!QFileInfo(destination).isDir()) {
+    // By its absolute path, which the log lines name, whatever the script's working folder was.
+    const QString folder = QFileInfo(destination).canonicalFilePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         writeError(
             QStringLiteral("cannot make the destination folder %1: %2")
                 .arg(destination, error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("not a folder")));
-        return NotesFailed;
+        return RunFailed;
     }
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
     // Each note's line is written once its file has its name, in the notes' order; the titles of
@@ -188,9 +207,9 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     const auto writeLine = [&progress](Outcome outcome, const QString &title, const QByteArray &detail) {
         progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(title) + '\t' + detail + '\n');
     };
-    // The one answer is given at the first existing file; an answer for all is never asked again.
+    // Abort is the answer at the first existing file; skip or overwrite hold for all from the start.
     QMExportRun run(
-        destination, files.size(), [answerForAll](const QString &) { return answerForAll; },
+        folder, files.size(), [answerForAll](const QString &) { return answerForAll; },
         [&](qsizetype, const QMExportRun::Result &result) {
             QString detail = result.fileName;
             if (result.outcome == QMExportRun::Unreadable) {
@@ -203,6 +222,9 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
             writeLine(outcomeOf(result.outcome), titles.front(), field(detail));
             titles.pop_front();
         });
+    if (answerForAll != QMFileExistsAbort) {
+        run.answerAllBeforehand(answerForAll);
+    }
     // Each note is given to the run as it comes, while the next ones are read, so that the export
     // takes about the time of its writing alone and holds no note after its file.
     std::vector<QString> notReached;
@@ -225,7 +247,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         writeLine(NotReached, title, QByteArray());
     }
     progress.clear();
-    std::fflush(stdout);
+    flushOut();
 
     if (run.foundDestinationFull()) {
         writeError(QStringLiteral("the export stopped: the destination is full"));
@@ -234,7 +256,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
                  static_cast<long long>(run.written()), static_cast<long long>(run.skipped()),
                  static_cast<long long>(run.failed()), static_cast<long long>(run.notReached()));
-    return run.failed() + run.notReached() > 0 ? NotesFailed : Succeeded;
+    return run.failed() + run.notReached() > 0 ? RunFailed : Succeeded;
 }
 
 std::optional<QMFileExistsResult> answerForAll(const QString &existing)
@@ -277,7 +299,29 @@ bool isRequested(int argc, char *argv[])
     return false;
 }
 
-int run(int argc, char *argv[])
+namespace {
+
+// As the tools of coreutils end: what standard output still holds is written, and a write to it
+// or to standard error that failed at any time fails the run, so that a script never takes a
+// listing cut short by a full disk for the whole one. (A closed pipe has ended the program
+// before, by SIGPIPE, as it ends them.)
+int withOutputChecked(int status)
+{
+    flushOut();
+    const bool outputFailed = std::ferror(stdout) != 0;
+    if (outputFailed) {
+        writeError(outputError != 0 ? QStringLiteral("write error: %1").arg(qt_error_string(outputError))
+                                    : QStringLiteral("write error"));
+    }
+    const bool errorsFailed = std::ferror(stderr) != 0;
+    if (errorsFailed) {
+        // Said where it can still be read.
+        QMLog::line(QStringLiteral("write error on standard error"));
+    }
+    return (outputFailed || errorsFailed) && status == Succeeded ? RunFailed : status;
+}
+
+int runOptions(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
@@ -292,7 +336,7 @@ int run(int argc, char *argv[])
                                           QStringLiteral("Exports every note into the destination folder."));
     const QCommandLineOption sourceOption(QStringLiteral("source"),
                                           QStringLiteral("The folder to look for notes in (default: %1).")
-                                              .arg(QMDefaultFolders::source()),
+                                              .arg(QMDefaultFolders::source(false)),
                                           QStringLiteral("DIR"));
     const QCommandLineOption destinationOption(QStringLiteral("destination"),
                                                QStringLiteral("The folder to write into, made when missing "
@@ -340,11 +384,15 @@ int run(int argc, char *argv[])
             return wrongUse(QStringLiteral("--%1 takes a folder, not an empty name").arg(folder->names().constFirst()));
         }
     }
-    const QString source = parser.isSet(sourceOption) ? parser.value(sourceOption) : QMDefaultFolders::source();
-    const QFileInfo sourceInfo(source);
-    if (source.isEmpty() || !sourceInfo.isDir()) {
-        writeError(sourceInfo.exists() ? QStringLiteral("the source %1 is not a folder").arg(source)
-                                       : QStringLiteral("the source folder %1 does not exist").arg(source));
+    const QString givenSource
+        = parser.isSet(sourceOption) ? parser.value(sourceOption) : QMDefaultFolders::source(false);
+    // By its absolute path, which the log lines name, whatever the script's working folder was;
+    // empty when it does not exist.
+    const QString source = QFileInfo(givenSource).canonicalFilePath();
+    if (source.isEmpty() || !QFileInfo(source).isDir()) {
+        writeError(QFileInfo::exists(givenSource)
+                       ? QStringLiteral("the source %1 is not a folder").arg(givenSource)
+                       : QStringLiteral("the source folder %1 does not exist").arg(givenSource));
         return WrongUse;
     }
     if (listing) {
@@ -353,6 +401,13 @@ int run(int argc, char *argv[])
     const QString destination
         = parser.isSet(destinationOption) ? parser.value(destinationOption) : QMDefaultFolders::destination();
     return exportNotes(source, destination, *existing);
+}
+
+} // namespace
+
+int run(int argc, char *argv[])
+{
+    return withOutputChecked(runOptions(argc, argv));
 }
 
 } // namespace QMCommandLine

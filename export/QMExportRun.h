@@ -70,6 +70,10 @@ public:
     QMExportRun(const QString &folder, qsizetype noteCount, Question ask, Done done,
                 std::function<void()> whileWaiting = {});
 
+    // Gives every question of the run the answer `skipOrOverwriteAll` (QMFileExistsSkipAll or
+    // QMFileExistsOverwriteAll) before any is put, so that the writers can apply it from the first
+    // note on.
+    void answerAllBeforehand(QMFileExistsResult skipOrOverwriteAll) { applyAnswer(skipOrOverwriteAll); }
     // Gives the run its next note; its file gets `modified` as its modification time, or the time
     // of the write for none. Results of earlier notes may come meanwhile. Once isStopped(), no
     // more notes are to be given.
