@@ -404,7 +404,9 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
     line("write floor, 1 thread", "write1");
     line("write floor, " + cores, "writeN");
     line("write floor, 1 thread, unnamed + link", "write1.linked");
-    line("write floor, " + std::to_string(QMGroupCommit::defaultThreads()) + " threads, unnamed + group sync + link",
+    const int writers = QMGroupCommit::defaultThreads();
+    line("write floor, " + std::to_string(writers) + (writers == 1 ? " thread" : " threads")
+             + ", unnamed + group sync + link",
          "writeN.durable");
 
     const auto step = [&](const std::string &label, const std::string &key) {
