@@ -3,8 +3,10 @@
 
 #include "QMCommandLineText.h"
 #include "QMDefaultFolders.h"
+#include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
 #include "QMLog.h"
+#include "QMMarkdownWriter.h"
 #include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
 
@@ -166,7 +168,15 @@ Outcome outcomeOf(QMExportRun::Outcome outcome)
     return Failed;
 }
 
-int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll)
+// What an export writes.
+struct ExportFormat
+{
+    std::optional<QMMarkdownWriter::Options> markdown; // none: the text as it is
+    bool skipTemplates = false;
+};
+
+int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll,
+                const ExportFormat &format)
 {
     // Named by the script, so made when missing.
     std::error_code error;
@@ -178,26 +188,59 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         return NotesFailed;
     }
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
+    const QString extension = format.markdown ? QStringLiteral(".md") : QStringLiteral(".txt");
+    // Links between notes name files of notes written later, and templates are known only once
+    // read: so the titles are read first, without the texts and without log lines (the export's
+    // own reading writes those).
+    QMExportLinkTargets links(destination, extension);
+    std::vector<bool> leftOut(std::size_t(files.size()), false);
+    qsizetype noteCount = files.size();
+    if (format.markdown || format.skipTemplates) {
+        QMNoteLoader(QMNoteFileReader::Text::LeftOut)
+            .load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
+                if (format.skipTemplates && note.isTemplate) {
+                    leftOut[std::size_t(index)] = true;
+                    --noteCount;
+                } else {
+                    links.add(note.title);
+                }
+            });
+    }
     // The one answer is given at the first existing file; an answer for all is never asked again.
-    QMExportRun run(destination, files.size(), [answerForAll](const QString &) { return answerForAll; });
+    QMExportRun run(
+        destination, noteCount, [answerForAll](const QString &) { return answerForAll; }, extension);
     // Each note is written as it comes, while the next ones are read, so that the export takes
     // about the time of its writing alone and holds no note after its file.
     Progress progress("Exporting");
-    readNotes(source, files, QMNoteFileReader::Text::Kept, progress, [&](ListedNote &&listed) {
-        const QMNoteFileReader::Note &note = listed.note;
-        Outcome outcome = NotReached;
-        QByteArray detail;
-        if (!run.isStopped()) {
-            // A script's export always keeps the notes' dates.
-            const QMExportRun::Result result = run.exportNote(note.title, note.text, note.lastChange);
-            outcome = outcomeOf(result.outcome);
-            detail
-                = field(result.outcome == QMExportRun::NoFreeName ? QString::fromLatin1(QMExportRun::noFreeNameReason)
-                        : result.outcome == QMExportRun::Failed   ? result.reason
-                                                                  : result.fileName);
-        }
-        progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
-    });
+    qsizetype index = 0;
+    qsizetype position = 0; // among the notes exported
+    const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
+    readNotes(source, files, format.markdown ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
+              progress, [&](ListedNote &&listed) {
+                  if (leftOut[std::size_t(index++)]) {
+                      return;
+                  }
+                  const QMNoteFileReader::Note &note = listed.note;
+                  Outcome outcome = NotReached;
+                  QByteArray detail;
+                  const QString fileName = links.fileName(position++);
+                  if (!run.isStopped()) {
+                      const QByteArray bytes = format.markdown
+                                                 ? QMMarkdownWriter::write({note.title, note.text, note.markup.get(),
+                                                                            note.notebook, fileName},
+                                                                           *format.markdown, linkTarget)
+                                                 : note.text;
+                      // A script's export always keeps the notes' dates.
+                      const QMExportRun::Result result = run.exportNote(note.title, bytes, note.lastChange);
+                      outcome = outcomeOf(result.outcome);
+                      detail = field(result.outcome == QMExportRun::NoFreeName
+                                         ? QString::fromLatin1(QMExportRun::noFreeNameReason)
+                                     : result.outcome == QMExportRun::Failed ? result.reason
+                                                                             : result.fileName);
+                  }
+                  progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail
+                                    + '\n');
+              });
     progress.clear();
     std::fflush(stdout);
 
@@ -274,7 +317,18 @@ int run(int argc, char *argv[])
                                             QStringLiteral("What to do with a file that exists already: skip it, "
                                                            "overwrite it, or abort the export (default: skip)."),
                                             QStringLiteral("skip|overwrite|abort"), QStringLiteral("skip"));
-    parser.addOptions({listOption, exportOption, sourceOption, destinationOption, existingOption});
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("What to write: the notes' text as it is (.txt), CommonMark Markdown (.md) with the notes' "
+                       "marks, lists and links, or Markdown for Obsidian and Logseq (default: text)."),
+        QStringLiteral("text|markdown|obsidian"), QStringLiteral("text"));
+    const QCommandLineOption frontMatterOption(
+        QStringLiteral("front-matter"),
+        QStringLiteral("Markdown: starts each file with YAML front matter (title, dates, tags, notebook)."));
+    const QCommandLineOption skipTemplatesOption(QStringLiteral("skip-templates"),
+                                                 QStringLiteral("Leaves the template notes out of the export."));
+    parser.addOptions({listOption, exportOption, sourceOption, destinationOption, existingOption, formatOption,
+                       frontMatterOption, skipTemplatesOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
@@ -297,8 +351,24 @@ int run(int argc, char *argv[])
     if (listing == exporting) {
         return wrongUse(QStringLiteral("give either --list or --export"));
     }
-    if (listing && (parser.isSet(destinationOption) || parser.isSet(existingOption))) {
-        return wrongUse(QStringLiteral("--destination and --existing go with --export only"));
+    if (listing
+        && (parser.isSet(destinationOption) || parser.isSet(existingOption) || parser.isSet(formatOption)
+            || parser.isSet(frontMatterOption) || parser.isSet(skipTemplatesOption))) {
+        return wrongUse(QStringLiteral(
+            "--destination, --existing, --format, --front-matter and --skip-templates go with --export only"));
+    }
+    ExportFormat format;
+    format.skipTemplates = parser.isSet(skipTemplatesOption);
+    const QString formatName = parser.value(formatOption);
+    if (formatName == QLatin1String("markdown") || formatName == QLatin1String("obsidian")) {
+        format.markdown
+            = QMMarkdownWriter::Options{formatName == QLatin1String("obsidian") ? QMMarkdownWriter::Flavour::Obsidian
+                                                                                : QMMarkdownWriter::Flavour::CommonMark,
+                                        parser.isSet(frontMatterOption)};
+    } else if (formatName != QLatin1String("text")) {
+        return wrongUse(QStringLiteral("--format takes text, markdown or obsidian, not '%1'").arg(formatName));
+    } else if (parser.isSet(frontMatterOption)) {
+        return wrongUse(QStringLiteral("--front-matter goes with --format markdown or obsidian only"));
     }
     const std::optional<QMFileExistsResult> existing = answerForAll(parser.value(existingOption));
     if (!existing) {
@@ -323,7 +393,7 @@ int run(int argc, char *argv[])
     }
     const QString destination
         = parser.isSet(destinationOption) ? parser.value(destinationOption) : QMDefaultFolders::destination();
-    return exportNotes(source, destination, *existing);
+    return exportNotes(source, destination, *existing, format);
 }
 
 } // namespace QMCommandLine

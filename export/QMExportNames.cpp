@@ -9,10 +9,6 @@ namespace {
 // How many numbered names ("T 1", "T 1 2", ...) a title gets before the run gives up on it.
 constexpr int maxNumberedCandidates = 90;
 
-const QString extension = QStringLiteral(".txt");
-// What a name may take besides its extension; the extension is ASCII.
-constexpr qsizetype nameRoom = QMExportNames::maxNameBytes - 4;
-
 // The size of `text` as the system gets it in a name, which for a lone surrogate is not what
 // toUtf8() gives.
 qsizetype utf8Size(QStringView text)
@@ -52,8 +48,9 @@ QString shortened(const QString &name, qsizetype room)
 
 } // namespace
 
-QMExportNames::QMExportNames(const QString &folder, qsizetype expectedCount)
+QMExportNames::QMExportNames(const QString &folder, qsizetype expectedCount, const QString &extension)
     : m_folderPrefix(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+    , m_extension(extension)
 {
     m_usedNames.reserve(expectedCount);
 }
@@ -66,13 +63,15 @@ std::optional<QMExportNames::Target> QMExportNames::settleTarget(const QString &
     }
     // Built by hand: the name never holds a "/" and the extension always follows it, so the
     // path names an entry directly in the folder, whatever the title.
-    QString fileName = *name + extension;
+    QString fileName = *name + m_extension;
     QString path = m_folderPrefix + fileName;
     return Target{std::move(fileName), std::move(path)};
 }
 
 std::optional<QString> QMExportNames::settleName(const QString &name)
 {
+    // What a name may take besides its extension; the extension is ASCII.
+    const qsizetype nameRoom = maxNameBytes - m_extension.size();
     QString candidate = shortened(name, nameRoom);
     QString numbers;
     for (int k = 1; m_usedNames.contains(candidate); ++k) {

@@ -7,24 +7,28 @@
 #include <optional>
 
 // The names of one export run's files. Each note's title becomes a file name that no earlier note
-// of the run has taken, and that name the path of a ".txt" file directly inside the destination
-// folder, whatever the title holds. Entries already on disk play no part: the run asks about those.
+// of the run has taken, and that name the path of a file with the format's extension (".txt",
+// ".md") directly inside the destination folder, whatever the title holds. Entries already on disk
+// play no part: the run asks about those. The same titles in the same order always get the same
+// names, so that the names can be learnt before the run writes them (for links between notes).
 class QMExportNames
 {
 public:
-    // What the system takes as one name: the name with its ".txt", in UTF-8.
+    // What the system takes as one name: the name with its extension, in UTF-8.
     static constexpr qsizetype maxNameBytes = 255;
 
     struct Target
     {
-        // The name in the folder, ".txt" included.
+        // The name in the folder, the extension included.
         QString fileName;
         // The folder's path and the name, for the question and the log.
         QString path;
     };
 
-    // `folder` is the destination folder's local path; `expectedCount` names get room at once.
-    explicit QMExportNames(const QString &folder, qsizetype expectedCount = 0);
+    // `folder` is the destination folder's local path; `expectedCount` names get room at once;
+    // `extension` is ASCII, its dot included.
+    explicit QMExportNames(const QString &folder, qsizetype expectedCount = 0,
+                           const QString &extension = QStringLiteral(".txt"));
 
     // The target for the run's next note of this title, its name now taken; nothing when the name
     // and all its numbered names are taken.
@@ -41,6 +45,7 @@ private:
 
     // The destination folder's path, ending in "/".
     QString m_folderPrefix;
+    QString m_extension;
     // A hash set, so that the run stays linear in the number of notes.
     QSet<QString> m_usedNames;
 };

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question ask)
-    : m_names(folder, noteCount)
+QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question ask, const QString &extension)
+    : m_names(folder, noteCount, extension)
     , m_writer(folder)
     , m_ask(std::move(ask))
     , m_noteCount(noteCount)

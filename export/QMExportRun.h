@@ -44,8 +44,10 @@ public:
     // Asked with the existing file's full path.
     using Question = std::function<QMFileExistsResult(const QString &path)>;
 
-    // With notes to write, first removes what an interrupted earlier run left in the folder.
-    QMExportRun(const QString &folder, qsizetype noteCount, Question ask);
+    // With notes to write, first removes what an interrupted earlier run left in the folder. The
+    // files get `extension` (ASCII, its dot included).
+    QMExportRun(const QString &folder, qsizetype noteCount, Question ask,
+                const QString &extension = QStringLiteral(".txt"));
 
     // The steps for the run's next note; its file gets `modified` as its modification time, or
     // the time of the write for none. Once isStopped(), no more notes are to be given.

@@ -123,6 +123,8 @@ private slots:
     void export_existing();
     void export_makesMissingDestination();
     void export_sameTitles();
+    void export_markdown_data();
+    void export_markdown();
     void export_failedWrite();
     void export_killedHalfwayLeavesNoPartOfANote();
     void export_destinationThatCannotBeMadeSaysWhy();
@@ -326,6 +328,62 @@ void CommandLineTest::export_sameTitles()
     QCOMPARE(names, (QByteArrayList{"T.txt", "T 1.txt", "T 1 2.txt"}));
 }
 
+void CommandLineTest::export_markdown_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QByteArray>("first");
+
+    // The first note links to the second (whichever is written first); the third is a template.
+    QTest::newRow("markdown") << QStringList{QStringLiteral("--format"), QStringLiteral("markdown")}
+                              << QByteArrayList{"A note.md", "B (c) #1.md", "Template.md"}
+                              << QByteArray("# A note\n\nsee [b (C) #1](B%20%28c%29%20%231.md) *now*\n");
+    QTest::newRow("obsidian, front matter, no templates")
+        << QStringList{QStringLiteral("--format=obsidian"), QStringLiteral("--front-matter"),
+                       QStringLiteral("--skip-templates")}
+        << QByteArrayList{"A note.md", "B (c) #1.md"}
+        << QByteArray("---\ntitle: \"A note\"\nupdated: 2011-03-04T10:00:00+01:00\n---\n\n# A note\n\n"
+                      "see [b (C) \\#1](B%20%28c%29%20%231.md) *now*\n");
+    QTest::newRow("text, no templates")
+        << QStringList{QStringLiteral("--skip-templates")} << QByteArrayList{"A note.txt", "B (c) #1.txt"}
+        << QByteArray("A note\nsee <link:internal>b (C) #1</link:internal> <italic>now</italic>");
+}
+
+void CommandLineTest::export_markdown()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArray, first);
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    writeNote(source.filePath(QStringLiteral("1.note")), "A note",
+              "A note\nsee <link:internal>b (C) #1</link:internal> <italic>now</italic>");
+    writeNote(source.filePath(QStringLiteral("2.note")), "B (c) #1", "B (c) #1\nthe target");
+    QVERIFY(writeFile(source.filePath(QStringLiteral("3.note")),
+                      tomboyNote("Template", "Template\nnew", "2011-03-04T10:00:00.0000000+01:00")
+                          .replace("</note>", "<tags><tag>system:template</tag></tags></note>")));
+    const Run run = quillmere(QStringList{QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                                          QStringLiteral("--destination"), destination.path()}
+                              + options);
+    QCOMPARE(run.exitCode, 0);
+    QByteArrayList written;
+    for (const QByteArrayList &fields : run.lines) {
+        QCOMPARE(fields.value(0), QByteArray("exported"));
+        written.append(fields.value(2));
+    }
+    std::sort(written.begin(), written.end());
+    QCOMPARE(written, names);
+    QCOMPARE(QDir(destination.path()).entryList(QDir::Files).size(), names.size());
+    if (first.contains("<link")) {
+        // The text export writes the text as it is, markup and all being the text's characters.
+        first = "A note\nsee b (C) #1 now";
+    }
+    QCOMPARE(readFile(destination.filePath(QString::fromUtf8(names.first()))), first);
+    QVERIFY2(run.errors.endsWith(
+                 QByteArray(QByteArray::number(names.size()) + " exported, 0 skipped, 0 failed, 0 not reached\n")),
+             run.errors);
+}
+
 void CommandLineTest::export_failedWrite()
 {
     QTemporaryDir source;
@@ -445,6 +503,13 @@ void CommandLineTest::wrongUse_data()
         << QByteArray("is not a folder");
     QTest::newRow("empty source") << QStringList{QStringLiteral("--list"), QStringLiteral("--source=")}
                                   << QByteArray("--source takes a folder");
+    QTest::newRow("bad format") << QStringList{QStringLiteral("--export"), QStringLiteral("--format=html")}
+                                << QByteArray("--format takes text, markdown or obsidian, not 'html'");
+    QTest::newRow("front matter with text")
+        << QStringList{QStringLiteral("--export"), QStringLiteral("--front-matter")}
+        << QByteArray("--front-matter goes with --format markdown or obsidian only");
+    QTest::newRow("format with list") << QStringList{QStringLiteral("--list"), QStringLiteral("--format=markdown")}
+                                      << QByteArray("--export only");
     QTest::newRow("empty destination") << QStringList{QStringLiteral("--export"), QStringLiteral("--source"),
                                                       source.path(), QStringLiteral("--destination=")}
                                        << QByteArray("--destination takes a folder");
@@ -468,7 +533,8 @@ void CommandLineTest::help_andVersion()
     for (const QByteArrayList &fields : help.lines) {
         text += fields.join(' ') + '\n';
     }
-    for (const char *option : {"--list", "--export", "--source", "--destination", "--existing"}) {
+    for (const char *option : {"--list", "--export", "--source", "--destination", "--existing", "--format",
+                               "--front-matter", "--skip-templates"}) {
         QVERIFY2(text.contains(option), option);
     }
     const Run version = quillmere({QStringLiteral("--version")});

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Markdown export, read back by a real CommonMark parser (cmark-gfm, with its strike-through)
 // and compared with what the note says, line by line and mark by mark.
+#include "QMExportLinkTargets.h"
 #include "QMMarkdownWriter.h"
 #include "QMNoteFileParser.h"
 #include "testsupport.h"
@@ -466,6 +467,10 @@ private slots:
     void roundTrip();
     void roundTrip_realNotes_data();
     void roundTrip_realNotes();
+    void links_data();
+    void links();
+    void frontMatter_data();
+    void frontMatter();
 };
 
 // The markup as the reader keeps it, shown as the reading the note should give.
@@ -640,6 +645,219 @@ void TestMarkdown::roundTrip_realNotes()
     }
     const QByteArray markdown = markdownOf(parsed);
     compareReadings(markdown, expectedReading(*parsed.title, *parsed.text, parsed.markup.get()));
+}
+
+// Each row: the titles of the export's other notes, a line of links, and the targets a parser
+// reads from it. Every target names a file of the export.
+void TestMarkdown::links_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("hrefs");
+    QTest::addColumn<QByteArray>("obsidian"); // what the Obsidian flavour holds
+
+    const QStringList titles{"Spaces in it", "Open (paren", "C# #2", "100% done", "Café ünïcode", "Why?", "Plan a/b"};
+    QTest::newRow("spaces") << titles << QByteArray("T\n<link:internal>Spaces in it</link:internal>")
+                            << QStringList{"Spaces%20in%20it.md"} << QByteArray("[[Spaces in it]]");
+    QTest::newRow("parenthesis") << titles << QByteArray("T\n<link:internal>Open (paren</link:internal>")
+                                 << QStringList{"Open%20%28paren.md"} << QByteArray("[[Open (paren]]");
+    QTest::newRow("hash") << titles << QByteArray("T\n<link:internal>C# #2</link:internal>")
+                          << QStringList{"C%23%20%232.md"} << QByteArray("(C%23%20%232.md)");
+    QTest::newRow("percent") << titles << QByteArray("T\n<link:internal>100% done</link:internal>")
+                             << QStringList{"100%25%20done.md"} << QByteArray("[[100% done]]");
+    QTest::newRow("non-ASCII") << titles << QByteArray("T\n<link:internal>Café ünïcode</link:internal>")
+                               << QStringList{"Caf%C3%A9%20%C3%BCn%C3%AFcode.md"} << QByteArray();
+    QTest::newRow("question mark") << titles << QByteArray("T\n<link:internal>Why?</link:internal>")
+                                   << QStringList{"Why%3F.md"} << QByteArray();
+    QTest::newRow("slash in the title") << titles << QByteArray("T\n<link:internal>Plan a/b</link:internal>")
+                                        << QStringList{"Plan%20a_b.md"} << QByteArray("[[Plan a_b|Plan a/b]]");
+    QTest::newRow("other case") << titles << QByteArray("T\n<link:internal>spaces IN it</link:internal>")
+                                << QStringList{"Spaces%20in%20it.md"} << QByteArray("[[Spaces in it|spaces IN it]]");
+    QTest::newRow("missing target") << titles << QByteArray("T\n<link:internal>Gone</link:internal>") << QStringList()
+                                    << QByteArray("Gone");
+    QTest::newRow("broken") << titles << QByteArray("T\n<link:broken>Why?</link:broken>") << QStringList()
+                            << QByteArray();
+    QTest::newRow("note link inside a URL, split URL")
+        << titles
+        << QByteArray("T\n<link:url>https://bugs.example.org/<link:internal>Why?</link:internal></link:url>"
+                      "<link:url>/+bug/512204</link:url>")
+        << QStringList{"https://bugs.example.org/Why?/+bug/512204"} << QByteArray();
+    QTest::newRow("URL with its text") << titles << QByteArray("T\n<link:url>http://a.org/x_(y)</link:url>")
+                                       << QStringList{"http://a.org/x_(y)"} << QByteArray();
+    QTest::newRow("e-mail") << titles << QByteArray("T\n<link:url>someone@example.com</link:url>")
+                            << QStringList{"mailto:someone@example.com"} << QByteArray();
+    QTest::newRow("bug link") << titles
+                              << QByteArray("T\n<link:bugzilla uri=\"http://bugzilla.gnome.org/show_bug.cgi?"
+                                            "id=1&amp;x=2\">#1</link:bugzilla>")
+                              << QStringList{"http://bugzilla.gnome.org/show_bug.cgi?id=1&x=2"} << QByteArray();
+}
+
+void TestMarkdown::links()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, hrefs);
+    QFETCH(QByteArray, obsidian);
+    QMExportLinkTargets targets(QStringLiteral("/dest"), QStringLiteral(".md"));
+    targets.add(QStringLiteral("T"));
+    for (const QString &title : titles) {
+        targets.add(title);
+    }
+    const QMMarkdownWriter::LinkTarget linkTarget = [&](const QString &t) { return targets.target(t); };
+    const QMNoteFileParser::Content parsed
+        = QMNoteFileParser::parse(noteFile("T", content), QMNoteFileParser::Markup::Kept);
+    const QByteArray markdown = markdownOf(parsed, {}, linkTarget, targets.fileName(0));
+    compareReadings(markdown, expectedReading(*parsed.title, *parsed.text, parsed.markup.get(), titles));
+    const Rendered rendered = render(markdown);
+    QCOMPARE(rendered.hrefs, hrefs);
+    QStringList files;
+    for (qsizetype i = 0; i <= titles.size(); ++i) {
+        files.append(targets.fileName(i));
+    }
+    for (const QString &href : rendered.hrefs) {
+        if (!href.contains(u':')) {
+            QVERIFY2(files.contains(QUrl::fromPercentEncoding(href.toUtf8())), qPrintable(href));
+        }
+    }
+    if (!obsidian.isEmpty()) {
+        const QByteArray flavoured
+            = markdownOf(parsed, {QMMarkdownWriter::Flavour::Obsidian, false}, linkTarget, targets.fileName(0));
+        QVERIFY2(flavoured.contains(obsidian), flavoured.constData());
+    }
+}
+
+namespace {
+
+// The front matter's mapping as a YAML parser reads it: each key's scalar, and whether it was
+// quoted; a sequence as its scalars joined by "|".
+QHash<QString, std::pair<QString, bool>> readFrontMatter(const QByteArray &markdown, QString *error)
+{
+    QHash<QString, std::pair<QString, bool>> values;
+    if (!markdown.startsWith("---\n")) {
+        *error = QStringLiteral("no front matter");
+        return values;
+    }
+    const qsizetype end = markdown.indexOf("\n---\n", 3);
+    const QByteArray yamlText = markdown.mid(4, end - 3);
+    yaml_parser_t parser;
+    yaml_parser_initialize(&parser);
+    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char *>(yamlText.constData()),
+                                 std::size_t(yamlText.size()));
+    QString key;
+    bool inSequence = false;
+    for (bool done = false; !done;) {
+        yaml_event_t event;
+        if (!yaml_parser_parse(&parser, &event)) {
+            *error = QString::fromUtf8(parser.problem);
+            break;
+        }
+        switch (event.type) {
+        case YAML_SCALAR_EVENT: {
+            const QString value = QString::fromUtf8(reinterpret_cast<const char *>(event.data.scalar.value),
+                                                    qsizetype(event.data.scalar.length));
+            const bool quoted = event.data.scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE;
+            if (inSequence) {
+                auto &entry = values[key];
+                entry.first += (entry.first.isEmpty() ? QString() : QStringLiteral("|")) + value;
+                entry.second = quoted;
+            } else if (key.isEmpty()) {
+                key = value;
+            } else {
+                values.insert(key, {value, quoted});
+                key.clear();
+            }
+            break;
+        }
+        case YAML_SEQUENCE_START_EVENT:
+            inSequence = true;
+            values.insert(key, {QString(), true});
+            break;
+        case YAML_SEQUENCE_END_EVENT:
+            inSequence = false;
+            key.clear();
+            break;
+        case YAML_STREAM_END_EVENT:
+            done = true;
+            break;
+        default:
+            break;
+        }
+        yaml_event_delete(&event);
+    }
+    yaml_parser_delete(&parser);
+    return values;
+}
+
+} // namespace
+
+// Each row: the note's title, its dates and tags as the file writes them; what a YAML parser
+// reads back. Dates keep the note's own offset; a missing or unreadable one leaves its key out.
+void TestMarkdown::frontMatter_data()
+{
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QString>("expectedTitle");
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<QString>("updated");
+    QTest::addColumn<QString>("tags");
+    QTest::addColumn<QString>("notebook");
+
+    const QByteArray dates = "<last-change-date>2011-09-05T16:48:41.0216110-04:00</last-change-date>"
+                             "<create-date>2021-03-04T12:34:56.123456Z</create-date>";
+    QTest::newRow("yes") << QByteArray("yes") << dates << "yes"
+                         << "2021-03-04T12:34:56Z"
+                         << "2011-09-05T16:48:41-04:00" << QString() << QString();
+    QTest::newRow("a date") << QByteArray("2020-01-01") << dates << "2020-01-01"
+                            << "2021-03-04T12:34:56Z"
+                            << "2011-09-05T16:48:41-04:00" << QString() << QString();
+    QTest::newRow("colon") << QByteArray("A: b") << QByteArray() << "A: b" << QString() << QString() << QString()
+                           << QString();
+    QTest::newRow("hash") << QByteArray("#x") << QByteArray() << "#x" << QString() << QString() << QString()
+                          << QString();
+    QTest::newRow("quotes and backslash")
+        << QByteArray("Stuff &amp; \"More\" \\ Stuff") << QByteArray() << "Stuff & \"More\" \\ Stuff" << QString()
+        << QString() << QString() << QString();
+    QTest::newRow("control characters") << QByteArray("a&#9;b&#x7f;c&#x85;") << QByteArray()
+                                        << QStringLiteral("a\tb\u007fc\u0085") << QString() << QString() << QString()
+                                        << QString();
+    QTest::newRow("offset without colon, unreadable creation")
+        << QByteArray("T")
+        << QByteArray("<last-change-date>2020-06-01T12:34:56.123+1000</last-change-date>"
+                      "<create-date>yesterday</create-date>")
+        << "T" << QString() << "2020-06-01T12:34:56+10:00" << QString() << QString();
+    QTest::newRow("tags and notebook")
+        << QByteArray("T")
+        << QByteArray("<tags><tag>system:template</tag><tag>system:notebook:Tomboy etc.</tag><tag>school</tag>"
+                      "<tag>a \"b\"</tag></tags>")
+        << "T" << QString() << QString() << "school|a \"b\""
+        << "Tomboy etc.";
+}
+
+void TestMarkdown::frontMatter()
+{
+    QFETCH(QByteArray, title);
+    QFETCH(QByteArray, extra);
+    QFETCH(QString, expectedTitle);
+    QFETCH(QString, created);
+    QFETCH(QString, updated);
+    QFETCH(QString, tags);
+    QFETCH(QString, notebook);
+    const QMNoteFileParser::Content parsed
+        = QMNoteFileParser::parse(noteFile(title, title + "\nbody", extra), QMNoteFileParser::Markup::Kept);
+    QVERIFY(parsed.markup);
+    const QByteArray markdown = markdownOf(parsed, {QMMarkdownWriter::Flavour::CommonMark, true});
+    QString error;
+    const auto values = readFrontMatter(markdown, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error + QLatin1Char('\n') + QString::fromUtf8(markdown)));
+    QCOMPARE(values.value(QStringLiteral("title")), std::pair(expectedTitle, true));
+    QCOMPARE(values.value(QStringLiteral("created")).first, created);
+    QCOMPARE(values.contains(QStringLiteral("created")), !created.isEmpty());
+    QCOMPARE(values.value(QStringLiteral("updated")).first, updated);
+    QCOMPARE(values.contains(QStringLiteral("updated")), !updated.isEmpty());
+    QCOMPARE(values.value(QStringLiteral("tags")).first, tags);
+    QCOMPARE(values.value(QStringLiteral("notebook")).first, notebook);
+    // The body follows as before.
+    QVERIFY2(markdown.contains("---\n\n# "), markdown.constData());
 }
 
 QTEST_MAIN(TestMarkdown)
