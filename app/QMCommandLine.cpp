@@ -173,6 +173,7 @@ struct ExportFormat
 {
     std::optional<QMMarkdownWriter::Options> markdown; // none: the text as it is
     bool skipTemplates = false;
+    bool notebookFolders = false;
 };
 
 int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll,
@@ -193,16 +194,19 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // read: so the titles are read first, without the texts and without log lines (the export's
     // own reading writes those).
     QMExportLinkTargets links(destination, extension);
+    const auto folderOf = [&format](const QString &notebook) {
+        return format.notebookFolders ? QMExportNames::folderNameForNotebook(notebook) : QString();
+    };
     std::vector<bool> leftOut(std::size_t(files.size()), false);
     qsizetype noteCount = files.size();
-    if (format.markdown || format.skipTemplates) {
+    if (format.markdown || format.skipTemplates || format.notebookFolders) {
         QMNoteLoader(QMNoteFileReader::Text::LeftOut)
             .load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
                 if (format.skipTemplates && note.isTemplate) {
                     leftOut[std::size_t(index)] = true;
                     --noteCount;
                 } else {
-                    links.add(note.title);
+                    links.add(note.title, folderOf(note.notebook));
                 }
             });
     }
@@ -231,7 +235,8 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
                                                                            *format.markdown, linkTarget)
                                                  : note.text;
                       // A script's export always keeps the notes' dates.
-                      const QMExportRun::Result result = run.exportNote(note.title, bytes, note.lastChange);
+                      const QMExportRun::Result result
+                          = run.exportNote(note.title, bytes, note.lastChange, folderOf(note.notebook));
                       outcome = outcomeOf(result.outcome);
                       detail = field(result.outcome == QMExportRun::NoFreeName
                                          ? QString::fromLatin1(QMExportRun::noFreeNameReason)
@@ -325,10 +330,13 @@ int run(int argc, char *argv[])
     const QCommandLineOption frontMatterOption(
         QStringLiteral("front-matter"),
         QStringLiteral("Markdown: starts each file with YAML front matter (title, dates, tags, notebook)."));
+    const QCommandLineOption notebookFoldersOption(
+        QStringLiteral("notebook-folders"),
+        QStringLiteral("Writes each note into a folder named after its notebook; notes in none stay at the top."));
     const QCommandLineOption skipTemplatesOption(QStringLiteral("skip-templates"),
                                                  QStringLiteral("Leaves the template notes out of the export."));
     parser.addOptions({listOption, exportOption, sourceOption, destinationOption, existingOption, formatOption,
-                       frontMatterOption, skipTemplatesOption});
+                       frontMatterOption, notebookFoldersOption, skipTemplatesOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
@@ -353,12 +361,14 @@ int run(int argc, char *argv[])
     }
     if (listing
         && (parser.isSet(destinationOption) || parser.isSet(existingOption) || parser.isSet(formatOption)
-            || parser.isSet(frontMatterOption) || parser.isSet(skipTemplatesOption))) {
-        return wrongUse(QStringLiteral(
-            "--destination, --existing, --format, --front-matter and --skip-templates go with --export only"));
+            || parser.isSet(frontMatterOption) || parser.isSet(notebookFoldersOption)
+            || parser.isSet(skipTemplatesOption))) {
+        return wrongUse(QStringLiteral("--destination, --existing, --format, --front-matter, --notebook-folders and "
+                                       "--skip-templates go with --export only"));
     }
     ExportFormat format;
     format.skipTemplates = parser.isSet(skipTemplatesOption);
+    format.notebookFolders = parser.isSet(notebookFoldersOption);
     const QString formatName = parser.value(formatOption);
     if (formatName == QLatin1String("markdown") || formatName == QLatin1String("obsidian")) {
         format.markdown

@@ -2,21 +2,34 @@
 #include "QMExportLinkTargets.h"
 
 QMExportLinkTargets::QMExportLinkTargets(const QString &folder, const QString &extension, qsizetype expectedCount)
-    : m_names(folder, expectedCount, extension)
+    : m_folder(folder)
+    , m_extension(extension)
+    , m_names(folder, expectedCount, extension)
 {
     m_fileNames.reserve(expectedCount);
     m_byTitle.reserve(expectedCount);
 }
 
-void QMExportLinkTargets::add(const QString &title)
+void QMExportLinkTargets::add(const QString &title, const QString &folder)
 {
-    const std::optional<QMExportNames::Target> target = m_names.settleTarget(title);
-    m_fileNames.append(target ? target->fileName : QString());
+    QMExportNames *names = &m_names;
+    if (!folder.isEmpty()) {
+        std::shared_ptr<QMExportNames> &subfolder = m_subfolders[folder];
+        if (!subfolder) {
+            subfolder = std::make_shared<QMExportNames>(m_folder + QLatin1Char('/') + folder, 0, m_extension);
+        }
+        names = subfolder.get();
+    }
+    const std::optional<QMExportNames::Target> target = names->settleTarget(title);
+    const QString path = !target          ? QString()
+                       : folder.isEmpty() ? target->fileName
+                                          : folder + QLatin1Char('/') + target->fileName;
+    m_fileNames.append(path);
     if (target) {
         // Of two notes of one title, a link goes to the first, which keeps the unnumbered name.
         const QString folded = title.toLower();
         if (!m_byTitle.contains(folded)) {
-            m_byTitle.insert(folded, target->fileName);
+            m_byTitle.insert(folded, path);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The file each note of an export gets, learnt before any is written, since a note links to notes
@@ -18,17 +19,21 @@ class QMExportLinkTargets
 public:
     QMExportLinkTargets(const QString &folder, const QString &extension, qsizetype expectedCount = 0);
 
-    // The next note of the export, in the run's order.
-    void add(const QString &title);
+    // The next note of the export, in the run's order; `folder` as the run is given it.
+    void add(const QString &title, const QString &folder = {});
 
-    // The file name of the note at `index` (in the order added); empty where it found no free name.
+    // The path below the export's folder of the note at `index` (in the order added), as the
+    // run's file names ("Book/T.md"); empty where it found no free name.
     QString fileName(qsizetype index) const { return m_fileNames.value(index); }
-    // The file of the first note titled `title`, ignoring case as the note-takers do; nothing
+    // The path of the first note titled `title`, ignoring case as the note-takers do; nothing
     // for a title no note of the export has.
     std::optional<QString> target(const QString &title) const;
 
 private:
+    QString m_folder;
+    QString m_extension;
     QMExportNames m_names;
+    QHash<QString, std::shared_ptr<QMExportNames>> m_subfolders; // as the run numbers per folder
     QList<QString> m_fileNames;
     QHash<QString, QString> m_byTitle; // folded title -> file name
 };

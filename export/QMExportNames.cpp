@@ -99,3 +99,17 @@ QString QMExportNames::createUniqueFilenameFromTitle(const QString &title)
     name.replace(QChar(0), QLatin1Char('_'));
     return name;
 }
+
+QString QMExportNames::folderNameForNotebook(const QString &notebook)
+{
+    if (notebook.isEmpty()) {
+        return {};
+    }
+    QString name = shortened(createUniqueFilenameFromTitle(notebook), maxNameBytes);
+    qsizetype dots = 0;
+    while (dots < name.size() && name[name.size() - 1 - dots] == QLatin1Char('.')) {
+        ++dots;
+    }
+    name.replace(name.size() - dots, dots, QString(dots, QLatin1Char('_')));
+    return name;
+}

@@ -38,6 +38,11 @@ public:
     // kept; an empty title is "(untitled)".
     static QString createUniqueFilenameFromTitle(const QString &title);
 
+    // The folder a notebook's notes go into: its name made as a title's, and a name of dots only
+    // or ending in one (which Windows and FAT refuse) gets "_" for each trailing dot. Empty for
+    // a note in none: it stays at the top.
+    static QString folderNameForNotebook(const QString &notebook);
+
 private:
     // The first of `name`, "name 1", "name 1 2", ... not taken yet, now taken; each shortened to
     // fit in one file name, at the end of the name, before its numbers.

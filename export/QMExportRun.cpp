@@ -10,6 +10,8 @@
 QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question ask, const QString &extension)
     : m_names(folder, noteCount, extension)
     , m_writer(folder)
+    , m_folder(folder)
+    , m_extension(extension)
     , m_ask(std::move(ask))
     , m_noteCount(noteCount)
 {
@@ -44,9 +46,23 @@ void QMExportRun::applyAnswer(QMFileExistsResult answer)
 }
 
 QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArray &text,
-                                            QMNoteFileWriter::ModificationTime modified)
+                                            QMNoteFileWriter::ModificationTime modified, const QString &folder)
 {
-    const std::optional<QMExportNames::Target> target = m_names.settleTarget(title);
+    QMExportNames *names = &m_names;
+    QMNoteFileWriter *writer = &m_writer;
+    QString prefix;
+    if (!folder.isEmpty()) {
+        std::shared_ptr<Subfolder> &subfolder = m_subfolders[folder];
+        if (!subfolder) {
+            subfolder.reset(new Subfolder{QMExportNames(m_folder + QLatin1Char('/') + folder, 0, m_extension),
+                                          QMNoteFileWriter(m_writer, QFile::encodeName(folder))});
+            subfolder->writer.removeLeftovers();
+        }
+        names = &subfolder->names;
+        writer = &subfolder->writer;
+        prefix = folder + QLatin1Char('/');
+    }
+    const std::optional<QMExportNames::Target> target = names->settleTarget(title);
     if (!target) {
         QMLog::line(QStringLiteral("Error - could not get unique filename from title \"%1\" - aborting").arg(title));
         ++m_failed;
@@ -57,26 +73,26 @@ QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArr
 
     // Whether the target exists is what the exclusive create answers: there is no earlier look
     // that could be out of date by the time of the write.
-    int error = m_writer.create(name, text, modified);
+    int error = writer->create(name, text, modified);
     if (error == EEXIST) {
         if (m_askUser) {
             applyAnswer(m_ask(target->path));
         }
         if (m_abortExport) {
-            return {Aborted, target->fileName, {}};
+            return {Aborted, prefix + target->fileName, {}};
         }
         if (!m_overwriteExisting) {
             ++m_skipped;
-            return {Skipped, target->fileName, {}};
+            return {Skipped, prefix + target->fileName, {}};
         }
-        error = m_writer.replace(name, text, modified);
+        error = writer->replace(name, text, modified);
     }
     if (error != 0) {
         const QString reason = QMNoteFileWriter::errorString(error);
         QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2").arg(target->path, reason));
         ++m_failed;
-        return {Failed, target->fileName, reason};
+        return {Failed, prefix + target->fileName, reason};
     }
     ++m_written;
-    return {Exported, target->fileName, {}};
+    return {Exported, prefix + target->fileName, {}};
 }

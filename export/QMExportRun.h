@@ -8,7 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 
 // One export run: the notes, in the order they are given, written as text files named after
 // their titles into one destination folder. Where a file exists at a name, the run puts the
@@ -35,7 +38,8 @@ public:
     struct Result
     {
         Outcome outcome;
-        // The name in the folder; empty for NoFreeName.
+        // The name in the folder, after its notebook's folder where it has one ("Book/T.md");
+        // empty for NoFreeName.
         QString fileName;
         // For Failed: the system's reason.
         QString reason;
@@ -50,8 +54,11 @@ public:
                 const QString &extension = QStringLiteral(".txt"));
 
     // The steps for the run's next note; its file gets `modified` as its modification time, or
-    // the time of the write for none. Once isStopped(), no more notes are to be given.
-    Result exportNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified);
+    // the time of the write for none. A note with a `folder` goes into that folder of the
+    // destination (made when missing), and is numbered among that folder's notes only. Once
+    // isStopped(), no more notes are to be given.
+    Result exportNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified,
+                      const QString &folder = {});
 
     bool isStopped() const { return m_abortExport || m_outOfNames; }
     bool wasAborted() const { return m_abortExport; }
@@ -66,8 +73,18 @@ public:
 private:
     void applyAnswer(QMFileExistsResult answer);
 
+    // A folder of notes inside the destination.
+    struct Subfolder
+    {
+        QMExportNames names;
+        QMNoteFileWriter writer;
+    };
+
     QMExportNames m_names;
     QMNoteFileWriter m_writer;
+    QString m_folder;
+    QString m_extension;
+    QHash<QString, std::shared_ptr<Subfolder>> m_subfolders;
     Question m_ask;
     qsizetype m_noteCount;
     bool m_askUser = true;

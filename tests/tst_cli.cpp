@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -125,6 +126,7 @@ private slots:
     void export_sameTitles();
     void export_markdown_data();
     void export_markdown();
+    void export_notebookFolders();
     void export_failedWrite();
     void export_killedHalfwayLeavesNoPartOfANote();
     void export_destinationThatCannotBeMadeSaysWhy();
@@ -382,6 +384,53 @@ void CommandLineTest::export_markdown()
     QVERIFY2(run.errors.endsWith(
                  QByteArray(QByteArray::number(names.size()) + " exported, 0 skipped, 0 failed, 0 not reached\n")),
              run.errors);
+}
+
+void CommandLineTest::export_notebookFolders()
+{
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    const auto note
+        = [&](const QString &file, const QByteArray &title, const QByteArray &notebook, const QByteArray &text) {
+              QVERIFY(writeFile(source.filePath(file),
+                                tomboyNote(title, title + "\n" + text, "2011-03-04T10:00:00.0000000+01:00", notebook)));
+          };
+    const QByteArray links = "<link:internal>same</link:internal> <link:internal>Dots</link:internal> "
+                             "<link:internal>Slash</link:internal> <link:internal>Top</link:internal>";
+    note(QStringLiteral("1.note"), "Same", "a|b", links);
+    note(QStringLiteral("2.note"), "Same", "a|b", links);
+    note(QStringLiteral("3.note"), "Dots", "Tomboy etc.", links);
+    note(QStringLiteral("4.note"), "Slash", "x/y", links);
+    note(QStringLiteral("5.note"), "Top", "", links);
+    note(QStringLiteral("6.note"), "Same", "..", links);
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                               QStringLiteral("--destination"), destination.path(), QStringLiteral("--format=markdown"),
+                               QStringLiteral("--notebook-folders")});
+    QCOMPARE(run.exitCode, 0);
+    QByteArrayList written;
+    for (const QByteArrayList &fields : run.lines) {
+        written.append(fields.value(2));
+    }
+    std::sort(written.begin(), written.end());
+    QCOMPARE(written, (QByteArrayList{"Tomboy etc_/Dots.md", "Top.md", "__/Same.md", "a|b/Same 1.md", "a|b/Same.md",
+                                      "x_y/Slash.md"}));
+    // Every link names, relative to its own file, a file of this export.
+    static const QRegularExpression link(QStringLiteral("\\]\\(([^)]+)\\)"));
+    int count = 0;
+    for (const QByteArray &name : std::as_const(written)) {
+        const QString path = destination.filePath(QString::fromUtf8(name));
+        const QString markdown = QString::fromUtf8(readFile(path));
+        for (const QRegularExpressionMatch &match : link.globalMatch(markdown)) {
+            const QString target
+                = QFileInfo(path).dir().filePath(QUrl::fromPercentEncoding(match.captured(1).toUtf8()));
+            QVERIFY2(QFileInfo(target).isFile()
+                         && QFileInfo(target).canonicalFilePath().startsWith(
+                             QFileInfo(destination.path()).canonicalFilePath()),
+                     qPrintable(name + ": " + match.captured(1)));
+            ++count;
+        }
+    }
+    QCOMPARE(count, 6 * 4);
 }
 
 void CommandLineTest::export_failedWrite()
