@@ -3,10 +3,10 @@
 
 #include "QMCommandLineText.h"
 #include "QMDefaultFolders.h"
+#include "QMExportFormat.h"
 #include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
 #include "QMLog.h"
-#include "QMMarkdownWriter.h"
 #include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
 
@@ -168,16 +168,8 @@ Outcome outcomeOf(QMExportRun::Outcome outcome)
     return Failed;
 }
 
-// What an export writes.
-struct ExportFormat
-{
-    std::optional<QMMarkdownWriter::Options> markdown; // none: the text as it is
-    bool skipTemplates = false;
-    bool notebookFolders = false;
-};
-
 int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll,
-                const ExportFormat &format)
+                const QMExportFormat &format)
 {
     // Named by the script, so made when missing.
     std::error_code error;
@@ -189,24 +181,21 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         return NotesFailed;
     }
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
-    const QString extension = format.markdown ? QStringLiteral(".md") : QStringLiteral(".txt");
+    const QString extension = format.extension();
     // Links between notes name files of notes written later, and templates are known only once
     // read: so the titles are read first, without the texts and without log lines (the export's
     // own reading writes those).
     QMExportLinkTargets links(destination, extension);
-    const auto folderOf = [&format](const QString &notebook) {
-        return format.notebookFolders ? QMExportNames::folderNameForNotebook(notebook) : QString();
-    };
     std::vector<bool> leftOut(std::size_t(files.size()), false);
     qsizetype noteCount = files.size();
-    if (format.markdown || format.skipTemplates || format.notebookFolders) {
+    if (format.isMarkdown() || format.skipTemplates || format.notebookFolders) {
         QMNoteLoader(QMNoteFileReader::Text::LeftOut)
             .load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
                 if (format.skipTemplates && note.isTemplate) {
                     leftOut[std::size_t(index)] = true;
                     --noteCount;
                 } else {
-                    links.add(note.title, folderOf(note.notebook));
+                    links.add(note.title, format.folderFor(note.notebook));
                 }
             });
     }
@@ -219,8 +208,9 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     qsizetype index = 0;
     qsizetype position = 0; // among the notes exported
     const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
-    readNotes(source, files, format.markdown ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
-              progress, [&](ListedNote &&listed) {
+    readNotes(source, files,
+              format.isMarkdown() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept, progress,
+              [&](ListedNote &&listed) {
                   if (leftOut[std::size_t(index++)]) {
                       return;
                   }
@@ -229,14 +219,12 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
                   QByteArray detail;
                   const QString fileName = links.fileName(position++);
                   if (!run.isStopped()) {
-                      const QByteArray bytes = format.markdown
-                                                 ? QMMarkdownWriter::write({note.title, note.text, note.markup.get(),
-                                                                            note.notebook, fileName},
-                                                                           *format.markdown, linkTarget)
-                                                 : note.text;
+                      const QByteArray bytes
+                          = format.bytes({note.title, note.text, note.markup.get(), note.notebook, fileName},
+                                         linkTarget);
                       // A script's export always keeps the notes' dates.
                       const QMExportRun::Result result
-                          = run.exportNote(note.title, bytes, note.lastChange, folderOf(note.notebook));
+                          = run.exportNote(note.title, bytes, note.lastChange, format.folderFor(note.notebook));
                       outcome = outcomeOf(result.outcome);
                       detail = field(result.outcome == QMExportRun::NoFreeName
                                          ? QString::fromLatin1(QMExportRun::noFreeNameReason)
@@ -366,18 +354,19 @@ int run(int argc, char *argv[])
         return wrongUse(QStringLiteral("--destination, --existing, --format, --front-matter, --notebook-folders and "
                                        "--skip-templates go with --export only"));
     }
-    ExportFormat format;
+    QMExportFormat format;
     format.skipTemplates = parser.isSet(skipTemplatesOption);
     format.notebookFolders = parser.isSet(notebookFoldersOption);
+    format.frontMatter = parser.isSet(frontMatterOption);
     const QString formatName = parser.value(formatOption);
-    if (formatName == QLatin1String("markdown") || formatName == QLatin1String("obsidian")) {
-        format.markdown
-            = QMMarkdownWriter::Options{formatName == QLatin1String("obsidian") ? QMMarkdownWriter::Flavour::Obsidian
-                                                                                : QMMarkdownWriter::Flavour::CommonMark,
-                                        parser.isSet(frontMatterOption)};
+    if (formatName == QLatin1String("markdown")) {
+        format.kind = QMExportFormat::Markdown;
+    } else if (formatName == QLatin1String("obsidian")) {
+        format.kind = QMExportFormat::Obsidian;
     } else if (formatName != QLatin1String("text")) {
         return wrongUse(QStringLiteral("--format takes text, markdown or obsidian, not '%1'").arg(formatName));
-    } else if (parser.isSet(frontMatterOption)) {
+    }
+    if (format.frontMatter && !format.isMarkdown()) {
         return wrongUse(QStringLiteral("--front-matter goes with --format markdown or obsidian only"));
     }
     const std::optional<QMFileExistsResult> existing = answerForAll(parser.value(existingOption));
