@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The export run: every ticked note is written as a UTF-8 text file named after its title into
-// the destination folder, and the user is asked what to do where a file of that name exists.
-// The run ends with a report in the window of what it did.
+// The export run: every ticked note is written as a file named after its title into the
+// destination folder, as UTF-8 text or as Markdown, and the user is asked what to do where a file
+// of that name exists. The run ends with a report in the window of what it did.
 #include "QMAppDelegate.h"
 
 #include "QMEventPacer.h"
+#include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
 #include "QMFileExistsAlertController.h"
 #include "QMLocalization.h"
@@ -16,7 +17,18 @@
 
 void QMAppDelegate::exportItems()
 {
-    const std::vector<int> checkedIndexes = getCheckedItemsSet();
+    const QMExportFormat format = m_exportFormat;
+    std::vector<int> checkedIndexes = getCheckedItemsSet();
+    if (format.skipTemplates) {
+        // Left out, and their rows say so.
+        std::erase_if(checkedIndexes, [this](int row) {
+            if (!arrayContent()[std::size_t(row)].isTemplate()) {
+                return false;
+            }
+            setStatusForRowIdx(row, QMNoteStatusSkipped);
+            return true;
+        });
+    }
     setMaxProgress(double(checkedIndexes.size()));
     setCurProgress(0.0);
 
@@ -38,17 +50,34 @@ void QMAppDelegate::exportItems()
         showProgress();
         scrollRowToVisible(currentRow);
     };
-    QMExportRun run(folder, qsizetype(checkedIndexes.size()), [this, &showCurrentRow](const QString &path) {
-        showCurrentRow();
-        setWaiting(true);
-        const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(path);
-        setWaiting(false);
-        return answer;
-    });
+    // A note links to notes written after it: every file's name is settled first.
+    QMExportLinkTargets links(folder, format.extension(), qsizetype(checkedIndexes.size()));
+    if (format.isMarkdown()) {
+        for (const int row : checkedIndexes) {
+            const QMNote &note = arrayContent()[std::size_t(row)];
+            links.add(note.title(), format.folderFor(note.notebook()));
+        }
+    }
+    const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
+    QMExportRun run(
+        folder, qsizetype(checkedIndexes.size()),
+        [this, &showCurrentRow](const QString &path) {
+            showCurrentRow();
+            setWaiting(true);
+            const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(path);
+            setWaiting(false);
+            return answer;
+        },
+        format.extension());
     QMEventPacer pacer(showCurrentRow);
+    qsizetype position = 0;
     for (const int row : checkedIndexes) {
         currentRow = row;
-        exportItem(row, run);
+        const QMNote &note = arrayContent()[std::size_t(row)];
+        const QByteArray bytes = format.bytes({note.title(), note.note(), note.markup().get(), note.notebook(),
+                                               links.fileName(position++)},
+                                              linkTarget);
+        exportItem(row, run, bytes, format.folderFor(note.notebook()));
         if (run.isStopped()) {
             break;
         }
@@ -63,11 +92,11 @@ void QMAppDelegate::exportItems()
     showExportReport(run);
 }
 
-void QMAppDelegate::exportItem(int row, QMExportRun &run)
+void QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder)
 {
     const QMNote &note = arrayContent()[std::size_t(row)];
     const QMExportRun::Result result
-        = run.exportNote(note.title(), note.note(), keepDates() ? note.lastChange() : std::nullopt);
+        = run.exportNote(note.title(), bytes, keepDates() ? note.lastChange() : std::nullopt, folder);
     switch (result.outcome) {
     case QMExportRun::Exported:
         bindingArray().objectAtIndex(row).setChecked(false);

@@ -162,10 +162,6 @@
         <translation>Exportieren</translation>
     </message>
     <message>
-        <source>Writes the ticked notes as text files into the destination folder</source>
-        <translation>Schreibt die angekreuzten Notizen als Textdateien in den Zielordner</translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
@@ -212,6 +208,46 @@
     <message>
         <source>&amp;Keep the notes&apos; dates</source>
         <translation>&amp;Datum der Notizen beibehalten</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</source>
+        <translation>Was der Export schreibt: den Text der Notizen, wie er ist, oder Markdown mit ihren Auszeichnungen, Listen und Verweisen</translation>
+    </message>
+    <message>
+        <source>Plain text (.txt)</source>
+        <translation>Reiner Text (.txt)</translation>
+    </message>
+    <message>
+        <source>Markdown (.md)</source>
+        <translation>Markdown (.md)</translation>
+    </message>
+    <message>
+        <source>Markdown for Obsidian and Logseq (.md)</source>
+        <translation>Markdown für Obsidian und Logseq (.md)</translation>
+    </message>
+    <message>
+        <source>Writes the ticked notes as files of the chosen format into the destination folder</source>
+        <translation>Schreibt die angekreuzten Notizen als Dateien des gewählten Formats in den Zielordner</translation>
+    </message>
+    <message>
+        <source>&amp;Notebooks as Folders</source>
+        <translation>&amp;Notizbücher als Ordner</translation>
+    </message>
+    <message>
+        <source>Markdown &amp;Front Matter</source>
+        <translation>Markdown mit &amp;Front Matter</translation>
+    </message>
+    <message>
+        <source>Leave &amp;Templates Out</source>
+        <translation>&amp;Vorlagen auslassen</translation>
+    </message>
+    <message>
+        <source>Fo&amp;rmat:</source>
+        <translation>&amp;Format:</translation>
     </message>
 </context>
 <context>
@@ -311,6 +347,10 @@
     <message>
         <source>Notebook</source>
         <translation>Notizbuch</translation>
+    </message>
+    <message>
+        <source>Template note</source>
+        <translation>Vorlagennotiz</translation>
     </message>
 </context>
 </TS>

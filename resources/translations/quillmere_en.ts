@@ -166,10 +166,6 @@
         <translation>Export</translation>
     </message>
     <message>
-        <source>Writes the ticked notes as text files into the destination folder</source>
-        <translation>Writes the ticked notes as text files into the destination folder</translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;File</translation>
     </message>
@@ -212,6 +208,46 @@
     <message>
         <source>&amp;Keep the notes&apos; dates</source>
         <translation>&amp;Keep the notes&apos; dates</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</source>
+        <translation>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</translation>
+    </message>
+    <message>
+        <source>Plain text (.txt)</source>
+        <translation>Plain text (.txt)</translation>
+    </message>
+    <message>
+        <source>Markdown (.md)</source>
+        <translation>Markdown (.md)</translation>
+    </message>
+    <message>
+        <source>Markdown for Obsidian and Logseq (.md)</source>
+        <translation>Markdown for Obsidian and Logseq (.md)</translation>
+    </message>
+    <message>
+        <source>Writes the ticked notes as files of the chosen format into the destination folder</source>
+        <translation>Writes the ticked notes as files of the chosen format into the destination folder</translation>
+    </message>
+    <message>
+        <source>&amp;Notebooks as Folders</source>
+        <translation>&amp;Notebooks as Folders</translation>
+    </message>
+    <message>
+        <source>Markdown &amp;Front Matter</source>
+        <translation>Markdown &amp;Front Matter</translation>
+    </message>
+    <message>
+        <source>Leave &amp;Templates Out</source>
+        <translation>Leave &amp;Templates Out</translation>
+    </message>
+    <message>
+        <source>Fo&amp;rmat:</source>
+        <translation>Fo&amp;rmat:</translation>
     </message>
 </context>
 <context>
@@ -311,6 +347,10 @@
     <message>
         <source>Notebook</source>
         <translation>Notebook</translation>
+    </message>
+    <message>
+        <source>Template note</source>
+        <translation>Template note</translation>
     </message>
 </context>
 </TS>
