@@ -112,6 +112,16 @@ std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup)
     for (qsizetype i = 0; markup && i < qsizetype(lines.size()); ++i) {
         lines[std::size_t(i)].depth = markup->lineDepth(i);
     }
+    // A line of white space only shows nothing either, outside code.
+    for (Line &line : lines) {
+        const bool blank = std::all_of(line.segments.cbegin(), line.segments.cend(), [](const Segment &segment) {
+            return std::all_of(segment.text.cbegin(), segment.text.cend(),
+                               [](QChar c) { return c == u' ' || c == u'\t'; });
+        });
+        if (blank && !line.allMarked(QMNoteMarkup::Monospace)) {
+            line.segments.clear();
+        }
+    }
     // Trailing empty lines show nothing.
     while (lines.size() > 1 && lines.back().kind() == LineKind::Empty) {
         lines.pop_back();
@@ -569,12 +579,13 @@ QString escapeLineStart(const QString &content)
 }
 
 // White space at a line's edges, which a parser takes off, kept as characters: at the start as
-// no-break spaces (visible, and no code block), at the end as references to it.
-QString keepEdgeWhitespace(QString content)
+// no-break spaces (visible, and no code block), at the end of a block as references to it (before
+// a hard break it stays as it is).
+QString keepEdgeWhitespace(QString content, bool blockEnd = true)
 {
     qsizetype end = content.size();
     QString trailing;
-    while (end > 0 && (content[end - 1] == u' ' || content[end - 1] == u'\t')) {
+    while (blockEnd && end > 0 && (content[end - 1] == u' ' || content[end - 1] == u'\t')) {
         --end;
         trailing.prepend(content[end] == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;"));
     }
@@ -748,16 +759,13 @@ QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, con
             }
             const std::vector<std::vector<Segment>> parts = splitAtLineSeparators(line.segments);
             for (std::size_t p = 0; p < parts.size(); ++p) {
-                const QString content = keepEdgeWhitespace(writer.inlineText(parts[p], false));
+                const bool last = p + 1 == parts.size();
+                const bool hardBreak = !last || (kind == LineKind::Paragraph && next == LineKind::Paragraph);
+                const QString content = keepEdgeWhitespace(writer.inlineText(parts[p], false), !hardBreak);
                 if (kind == LineKind::Item) {
                     out += p == 0 ? (content.isEmpty() ? QString() : QStringLiteral(" ")) : indent;
                 }
-                out += content;
-                const bool last = p + 1 == parts.size();
-                if (!last || (kind == LineKind::Paragraph && next == LineKind::Paragraph)) {
-                    out += QLatin1Char('\\');
-                }
-                out += QLatin1Char('\n');
+                out += content + (hardBreak ? QStringLiteral("\\\n") : QStringLiteral("\n"));
             }
             break;
         }

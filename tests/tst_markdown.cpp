@@ -351,6 +351,15 @@ Reading expectedReading(const QString &title, const QByteArray &text, const QMNo
             continue;
         }
         const int depth = markup ? markup->lineDepth(n) : 0;
+        // A line of white space only shows as an empty one, outside code.
+        const bool blank
+            = std::all_of(line.cbegin(), line.cend(), [](const Char &c) { return c.c == u' ' || c.c == u'\t'; });
+        const bool allCode = !line.isEmpty() && std::all_of(line.cbegin(), line.cend(), [](const Char &c) {
+            return c.marks & QMNoteMarkup::Monospace;
+        });
+        if (blank && !allCode) {
+            lines[n].clear();
+        }
         if (line.isEmpty() && depth == 0) {
             depths.clear();
             continue;
@@ -538,7 +547,11 @@ void TestMarkdown::roundTrip_data()
     QTest::newRow("backslash") << QByteArray("T\na \\* b \\\\ c") << QByteArray();
     QTest::newRow("backslash at line end") << QByteArray("T\nends in \\\nnext line") << QByteArray();
     QTest::newRow("leading spaces and tab") << QByteArray("T\n    indented\n\tcommand") << QByteArray("&nbsp;");
-    QTest::newRow("trailing spaces") << QByteArray("T\nspace after  \nnext") << QByteArray();
+    QTest::newRow("trailing spaces") << QByteArray("T\nspace after  \nnext \n\n<list><list-item>item \n"
+                                                   "</list-item></list>")
+                                     << QByteArray("after  \\\nnext&#32;\n");
+    QTest::newRow("white space only") << QByteArray("T\na\n  \n\t\nb\n<list><list-item> </list-item></list>")
+                                      << QByteArray("a\n\nb\n\n-\n");
     QTest::newRow("code fence characters") << QByteArray("T\n```\n~~~") << QByteArray();
     QTest::newRow("html block start") << QByteArray("T\n&lt;div&gt;\n&lt;!-- c --&gt;") << QByteArray();
     QTest::newRow("carriage return") << QByteArray("T\na&#13;b") << QByteArray();
