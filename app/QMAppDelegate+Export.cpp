@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 void QMAppDelegate::exportItems()
 {
@@ -70,14 +74,19 @@ void QMAppDelegate::exportItems()
         },
         format.extension());
     QMEventPacer pacer(showCurrentRow);
-    qsizetype position = 0;
-    for (const int row : checkedIndexes) {
-        currentRow = row;
+    // The files' bytes are made for a batch of notes at a time on every core, then written here in
+    // order; a text file is the note's text as it is.
+    const std::size_t batch = std::size_t(64 * QThread::idealThreadCount());
+    std::vector<QByteArray> files;
+    for (std::size_t position = 0; position < checkedIndexes.size(); ++position) {
+        const int row = checkedIndexes[position];
         const QMNote &note = arrayContent()[std::size_t(row)];
-        const QByteArray bytes = format.bytes({note.title(), note.note(), note.markup().get(), note.notebook(),
-                                               links.fileName(position++)},
-                                              linkTarget);
-        exportItem(row, run, bytes, format.folderFor(note.notebook()));
+        if (format.isMarkdown() && position % batch == 0) {
+            files = markdownFiles(format, links, linkTarget, checkedIndexes, position, batch);
+        }
+        currentRow = row;
+        exportItem(row, run, format.isMarkdown() ? files[position % batch] : note.note(),
+                   format.folderFor(note.notebook()));
         if (run.isStopped()) {
             break;
         }
@@ -90,6 +99,31 @@ void QMAppDelegate::exportItems()
     setTableViewEnabled(true);
     m_reportedDirectory = destinationDirectory();
     showExportReport(run);
+}
+
+std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
+                                                     const QMMarkdownWriter::LinkTarget &linkTarget,
+                                                     const std::vector<int> &rows, std::size_t first, std::size_t count)
+{
+    const std::size_t end = std::min(rows.size(), first + count);
+    std::vector<QByteArray> files(end - first);
+    std::atomic<std::size_t> next{first};
+    const auto work = [&] {
+        // Nothing here changes the list or the names: each thread reads them and fills its own files.
+        for (std::size_t position = next++; position < end; position = next++) {
+            const QMNote &note = arrayContent()[std::size_t(rows[position])];
+            files[position - first] = format.bytes({note.title(), note.note(), note.markup().get(), note.notebook(),
+                                                    links.fileName(qsizetype(position))},
+                                                   linkTarget);
+        }
+    };
+    std::vector<std::jthread> workers(std::size_t(std::max(1, QThread::idealThreadCount() - 1)));
+    for (std::jthread &worker : workers) {
+        worker = std::jthread(work);
+    }
+    work();
+    workers.clear(); // joined before the files are handed over
+    return files;
 }
 
 void QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder)

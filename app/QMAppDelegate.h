@@ -2,6 +2,7 @@
 #pragma once
 
 #include "QMExportFormat.h"
+#include "QMExportLinkTargets.h"
 #include "QMNoteListModel.h"
 #include "QMNoteListProxyModel.h"
 #include "QMNoteStatus.h"
@@ -195,6 +196,11 @@ private:
     void loadItems();
 
     void exportItems();
+    // The Markdown files of the notes at rows[first] and the count - 1 after it (fewer at the
+    // end), made on every core; `links` holds the names of all of rows.
+    std::vector<QByteArray> markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
+                                          const QMMarkdownWriter::LinkTarget &linkTarget, const std::vector<int> &rows,
+                                          std::size_t first, std::size_t count);
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
     // Runs the steps for the note in `row`, whose file holds `bytes` and goes into `folder` of

@@ -110,19 +110,23 @@ struct ListedNote
 
 // Hands the note of every one of `files` below `source` to `take`, in the window's list order,
 // with the same log lines; the progress counts the notes `take` is done with.
+// `prepare` runs on the worker threads as the loader's does.
 void readNotes(const QString &source, const QList<QByteArray> &files, QMNoteFileReader::Text text, Progress &progress,
-               const std::function<void(ListedNote &&)> &take)
+               const std::function<void(ListedNote &&)> &take, const QMNoteLoader::Prepare &prepare = {})
 {
     // Read on worker threads, taken here in list order.
-    QMNoteLoader(text).load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
-        ListedNote listed{files.at(index), std::move(note)};
-        if (!listed.isReadable()) {
-            progress.clear();
-            QMLog::line(listed.note.logLine);
-        }
-        take(std::move(listed));
-        progress.update(index + 1, files.size());
-    });
+    QMNoteLoader(text).load(
+        source, files,
+        [&](qsizetype index, QMNoteFileReader::Note &&note) {
+            ListedNote listed{files.at(index), std::move(note)};
+            if (!listed.isReadable()) {
+                progress.clear();
+                QMLog::line(listed.note.logLine);
+            }
+            take(std::move(listed));
+            progress.update(index + 1, files.size());
+        },
+        {}, prepare);
 }
 
 int listNotes(const QString &source)
@@ -186,15 +190,17 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // read: so the titles are read first, without the texts and without log lines (the export's
     // own reading writes those).
     QMExportLinkTargets links(destination, extension);
-    std::vector<bool> leftOut(std::size_t(files.size()), false);
+    // The position of each note among those exported; -1 for one left out.
+    std::vector<qsizetype> positions(std::size_t(files.size()), 0);
     qsizetype noteCount = files.size();
     if (format.isMarkdown() || format.skipTemplates || format.notebookFolders) {
+        noteCount = 0;
         QMNoteLoader(QMNoteFileReader::Text::LeftOut)
             .load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
                 if (format.skipTemplates && note.isTemplate) {
-                    leftOut[std::size_t(index)] = true;
-                    --noteCount;
+                    positions[std::size_t(index)] = -1;
                 } else {
+                    positions[std::size_t(index)] = noteCount++;
                     links.add(note.title, format.folderFor(note.notebook));
                 }
             });
@@ -203,37 +209,43 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     QMExportRun run(
         destination, noteCount, [answerForAll](const QString &) { return answerForAll; }, extension);
     // Each note is written as it comes, while the next ones are read, so that the export takes
-    // about the time of its writing alone and holds no note after its file.
+    // about the time of its writing alone and holds no note after its file. Its Markdown is made
+    // on the thread that read it, beside the others.
+    const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
+    const auto prepare = [&](qsizetype index, QMNoteFileReader::Note &note) {
+        const qsizetype position = positions[std::size_t(index)];
+        if (position >= 0 && format.isMarkdown()) {
+            note.text
+                = format.bytes({note.title, note.text, note.markup.get(), note.notebook, links.fileName(position)},
+                               linkTarget);
+        }
+        note.markup.reset();
+    };
     Progress progress("Exporting");
     qsizetype index = 0;
-    qsizetype position = 0; // among the notes exported
-    const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
-    readNotes(source, files,
-              format.isMarkdown() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept, progress,
-              [&](ListedNote &&listed) {
-                  if (leftOut[std::size_t(index++)]) {
-                      return;
-                  }
-                  const QMNoteFileReader::Note &note = listed.note;
-                  Outcome outcome = NotReached;
-                  QByteArray detail;
-                  const QString fileName = links.fileName(position++);
-                  if (!run.isStopped()) {
-                      const QByteArray bytes
-                          = format.bytes({note.title, note.text, note.markup.get(), note.notebook, fileName},
-                                         linkTarget);
-                      // A script's export always keeps the notes' dates.
-                      const QMExportRun::Result result
-                          = run.exportNote(note.title, bytes, note.lastChange, format.folderFor(note.notebook));
-                      outcome = outcomeOf(result.outcome);
-                      detail = field(result.outcome == QMExportRun::NoFreeName
-                                         ? QString::fromLatin1(QMExportRun::noFreeNameReason)
-                                     : result.outcome == QMExportRun::Failed ? result.reason
-                                                                             : result.fileName);
-                  }
-                  progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail
-                                    + '\n');
-              });
+    readNotes(
+        source, files, format.isMarkdown() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
+        progress,
+        [&](ListedNote &&listed) {
+            if (positions[std::size_t(index++)] < 0) {
+                return;
+            }
+            const QMNoteFileReader::Note &note = listed.note;
+            Outcome outcome = NotReached;
+            QByteArray detail;
+            if (!run.isStopped()) {
+                // A script's export always keeps the notes' dates.
+                const QMExportRun::Result result
+                    = run.exportNote(note.title, note.text, note.lastChange, format.folderFor(note.notebook));
+                outcome = outcomeOf(result.outcome);
+                detail = field(result.outcome == QMExportRun::NoFreeName
+                                   ? QString::fromLatin1(QMExportRun::noFreeNameReason)
+                               : result.outcome == QMExportRun::Failed ? result.reason
+                                                                       : result.fileName);
+            }
+            progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
+        },
+        prepare);
     progress.clear();
     std::fflush(stdout);
 

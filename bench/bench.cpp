@@ -222,6 +222,7 @@ void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const S
     QMExportFormat markdown;
     markdown.kind = QMExportFormat::Markdown;
     delegate->setExportFormat(markdown);
+    fs::create_directory(destination);
     checkAll->click();
     const StepTiming exportedMarkdown
         = timeStep(application, ticks, delegate, viewport, [&] { exportButton->click(); });

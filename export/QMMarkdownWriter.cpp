@@ -144,20 +144,38 @@ bool isPunctuation(QChar c)
     return isAsciiPunctuation(c.unicode()) || c.isPunct();
 }
 
-// Marks of white space at the edge of a span belong outside it: "** bold **" is no emphasis.
+// Marks of white space at the edge of a span belong outside it: "** bold **" is no emphasis. Only
+// a segment's edges can be such an edge: inside it the marks are the same on both sides.
 void moveWhitespaceOut(std::vector<Segment> &segments)
 {
+    const auto spanned = [](const Segment &s) { return (s.marks & spanMarkSet) != 0; };
+    if (std::none_of(segments.cbegin(), segments.cend(), spanned)) {
+        return;
+    }
     std::vector<Segment> pieces;
-    for (const Segment &segment : segments) {
-        qsizetype i = 0;
-        while (i < segment.text.size()) {
-            const bool space = isWhitespace(segment.text[i]);
-            qsizetype j = i;
-            while (j < segment.text.size() && isWhitespace(segment.text[j]) == space) {
-                ++j;
-            }
-            pieces.push_back({segment.text.mid(i, j - i), segment.marks, segment.link});
-            i = j;
+    pieces.reserve(segments.size() * 3);
+    for (Segment &segment : segments) {
+        const QString &text = segment.text;
+        qsizetype start = 0;
+        while (start < text.size() && isWhitespace(text[start])) {
+            ++start;
+        }
+        qsizetype end = text.size();
+        while (end > start && isWhitespace(text[end - 1])) {
+            --end;
+        }
+        if (start == 0 && end == text.size()) {
+            pieces.push_back(std::move(segment));
+            continue;
+        }
+        if (start > 0) {
+            pieces.push_back({text.first(start), segment.marks, segment.link});
+        }
+        if (end > start) {
+            pieces.push_back({text.sliced(start, end - start), segment.marks, segment.link});
+        }
+        if (end < text.size() && end >= start) {
+            pieces.push_back({text.sliced(std::max(end, start)), segment.marks, segment.link});
         }
     }
     const auto isSpace = [](const Segment &s) { return !s.text.isEmpty() && isWhitespace(s.text[0]); };
@@ -287,6 +305,15 @@ public:
             // Only what has a form of its own stays.
             segment.marks &= quint16(spanMarkSet | QMNoteMarkup::Monospace);
         }
+        if (std::all_of(segments.cbegin(), segments.cend(),
+                        [](const Segment &s) { return s.marks == 0 && s.link == 0; })) {
+            // Plain text, as most of a note is.
+            QString text;
+            for (const Segment &segment : segments) {
+                text += segment.text;
+            }
+            return escaped(text);
+        }
         moveWhitespaceOut(segments);
         std::vector<Piece> pieces;
         int spans = 0;
@@ -383,8 +410,12 @@ private:
         if (name.endsWith(QLatin1String(".md"))) {
             name.chop(3);
         }
-        static const QRegularExpression refused(QStringLiteral("[\\[\\]|#^\\n]"));
-        if (name.contains(refused) || text.contains(refused)) {
+        const auto refused = [](const QString &s) {
+            return std::any_of(s.cbegin(), s.cend(), [](QChar c) {
+                return c == u'[' || c == u']' || c == u'|' || c == u'#' || c == u'^' || c == u'\n';
+            });
+        };
+        if (refused(name) || refused(text)) {
             return std::nullopt;
         }
         const qsizetype slash = name.lastIndexOf(u'/');
@@ -395,14 +426,15 @@ private:
 
     static bool isEmail(const QString &text)
     {
-        static const QRegularExpression email(QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
+        thread_local const QRegularExpression email(
+            QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
         return email.match(text).hasMatch();
     }
 
     // Whether `<address>` is read as a link to the address with the address as its text.
     static bool isAutolink(const QString &address)
     {
-        static const QRegularExpression uri(
+        thread_local const QRegularExpression uri(
             QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>&\\\\\\x00-\\x1f\\x7f]*$"));
         return uri.match(address).hasMatch() || isEmail(address);
     }
@@ -410,7 +442,7 @@ private:
     // A link's destination: an address without a scheme gets the one the note-takers open it with.
     static QString destination(const QString &address)
     {
-        static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:"));
+        thread_local const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:"));
         QString target = address;
         if (!scheme.match(target).hasMatch()) {
             if (isEmail(target)) {
@@ -499,7 +531,10 @@ private:
             return html[std::size_t(piece.span)] ? htmlTag(piece.mark, piece.kind == Piece::Open)
                                                  : markdownDelimiter(piece.mark, m_options.flavour);
         };
-        for (bool changed = true; changed;) {
+        const bool delimited = std::any_of(pieces.cbegin(), pieces.cend(), [&](const Piece &piece) {
+            return piece.kind == Piece::Open && !html[std::size_t(piece.span)];
+        });
+        for (bool changed = delimited; changed;) {
             changed = false;
             QStringList texts;
             for (const Piece &piece : pieces) {
@@ -563,7 +598,6 @@ private:
 // What a parser would take for markup at the start of a line is escaped there.
 QString escapeLineStart(const QString &content)
 {
-    static const QRegularExpression orderedMarker(QStringLiteral("^([0-9]{1,9})([.)])"));
     if (content.isEmpty()) {
         return content;
     }
@@ -571,9 +605,13 @@ QString escapeLineStart(const QString &content)
     if (first == u'#' || first == u'-' || first == u'+' || first == u'=') {
         return QLatin1Char('\\') + content;
     }
-    const QRegularExpressionMatch match = orderedMarker.match(content);
-    if (match.hasMatch()) {
-        return match.captured(1) + QLatin1Char('\\') + content.mid(match.capturedLength(1));
+    // A number of up to nine digits and "." or ")" would start an ordered list.
+    qsizetype digits = 0;
+    while (digits < content.size() && digits < 10 && content[digits] >= u'0' && content[digits] <= u'9') {
+        ++digits;
+    }
+    if (digits > 0 && digits <= 9 && digits < content.size() && (content[digits] == u'.' || content[digits] == u')')) {
+        return content.first(digits) + QLatin1Char('\\') + content.sliced(digits);
     }
     return content;
 }

@@ -55,7 +55,7 @@ QList<QByteArray> QMNoteLoader::noteFiles(const QString &sourceFolder, const Wai
 }
 
 void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &entries, const Take &take,
-                        const Wait &wait) const
+                        const Wait &wait, const Prepare &prepare) const
 {
     const qsizetype count = entries.size();
     if (count == 0) {
@@ -110,6 +110,9 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
             }
             Place &place = places[std::size_t(index % ahead)];
             place.note = QMNoteFileReader::read(sourceFolder, entries.at(index), m_text);
+            if (prepare) {
+                prepare(index, place.note);
+            }
             place.ready.store(true);
             if (awaited.load() == index) {
                 const std::lock_guard lock(mutex);
