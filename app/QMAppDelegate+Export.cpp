@@ -59,7 +59,12 @@ void QMAppDelegate::exportItems()
     if (format.isMarkdown()) {
         for (const int row : checkedIndexes) {
             const QMNote &note = arrayContent()[std::size_t(row)];
-            links.add(note.title(), format.folderFor(note.notebook()));
+            if (note.textFailure().isEmpty()) {
+                links.add(note.title(), format.folderFor(note.notebook()));
+            } else {
+                // Never written, so it takes no name from the notes after it.
+                links.addUnnamed();
+            }
         }
     }
     const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
@@ -76,7 +81,7 @@ void QMAppDelegate::exportItems()
     QMEventPacer pacer(showCurrentRow);
     // The files' bytes are made for a batch of notes at a time on every core, then written here in
     // order; a text file is the note's text as it is.
-    const std::size_t batch = std::size_t(64 * QThread::idealThreadCount());
+    const std::size_t batch = std::size_t(8 * QThread::idealThreadCount());
     std::vector<QByteArray> files;
     for (std::size_t position = 0; position < checkedIndexes.size(); ++position) {
         const int row = checkedIndexes[position];
@@ -112,6 +117,9 @@ std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &forma
         // Nothing here changes the list or the names: each thread reads them and fills its own files.
         for (std::size_t position = next++; position < end; position = next++) {
             const QMNote &note = arrayContent()[std::size_t(rows[position])];
+            if (!note.textFailure().isEmpty()) {
+                continue;
+            }
             files[position - first] = format.bytes({note.title(), note.note(), note.markup().get(), note.notebook(),
                                                     links.fileName(qsizetype(position))},
                                                    linkTarget);
@@ -130,11 +138,13 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &byte
 {
     const QMNote &note = arrayContent()[std::size_t(row)];
     const QMExportRun::Result result
-        = run.exportNote(note.title(), bytes, keepDates() ? note.lastChange() : std::nullopt, folder);
+        = !note.textFailure().isEmpty()
+            ? run.exportUnreadableNote(note.textFailure())
+            : run.exportNote(note.title(), bytes, keepDates() ? note.lastChange() : std::nullopt, folder);
     switch (result.outcome) {
     case QMExportRun::Exported:
         bindingArray().objectAtIndex(row).setChecked(false);
-        setStatusForRowIdx(row, QMNoteStatusSuccess);
+        setStatusForRowIdx(row, QMNoteStatusSuccess, result.nameChanged ? result.fileName : QString());
         break;
     case QMExportRun::Skipped:
         setStatusForRowIdx(row, QMNoteStatusSkipped);
@@ -142,8 +152,9 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &byte
     case QMExportRun::Aborted:
         setStatusForRowIdx(row, QMNoteStatusAborted);
         break;
-    case QMExportRun::NoFreeName:
-        setStatusForRowIdx(row, QMNoteStatusFailed, QMLocalization::localizedString(QMExportRun::noFreeNameReason));
+    case QMExportRun::Unreadable:
+        setStatusForRowIdx(row, QMNoteStatusFailed,
+                           QMLocalization::localizedString(QMExportRun::unreadableReason).arg(result.reason));
         break;
     case QMExportRun::Failed:
         // Stays ticked, so that the next export tries again.
@@ -158,21 +169,25 @@ void QMAppDelegate::showExportReport(const QMExportRun &run)
         = QT_TRANSLATE_NOOP("Quillmere", "Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.");
     if (run.wasAborted()) {
         format = QT_TRANSLATE_NOOP("Quillmere", "Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.");
-    } else if (run.ranOutOfNames()) {
+    } else if (run.foundDestinationFull()) {
         format = QT_TRANSLATE_NOOP(
-            "Quillmere", "Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.");
+            "Quillmere", "Export stopped, the destination is full: %1 written, %2 skipped, %3 failed, %4 not reached.");
+    } else if (run.failed() > 0) {
+        format = QT_TRANSLATE_NOOP("Quillmere",
+                                   "Export finished with failures: %1 written, %2 skipped, %3 failed, %4 not reached.");
     }
     const QString text = QMLocalization::localizedString(format)
                              .arg(run.written())
                              .arg(run.skipped())
                              .arg(run.failed())
                              .arg(run.notReached());
-    setExportReport(text);
+    setExportReport(text, run.failed() + run.notReached() > 0);
 }
 
-void QMAppDelegate::setExportReport(const QString &report)
+void QMAppDelegate::setExportReport(const QString &report, bool incomplete)
 {
     m_exportReport = report;
+    m_exportIncomplete = incomplete;
     emit exportReportChanged(report);
 }
 

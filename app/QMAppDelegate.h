@@ -119,6 +119,8 @@ public:
     const Summary &summary() const { return m_summary; }
     // What the last export did; empty while there is nothing to report.
     const QString &exportReport() const { return m_exportReport; }
+    // Whether a note of the last export failed or was not reached: its report is no plain success.
+    bool exportIncomplete() const { return m_exportIncomplete; }
 
     // How long a request waits before its execute step runs, 1 s unless set otherwise.
     std::chrono::milliseconds executeDelay() const { return m_executeDelay; }
@@ -207,7 +209,7 @@ private:
     // the destination, and shows their outcome on its row.
     void exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder);
     void showExportReport(const QMExportRun &run);
-    void setExportReport(const QString &report);
+    void setExportReport(const QString &report, bool incomplete = false);
 
     void notifyUpdate();
     void checkedItemsChanged();
@@ -231,6 +233,7 @@ private:
     int m_progressbarValue = 0;
     Summary m_summary;
     QString m_exportReport;
+    bool m_exportIncomplete = false;
     std::chrono::milliseconds m_executeDelay{1000};
     bool m_tableViewEnabled = false;
     bool m_loading = false;

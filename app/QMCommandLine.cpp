@@ -166,7 +166,7 @@ Outcome outcomeOf(QMExportRun::Outcome outcome)
     case QMExportRun::Aborted:
         return Aborted;
     case QMExportRun::Failed:
-    case QMExportRun::NoFreeName:
+    case QMExportRun::Unreadable:
         break;
     }
     return Failed;
@@ -199,6 +199,10 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
             .load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
                 if (format.skipTemplates && note.isTemplate) {
                     positions[std::size_t(index)] = -1;
+                } else if (!note.textFailure.isEmpty()) {
+                    // Never written, so it takes no name from the notes after it.
+                    positions[std::size_t(index)] = noteCount++;
+                    links.addUnnamed();
                 } else {
                     positions[std::size_t(index)] = noteCount++;
                     links.add(note.title, format.folderFor(note.notebook));
@@ -214,7 +218,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
     const auto prepare = [&](qsizetype index, QMNoteFileReader::Note &note) {
         const qsizetype position = positions[std::size_t(index)];
-        if (position >= 0 && format.isMarkdown()) {
+        if (position >= 0 && format.isMarkdown() && note.textFailure.isEmpty()) {
             note.text
                 = format.bytes({note.title, note.text, note.markup.get(), note.notebook, links.fileName(position)},
                                linkTarget);
@@ -236,10 +240,12 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
             if (!run.isStopped()) {
                 // A script's export always keeps the notes' dates.
                 const QMExportRun::Result result
-                    = run.exportNote(note.title, note.text, note.lastChange, format.folderFor(note.notebook));
+                    = !note.textFailure.isEmpty()
+                        ? run.exportUnreadableNote(note.textFailure)
+                        : run.exportNote(note.title, note.text, note.lastChange, format.folderFor(note.notebook));
                 outcome = outcomeOf(result.outcome);
-                detail = field(result.outcome == QMExportRun::NoFreeName
-                                   ? QString::fromLatin1(QMExportRun::noFreeNameReason)
+                detail = field(result.outcome == QMExportRun::Unreadable
+                                   ? QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason)
                                : result.outcome == QMExportRun::Failed ? result.reason
                                                                        : result.fileName);
             }
@@ -249,6 +255,9 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     progress.clear();
     std::fflush(stdout);
 
+    if (run.foundDestinationFull()) {
+        writeError(QStringLiteral("the export stopped: the destination is full"));
+    }
     // As in the window's report: the note aborted at counts as not reached.
     std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
                  static_cast<long long>(run.written()), static_cast<long long>(run.skipped()),

@@ -4,12 +4,15 @@
 #include "QMAppDelegate.h"
 #include "QMDeferredCall.h"
 #include "QMEventPacer.h"
+#include "QMLocalization.h"
 #include "ui_QMMainWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 
 QMMainWindow::QMMainWindow(QWidget *parent)
@@ -196,9 +199,26 @@ void QMMainWindow::showExportReport(const QString &report)
 {
     // A report that goes keeps its text until the next one replaces it.
     if (!report.isEmpty()) {
+        const bool incomplete = m_delegate->exportIncomplete();
         m_ui->exportReportLabel->setText(report);
-        // Its name is its text; a screen reader that reads descriptions gets it too.
-        m_ui->exportReportLabel->setAccessibleDescription(report);
+        // A report of notes left unwritten says so before its text, to a screen reader too.
+        const QString name
+            = incomplete ? QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Warning: %1")).arg(report)
+                         : report;
+        m_ui->exportReportLabel->setAccessibleName(name);
+        // A screen reader that reads descriptions gets it too.
+        m_ui->exportReportLabel->setAccessibleDescription(name);
+        m_ui->exportReportIcon->setPixmap(
+            incomplete ? style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(QSize(16, 16), devicePixelRatioF())
+                       : QPixmap());
+        m_ui->exportReportIcon->setVisible(incomplete);
+        // The new report is announced; one that leaves notes unwritten as an alert.
+        QAccessibleEvent changed(m_ui->exportReportLabel, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+        if (incomplete) {
+            QAccessibleEvent alert(m_ui->exportReportLabel, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
+        }
     }
     m_ui->exportReport->setVisible(!report.isEmpty());
 }

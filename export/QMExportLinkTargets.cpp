@@ -20,17 +20,13 @@ void QMExportLinkTargets::add(const QString &title, const QString &folder)
         }
         names = subfolder.get();
     }
-    const std::optional<QMExportNames::Target> target = names->settleTarget(title);
-    const QString path = !target          ? QString()
-                       : folder.isEmpty() ? target->fileName
-                                          : folder + QLatin1Char('/') + target->fileName;
+    const QMExportNames::Target target = names->settleTarget(title);
+    const QString path = folder.isEmpty() ? target.fileName : folder + QLatin1Char('/') + target.fileName;
     m_fileNames.append(path);
-    if (target) {
-        // Of two notes of one title, a link goes to the first, which keeps the unnumbered name.
-        const QString folded = title.toLower();
-        if (!m_byTitle.contains(folded)) {
-            m_byTitle.insert(folded, path);
-        }
+    // Of two notes of one title, a link goes to the first, which keeps the unnumbered name.
+    const QString folded = title.toLower();
+    if (!m_byTitle.contains(folded)) {
+        m_byTitle.insert(folded, path);
     }
 }
 

@@ -21,9 +21,11 @@ public:
 
     // The next note of the export, in the run's order; `folder` as the run is given it.
     void add(const QString &title, const QString &folder = {});
+    // The next note of the export, which the run gives no name: its text could not be read.
+    void addUnnamed() { m_fileNames.append(QString()); }
 
     // The path below the export's folder of the note at `index` (in the order added), as the
-    // run's file names ("Book/T.md"); empty where it found no free name.
+    // run's file names ("Book/T.md"); empty for one added unnamed.
     QString fileName(qsizetype index) const { return m_fileNames.value(index); }
     // The path of the first note titled `title`, ignoring case as the note-takers do; nothing
     // for a title no note of the export has.

@@ -55,35 +55,50 @@ QMExportNames::QMExportNames(const QString &folder, qsizetype expectedCount, con
     m_usedNames.reserve(expectedCount);
 }
 
-std::optional<QMExportNames::Target> QMExportNames::settleTarget(const QString &title)
+QMExportNames::Target QMExportNames::settleTarget(const QString &title)
 {
-    const std::optional<QString> name = settleName(createUniqueFilenameFromTitle(title));
-    if (!name) {
-        return std::nullopt;
-    }
     // Built by hand: the name never holds a "/" and the extension always follows it, so the
     // path names an entry directly in the folder, whatever the title.
-    QString fileName = *name + m_extension;
+    QString fileName = settleName(createUniqueFilenameFromTitle(title)) + m_extension;
     QString path = m_folderPrefix + fileName;
     return Target{std::move(fileName), std::move(path)};
 }
 
-std::optional<QString> QMExportNames::settleName(const QString &name)
+QString QMExportNames::settleName(const QString &name)
 {
-    // What a name may take besides its extension; the extension is ASCII.
-    const qsizetype nameRoom = maxNameBytes - m_extension.size();
-    QString candidate = shortened(name, nameRoom);
+    // Once a name's numbered names are all taken they stay taken: its next note goes straight on
+    // with the counter.
+    const auto counted = m_nextCounter.constFind(name);
+    if (counted != m_nextCounter.cend()) {
+        return settleCountedName(name, *counted);
+    }
+    QString candidate = shortened(name, nameRoom());
     QString numbers;
-    for (int k = 1; m_usedNames.contains(candidate); ++k) {
+    int k = 1;
+    for (; m_usedNames.contains(candidate); ++k) {
         // From the 87th numbered name on, the numbers alone are longer than a file name can be.
         numbers += QLatin1Char(' ') + QString::number(k);
-        if (k > maxNumberedCandidates || numbers.size() > nameRoom) {
-            return std::nullopt;
+        if (k > maxNumberedCandidates || numbers.size() > nameRoom()) {
+            return settleCountedName(name, k);
         }
-        candidate = shortened(name, nameRoom - numbers.size()) + numbers;
+        candidate = shortened(name, nameRoom() - numbers.size()) + numbers;
     }
     m_usedNames.insert(candidate);
     return candidate;
+}
+
+QString QMExportNames::settleCountedName(const QString &name, qsizetype counter)
+{
+    // One counter after the name always fits, and it goes up until its name is free.
+    for (;; ++counter) {
+        const QString suffix = QStringLiteral(" ~") + QString::number(counter);
+        QString candidate = shortened(name, nameRoom() - suffix.size()) + suffix;
+        if (!m_usedNames.contains(candidate)) {
+            m_nextCounter.insert(name, counter + 1);
+            m_usedNames.insert(candidate);
+            return candidate;
+        }
+    }
 }
 
 QString QMExportNames::createUniqueFilenameFromTitle(const QString &title)
@@ -111,5 +126,17 @@ QString QMExportNames::folderNameForNotebook(const QString &notebook)
         ++dots;
     }
     name.replace(name.size() - dots, dots, QString(dots, QLatin1Char('_')));
+    return name;
+}
+
+QString QMExportNames::withPortableCharacters(const QString &title)
+{
+    static const QString refused = QStringLiteral(":?*<>|\"\\");
+    QString name = title;
+    for (QChar &character : name) {
+        if (character.unicode() < 0x20 || refused.contains(character)) {
+            character = QLatin1Char('_');
+        }
+    }
     return name;
 }

@@ -50,6 +50,7 @@ public:
         std::optional<qint64> lastChange; // as QMNoteDate gives it; none when missing or unreadable
         bool isTemplate = false;
         std::shared_ptr<const QMNoteMarkup> markup; // only where asked for, and only with the whole text
+        bool wellFormed = false; // parsed to its end as well-formed XML
     };
 
     enum class Markup { LeftOut, Kept };

@@ -35,6 +35,9 @@ public:
         std::shared_ptr<const QMNoteMarkup> markup; // with Text::KeptWithMarkup, for a note read whole
         // The line for the log when a placeholder stands in; empty when the note was read whole.
         QString logLine;
+        // Why the text could not be read, where "(ERROR)" stands in for it; empty when it was
+        // read (also where it was then left out).
+        QString textFailure;
     };
 
     // `relativePath`: the note file's path below `sourceFolder` as the scan lists it, in the

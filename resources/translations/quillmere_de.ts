@@ -210,6 +210,14 @@
         <translation>&amp;Datum der Notizen beibehalten</translation>
     </message>
     <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Fo&amp;rmat:</source>
+        <translation>&amp;Format:</translation>
+    </message>
+    <message>
         <source>Format</source>
         <translation>Format</translation>
     </message>
@@ -244,10 +252,6 @@
     <message>
         <source>Leave &amp;Templates Out</source>
         <translation>&amp;Vorlagen auslassen</translation>
-    </message>
-    <message>
-        <source>Fo&amp;rmat:</source>
-        <translation>&amp;Format:</translation>
     </message>
 </context>
 <context>
@@ -321,20 +325,12 @@
         <translation>Schließt das Lizenzfenster</translation>
     </message>
     <message>
-        <source>no free file name for this title</source>
-        <translation>kein freier Dateiname für diesen Titel</translation>
-    </message>
-    <message>
         <source>Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
         <translation>Export beendet: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
     </message>
     <message>
         <source>Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
         <translation>Export abgebrochen: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
-    </message>
-    <message>
-        <source>Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
-        <translation>Export angehalten, kein freier Dateiname: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
     </message>
     <message>
         <source>Failed: Item could not be written: %1</source>
@@ -347,6 +343,30 @@
     <message>
         <source>Notebook</source>
         <translation>Notizbuch</translation>
+    </message>
+    <message>
+        <source>Unreadable: the note file could not be read: %1</source>
+        <translation>Unlesbar: Die Notizdatei konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Success: Item has been exported as %1</source>
+        <translation>Erfolgreich: Die Notiz wurde als %1 exportiert</translation>
+    </message>
+    <message>
+        <source>the note file could not be read: %1</source>
+        <translation>die Notizdatei konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Export stopped, the destination is full: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export angehalten, das Ziel ist voll: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
+    </message>
+    <message>
+        <source>Export finished with failures: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export mit Fehlern beendet: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
+    </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>Warnung: %1</translation>
     </message>
     <message>
         <source>Template note</source>

@@ -210,6 +210,14 @@
         <translation>&amp;Keep the notes&apos; dates</translation>
     </message>
     <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Fo&amp;rmat:</source>
+        <translation>Fo&amp;rmat:</translation>
+    </message>
+    <message>
         <source>Format</source>
         <translation>Format</translation>
     </message>
@@ -244,10 +252,6 @@
     <message>
         <source>Leave &amp;Templates Out</source>
         <translation>Leave &amp;Templates Out</translation>
-    </message>
-    <message>
-        <source>Fo&amp;rmat:</source>
-        <translation>Fo&amp;rmat:</translation>
     </message>
 </context>
 <context>
@@ -325,10 +329,6 @@
         <translation>Tick the notes you want to export, or tick them all with “Check all”, then press Export.</translation>
     </message>
     <message>
-        <source>no free file name for this title</source>
-        <translation>no free file name for this title</translation>
-    </message>
-    <message>
         <source>Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
         <translation>Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
     </message>
@@ -337,16 +337,36 @@
         <translation>Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
     </message>
     <message>
-        <source>Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
-        <translation>Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
-    </message>
-    <message>
         <source>Failed: Item could not be written: %1</source>
         <translation>Failed: Item could not be written: %1</translation>
     </message>
     <message>
         <source>Notebook</source>
         <translation>Notebook</translation>
+    </message>
+    <message>
+        <source>Unreadable: the note file could not be read: %1</source>
+        <translation>Unreadable: the note file could not be read: %1</translation>
+    </message>
+    <message>
+        <source>Success: Item has been exported as %1</source>
+        <translation>Success: Item has been exported as %1</translation>
+    </message>
+    <message>
+        <source>the note file could not be read: %1</source>
+        <translation>the note file could not be read: %1</translation>
+    </message>
+    <message>
+        <source>Export stopped, the destination is full: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export stopped, the destination is full: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
+    </message>
+    <message>
+        <source>Export finished with failures: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export finished with failures: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
+    </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>Warning: %1</translation>
     </message>
     <message>
         <source>Template note</source>
