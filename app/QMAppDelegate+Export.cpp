@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 void QMAppDelegate::exportItems()
@@ -79,15 +80,27 @@ void QMAppDelegate::exportItems()
         },
         format.extension());
     QMEventPacer pacer(showCurrentRow);
-    // The files' bytes are made for a batch of notes at a time on every core, then written here in
-    // order; a text file is the note's text as it is.
-    const std::size_t batch = std::size_t(8 * QThread::idealThreadCount());
+    // The files' bytes are made for a batch of notes at a time on every core, the next batch while
+    // this one is written here in order; a text file is the note's text as it is.
+    const std::size_t batch = std::size_t(16 * QThread::idealThreadCount());
+    const auto makeBatch = [&](std::size_t first) {
+        return std::async(std::launch::async, [this, &format, &links, &linkTarget, &checkedIndexes, first, batch] {
+            return markdownFiles(format, links, linkTarget, checkedIndexes, first, batch);
+        });
+    };
+    std::future<std::vector<QByteArray>> nextFiles;
+    if (format.isMarkdown() && !checkedIndexes.empty()) {
+        nextFiles = makeBatch(0);
+    }
     std::vector<QByteArray> files;
     for (std::size_t position = 0; position < checkedIndexes.size(); ++position) {
         const int row = checkedIndexes[position];
         const QMNote &note = arrayContent()[std::size_t(row)];
         if (format.isMarkdown() && position % batch == 0) {
-            files = markdownFiles(format, links, linkTarget, checkedIndexes, position, batch);
+            files = nextFiles.get();
+            if (position + batch < checkedIndexes.size()) {
+                nextFiles = makeBatch(position + batch);
+            }
         }
         currentRow = row;
         exportItem(row, run, format.isMarkdown() ? files[position % batch] : note.note(),
@@ -108,7 +121,8 @@ void QMAppDelegate::exportItems()
 
 std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
                                                      const QMMarkdownWriter::LinkTarget &linkTarget,
-                                                     const std::vector<int> &rows, std::size_t first, std::size_t count)
+                                                     const std::vector<int> &rows, std::size_t first,
+                                                     std::size_t count) const
 {
     const std::size_t end = std::min(rows.size(), first + count);
     std::vector<QByteArray> files(end - first);
