@@ -55,10 +55,12 @@ void QMAppDelegate::exportItems()
         showProgress();
         scrollRowToVisible(currentRow);
     };
+    QMEventPacer pacer(showCurrentRow);
     // A note links to notes written after it: every file's name is settled first.
     QMExportLinkTargets links(folder, format.extension(), qsizetype(checkedIndexes.size()));
     if (format.isMarkdown()) {
         for (const int row : checkedIndexes) {
+            pacer.tick();
             const QMNote &note = arrayContent()[std::size_t(row)];
             if (note.textFailure().isEmpty()) {
                 links.add(note.title(), format.folderFor(note.notebook()));
@@ -79,7 +81,6 @@ void QMAppDelegate::exportItems()
             return answer;
         },
         format.extension());
-    QMEventPacer pacer(showCurrentRow);
     // The files' bytes are made for a batch of notes at a time on every core, the next batch while
     // this one is written here in order; a text file is the note's text as it is.
     const std::size_t batch = std::size_t(16 * QThread::idealThreadCount());
