@@ -4,13 +4,16 @@
 #include "QMAppDelegate.h"
 #include "QMDeferredCall.h"
 #include "QMEventPacer.h"
+#include "QMLocalization.h"
 #include "ui_QMMainWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 
 QMMainWindow::QMMainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -50,6 +53,12 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     // The filter belongs to the list: it takes input when the list does.
     QLineEdit *filter = m_ui->filterField;
     filter->setClearButtonEnabled(true);
+    // The clear button shows an icon only; its name is for screen readers and voice control.
+    const QString clearName = QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Clear filter"));
+    for (QToolButton *button : filter->findChildren<QToolButton *>()) {
+        button->setAccessibleName(clearName);
+        button->setToolTip(clearName);
+    }
     filter->installEventFilter(this);
     filter->setEnabled(m_delegate->tableViewEnabled());
     connect(m_delegate, &QMAppDelegate::tableViewEnabledChanged, filter, &QWidget::setEnabled);
@@ -60,8 +69,9 @@ QMMainWindow::QMMainWindow(QWidget *parent)
         filter->selectAll();
     });
 
-    // The hint lies over the list rather than beside it.
-    m_ui->emptyHint->setParent(table);
+    // The hint lies over the list rather than beside it, as the list's sibling: a table's
+    // children are its cells in the accessibility tree, where the hint would be lost.
+    m_ui->mainLayout->removeWidget(m_ui->emptyHint);
     m_ui->emptyHint->setAutoFillBackground(true);
     m_ui->emptyHint->setBackgroundRole(QPalette::Base);
 
@@ -87,6 +97,7 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     connect(m_delegate, &QMAppDelegate::progressbarValueChanged, bar, &QProgressBar::setValue);
     connect(m_delegate, &QMAppDelegate::exportReportChanged, this, &QMMainWindow::showExportReport);
     m_ui->exportReport->hide();
+    connect(table->model(), &QAbstractItemModel::dataChanged, this, &QMMainWindow::announceStatusChange);
     m_delegate->connectOutlets({
         .window = this,
         .sourcePathControl = m_ui->sourcePath,
@@ -135,7 +146,7 @@ bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_ui->tableView) {
         // A layout request follows a new hint text, which may need another height.
         const QEvent::Type type = event->type();
-        if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::LayoutRequest) {
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::LayoutRequest) {
             placeEmptyHint();
         } else if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
                    && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
@@ -171,8 +182,8 @@ void QMMainWindow::showExportReport(const QString &report)
     // A report that goes keeps its text until the next one replaces it.
     if (!report.isEmpty()) {
         m_ui->exportReportLabel->setText(report);
-        // Its name is its text; a screen reader that reads descriptions gets it too.
-        m_ui->exportReportLabel->setAccessibleDescription(report);
+        // The panel is announced by what it says as it shows (the label's name is its text).
+        m_ui->exportReport->setAccessibleName(report);
     }
     m_ui->exportReport->setVisible(!report.isEmpty());
 }
@@ -181,9 +192,40 @@ void QMMainWindow::placeEmptyHint()
 {
     // Near the foot of the list, where it hides the fewest titles.
     QLabel *hint = m_ui->emptyHint;
-    const QRect area = m_ui->tableView->viewport()->geometry();
+    const QWidget *viewport = m_ui->tableView->viewport();
+    const QRect area(viewport->mapTo(hint->parentWidget(), QPoint()), viewport->size());
     const int width = qMin(area.width() - 40, 460);
     const int height = hint->heightForWidth(width) > 0 ? hint->heightForWidth(width) : hint->sizeHint().height();
     hint->setGeometry(area.center().x() - width / 2, area.bottom() - height - 16, width, height);
     hint->raise();
+}
+
+void QMMainWindow::announceStatusChange(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                        const QList<int> &roles)
+{
+    // A tick (the model's change of the check state alone) and the new status of one note, told
+    // as a screen reader expects it of a check box: its checked state changed, and its
+    // description. Check all is heard through its own switch, the export through its report.
+    if (!QAccessible::isActive() || topLeft.row() != bottomRight.row()) {
+        return;
+    }
+    const bool tick = roles == QList<int>{Qt::CheckStateRole};
+    if (!tick && !roles.contains(Qt::AccessibleDescriptionRole)) {
+        return;
+    }
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(m_ui->tableView);
+    QAccessibleInterface *cell
+        = table && table->tableInterface() ? table->tableInterface()->cellAt(topLeft.row(), topLeft.column()) : nullptr;
+    if (!cell) {
+        return;
+    }
+    if (tick) {
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent stateChange(cell, checked);
+        QAccessible::updateAccessibility(&stateChange);
+    } else {
+        QAccessibleEvent descriptionChange(cell, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&descriptionChange);
+    }
 }

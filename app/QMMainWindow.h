@@ -36,6 +36,7 @@ private:
     void showSummary(const QMAppDelegate::Summary &summary);
     void showExportReport(const QString &report);
     void placeEmptyHint();
+    void announceStatusChange(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
 
     std::unique_ptr<Ui::QMMainWindow> m_ui;
     QMAppDelegate *m_delegate;

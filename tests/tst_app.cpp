@@ -650,7 +650,12 @@ void TestApp::accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus()
         QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(widget);
         accessibleNames.append(interface->text(QAccessible::Name));
     }
-    QCOMPARE(accessibleNames, (QStringList{"Source folder", "Destination folder", "Notes", "Check all", "Export"}));
+    // A folder control's name is its label and the folder name it shows, the words a voice
+    // control user says to reach it.
+    const QString destination = child<QMPathControl>(m_window.get(), "destinationPath")->text();
+    QVERIFY(!destination.isEmpty());
+    QCOMPARE(accessibleNames, (QStringList{"Source folder: notes", "Destination folder: " + destination, "Notes",
+                                           "Check all", "Export"}));
     // The summary is read as the text it shows, now and after a change; a fixed name would
     // replace it (and keep the label from announcing its changes).
     QAccessibleInterface *summary = QAccessible::queryAccessibleInterface(status());

@@ -1117,7 +1117,12 @@ void TestExport::exportAction_throughTheWindow()
     QCOMPARE(report->text(), reported);
     QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(report);
     QCOMPARE(readOut->text(QAccessible::Name), reported);
-    QCOMPARE(readOut->text(QAccessible::Description), reported);
+    // Said once: the description does not repeat the name.
+    QCOMPARE(readOut->text(QAccessible::Description), QString());
+    // The panel is a notification, which a screen reader speaks as it shows, by its report.
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(report->parentWidget());
+    QCOMPARE(panel->role(), QAccessible::Notification);
+    QCOMPARE(panel->text(QAccessible::Name), reported);
     FileManager fileManager;
     delegate->setDestinationDirectory(QUrl::fromLocalFile(m_destination));
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("openDestinationButton")), Qt::LeftButton);

@@ -262,8 +262,9 @@ void TestFolders::destinationChooser_storesTheFolderWithoutReload()
     QCOMPARE(control->text(), QStringLiteral("out folder"));
     QCOMPARE(control->toolTip(), QDir::toNativeSeparators(home(QStringLiteral("out folder"))));
     QCOMPARE(control->accessibleDescription(), control->toolTip());
-    QCOMPARE(control->accessibleName(), QStringLiteral("Destination folder"));
-    QCOMPARE(pathControl("sourcePath")->accessibleName(), QStringLiteral("Source folder"));
+    // The label and the shown name, the words a voice control user says.
+    QCOMPARE(control->accessibleName(), QStringLiteral("Destination folder: out folder"));
+    QCOMPARE(pathControl("sourcePath")->accessibleName(), "Source folder: " + pathControl("sourcePath")->text());
 
     // Cancelling changes nothing.
     answers.then<QFileDialog>([](QFileDialog *panel) { cancel(panel); });

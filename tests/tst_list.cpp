@@ -403,7 +403,8 @@ void TestList::filter_matchingNothingSaysSo()
     QCOMPARE(status()->text(), QStringLiteral("5 of 5 items selected"));
     QVERIFY(child<QPushButton>(m_window.get(), "exportButton")->isEnabled());
     // The hint keeps to the list's viewport.
-    QVERIFY(table()->viewport()->geometry().contains(hint()->geometry()));
+    const QRect viewport(table()->viewport()->mapTo(hint()->parentWidget(), QPoint()), table()->viewport()->size());
+    QVERIFY(viewport.contains(hint()->geometry()));
 
     filter()->clear();
     QVERIFY(!hint()->isVisible());

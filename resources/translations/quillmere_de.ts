@@ -190,10 +190,6 @@
         <translation>&amp;Ordner öffnen</translation>
     </message>
     <message>
-        <source>Open destination folder</source>
-        <translation>Zielordner öffnen</translation>
-    </message>
-    <message>
         <source>Shows the folder the export wrote into in the file manager</source>
         <translation>Zeigt den Ordner, in den exportiert wurde, in der Dateiverwaltung</translation>
     </message>
@@ -212,6 +208,10 @@
     <message>
         <source>&amp;Keep the notes&apos; dates</source>
         <translation>&amp;Datum der Notizen beibehalten</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
     </message>
 </context>
 <context>
@@ -311,6 +311,18 @@
     <message>
         <source>Notebook</source>
         <translation>Notizbuch</translation>
+    </message>
+    <message>
+        <source>Clear filter</source>
+        <translation>Filter leeren</translation>
+    </message>
+    <message>
+        <source>Sorted ascending</source>
+        <translation>Aufsteigend sortiert</translation>
+    </message>
+    <message>
+        <source>Sorted descending</source>
+        <translation>Absteigend sortiert</translation>
     </message>
 </context>
 </TS>

@@ -194,10 +194,6 @@
         <translation>&amp;Open Folder</translation>
     </message>
     <message>
-        <source>Open destination folder</source>
-        <translation>Open destination folder</translation>
-    </message>
-    <message>
         <source>Shows the folder the export wrote into in the file manager</source>
         <translation>Shows the folder the export wrote into in the file manager</translation>
     </message>
@@ -212,6 +208,10 @@
     <message>
         <source>&amp;Keep the notes&apos; dates</source>
         <translation>&amp;Keep the notes&apos; dates</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Open Folder</translation>
     </message>
 </context>
 <context>
@@ -311,6 +311,18 @@
     <message>
         <source>Notebook</source>
         <translation>Notebook</translation>
+    </message>
+    <message>
+        <source>Clear filter</source>
+        <translation>Clear filter</translation>
+    </message>
+    <message>
+        <source>Sorted ascending</source>
+        <translation>Sorted ascending</translation>
+    </message>
+    <message>
+        <source>Sorted descending</source>
+        <translation>Sorted descending</translation>
     </message>
 </context>
 </TS>
