@@ -198,7 +198,8 @@ private:
     void notifyUpdate();
     void checkedItemsChanged();
     void setSummary(const Summary &summary);
-    static QString emptyHintText(bool nothingMatches);
+    // The hint over a list that has notes to tick.
+    static QString emptyHintText();
     // Scrolls the table to the note at list position `row` if the table shows it.
     void scrollRowToVisible(int row);
 
@@ -217,6 +218,8 @@ private:
     int m_progressbarValue = 0;
     Summary m_summary;
     QString m_exportReport;
+    // As the user typed it, for the hint that tells what it hides.
+    QString m_filterText;
     std::chrono::milliseconds m_executeDelay{1000};
     bool m_tableViewEnabled = false;
     bool m_loading = false;

@@ -10,10 +10,19 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+
+namespace {
+
+const QString geometrySettingsKey = QStringLiteral("window/geometry");
+const QString columnWidthsSettingsKey = QStringLiteral("window/columnWidths");
+
+} // namespace
 
 QMMainWindow::QMMainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -46,6 +55,9 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     table->horizontalHeader()->setSectionResizeMode(QMNoteListModel::TitleColumn, QHeaderView::Stretch);
     table->horizontalHeader()->resizeSection(QMNoteListModel::FolderColumn, 180);
     table->horizontalHeader()->resizeSection(QMNoteListModel::NotebookColumn, 140);
+    // However small the window, the list shows a few rows.
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height()
+                            + 4 * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth());
     table->installEventFilter(this);
     table->setEnabled(m_delegate->tableViewEnabled());
     connect(m_delegate, &QMAppDelegate::tableViewEnabledChanged, table, &QWidget::setEnabled);
@@ -93,6 +105,14 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     m_ui->emptyHint->setText(m_delegate->summary().hintText);
     QProgressBar *bar = m_ui->progressbar;
     connect(m_delegate, &QMAppDelegate::loadingChanged, bar, &QWidget::setVisible);
+    // A load or an export disables the list and the buttons, which sends the focus elsewhere (to
+    // the source folder, where the next Space would open the chooser); it comes back at the end.
+    connect(m_delegate, &QMAppDelegate::loadingChanged, this, [this](bool loading) {
+        if (loading && !m_focusToRestore) {
+            m_focusBeforeWork = isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+            m_focusToRestore = true;
+        }
+    });
     connect(m_delegate, &QMAppDelegate::progressbarMaximumChanged, bar, &QProgressBar::setMaximum);
     connect(m_delegate, &QMAppDelegate::progressbarValueChanged, bar, &QProgressBar::setValue);
     connect(m_delegate, &QMAppDelegate::exportReportChanged, this, &QMMainWindow::showExportReport);
@@ -108,6 +128,7 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     // showSummary() blocks the switch's signals whenever it sets the state itself.
     connect(m_ui->checkAllSwitch, &QCheckBox::toggled, m_delegate, &QMAppDelegate::toggleCheckAll);
     connect(m_ui->exportButton, &QPushButton::clicked, m_delegate, &QMAppDelegate::exportAction);
+    restoreLayout();
 }
 
 QMMainWindow::~QMMainWindow() = default;
@@ -134,6 +155,36 @@ void QMMainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        saveLayout();
+    }
+}
+
+void QMMainWindow::restoreLayout()
+{
+    const QSettings settings;
+    restoreGeometry(settings.value(geometrySettingsKey).toByteArray());
+    // The title column takes the room that is left; the others keep the widths given them.
+    const QVariantList widths = settings.value(columnWidthsSettingsKey).toList();
+    QHeaderView *header = m_ui->tableView->horizontalHeader();
+    for (const int column : {QMNoteListModel::FolderColumn, QMNoteListModel::NotebookColumn}) {
+        const int width = widths.value(column).toInt();
+        if (width > 0) {
+            header->resizeSection(column, width);
+        }
+    }
+}
+
+void QMMainWindow::saveLayout() const
+{
+    QSettings settings;
+    settings.setValue(geometrySettingsKey, saveGeometry());
+    QVariantList widths;
+    const QHeaderView *header = m_ui->tableView->horizontalHeader();
+    for (int column = 0; column < QMNoteListModel::ColumnCount; ++column) {
+        widths.append(header->sectionSize(column));
+    }
+    settings.setValue(columnWidthsSettingsKey, widths);
 }
 
 bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -175,6 +226,21 @@ void QMMainWindow::showSummary(const QMAppDelegate::Summary &summary)
     m_ui->checkAllSwitch->setEnabled(summary.checkAllEnabled);
     m_ui->emptyHint->setText(summary.hintText);
     m_ui->emptyHint->setVisible(summary.hintShown);
+    if (m_focusToRestore && !m_delegate->loading()) {
+        restoreFocus();
+    }
+}
+
+void QMMainWindow::restoreFocus()
+{
+    m_focusToRestore = false;
+    QWidget *target = m_focusBeforeWork;
+    m_focusBeforeWork = nullptr;
+    // Export is disabled once its notes are written; the list is where the next step starts.
+    if (!target || !target->isEnabled() || !target->isVisible()) {
+        target = m_ui->tableView;
+    }
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void QMMainWindow::showExportReport(const QString &report)

@@ -4,6 +4,7 @@
 #include "QMAppDelegate.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -36,8 +37,14 @@ private:
     void showSummary(const QMAppDelegate::Summary &summary);
     void showExportReport(const QString &report);
     void placeEmptyHint();
+    void restoreLayout();
+    void saveLayout() const;
+    // Puts the focus back where it was before a load or an export took the controls.
+    void restoreFocus();
     void announceStatusChange(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
 
     std::unique_ptr<Ui::QMMainWindow> m_ui;
     QMAppDelegate *m_delegate;
+    QPointer<QWidget> m_focusBeforeWork;
+    bool m_focusToRestore = false;
 };

@@ -19,6 +19,9 @@
 #include <QtTest>
 
 #include <QAccessible>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace std::chrono_literals;
 
@@ -58,6 +61,14 @@ private slots:
     void checkAll_switchFollowsTheList();
     void checkAll_accessibleToggleRunsItButProgramChangesDoNot();
     void accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus();
+
+    void window_sizeAndColumnWidthsRememberedAcrossARestart();
+    void window_minimumSizeKeepsEveryControlUsable();
+    void hint_saysWhyTheListIsEmpty_data();
+    void hint_saysWhyTheListIsEmpty();
+    void focus_afterAnExportGoesBackWhereTheUserWas_data();
+    void focus_afterAnExportGoesBackWhereTheUserWas();
+    void openFolder_withoutAFileManagerSaysSoInTheWindow();
 
 private:
     QString dataHome() const;
@@ -666,6 +677,137 @@ void TestApp::accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus()
     QVERIFY(status()->accessibleName().isEmpty());
     QCOMPARE(table()->model()->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(),
              QStringLiteral("Selected: Will be export on next export"));
+}
+
+void TestApp::window_sizeAndColumnWidthsRememberedAcrossARestart()
+{
+    startWindow(2);
+    m_window->resize(910, 630);
+    QHeaderView *header = table()->horizontalHeader();
+    header->resizeSection(QMNoteListModel::FolderColumn, 233);
+    header->resizeSection(QMNoteListModel::NotebookColumn, 97);
+    QTRY_COMPARE(m_window->size(), QSize(910, 630));
+    QVERIFY(m_window->close());
+    m_window.reset();
+
+    startWindow(2);
+    QCOMPARE(m_window->size(), QSize(910, 630));
+    header = table()->horizontalHeader();
+    QCOMPARE(header->sectionSize(QMNoteListModel::FolderColumn), 233);
+    QCOMPARE(header->sectionSize(QMNoteListModel::NotebookColumn), 97);
+    // The title takes what is left.
+    QCOMPARE(header->sectionResizeMode(QMNoteListModel::TitleColumn), QHeaderView::Stretch);
+}
+
+namespace {
+
+// The names of the shown buttons and one-line labels narrower than their texts need.
+QStringList cutOffControls(QWidget *window)
+{
+    QStringList cut;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        auto *label = qobject_cast<QLabel *>(widget);
+        if (widget->isVisible() && (qobject_cast<QAbstractButton *>(widget) || (label && !label->wordWrap()))
+            && widget->width() < widget->sizeHint().width()) {
+            cut.append(widget->objectName());
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
+void TestApp::window_minimumSizeKeepsEveryControlUsable()
+{
+    startWindow(30);
+    m_window->resize(300, 200);
+    QTRY_VERIFY(m_window->size().width() > 300);
+    QCOMPARE(m_window->size(), m_window->minimumSize());
+    QVERIFY2(cutOffControls(m_window.get()).isEmpty(), qPrintable(cutOffControls(m_window.get()).join(u',')));
+    // The list still shows a few rows, and every column's header.
+    QVERIFY(table()->viewport()->height() >= 3 * table()->verticalHeader()->defaultSectionSize());
+    QVERIFY(table()->rowAt(2 * table()->verticalHeader()->defaultSectionSize()) == 2);
+}
+
+void TestApp::hint_saysWhyTheListIsEmpty_data()
+{
+    QTest::addColumn<int>("notes");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("no notes") << 0 << QString() << QStringLiteral("No notes found in %1.");
+    QTest::newRow("no notes, filtered") << 0 << QStringLiteral("zz") << QStringLiteral("No notes found in %1.");
+    QTest::newRow("filter hides all notes")
+        << 3 << QStringLiteral("Zz ")
+        << QStringLiteral("No notes match the filter. The filter “Zz ” hides all 3 notes.");
+    QTest::newRow("filter matches")
+        << 3 << QStringLiteral("Note 2")
+        << QStringLiteral("Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
+}
+
+void TestApp::hint_saysWhyTheListIsEmpty()
+{
+    QFETCH(int, notes);
+    QFETCH(QString, filter);
+    QFETCH(QString, hint);
+    startWindow(notes);
+    m_window->findChild<QLineEdit *>(QStringLiteral("filterField"))->setText(filter);
+    auto *label = m_window->findChild<QLabel *>(QStringLiteral("emptyHint"));
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), hint.arg(QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("notes")))));
+}
+
+void TestApp::focus_afterAnExportGoesBackWhereTheUserWas_data()
+{
+    QTest::addColumn<bool>("writesFail");
+    QTest::addColumn<QString>("focusAfter");
+    // The written notes are no longer ticked, so Export is disabled: the list is next.
+    QTest::newRow("all written") << false << QStringLiteral("tableView");
+    // The failed notes stay ticked, and Export with them, for another try.
+    QTest::newRow("writes fail") << true << QStringLiteral("exportButton");
+}
+
+void TestApp::focus_afterAnExportGoesBackWhereTheUserWas()
+{
+    QFETCH(bool, writesFail);
+    QFETCH(QString, focusAfter);
+    // A file where the folder should be: every write fails.
+    const QString destination = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(writesFail ? writeFile(destination, "not a folder") : QDir().mkpath(destination));
+    startWindow(2);
+    m_window->delegate()->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    click(checkAll());
+    auto *exportButton = m_window->findChild<QPushButton *>(QStringLiteral("exportButton"));
+    exportButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(exportButton, Qt::Key_Space);
+    QVERIFY(m_window->delegate()->loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
+    QCOMPARE(m_window->delegate()->getCheckedItemsCount(), writesFail ? quint64(2) : quint64(0));
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+}
+
+void TestApp::openFolder_withoutAFileManagerSaysSoInTheWindow()
+{
+    // The offscreen platform opens no URL, as a desktop without a file manager.
+    const QString destination = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(destination));
+    startWindow(1);
+    m_window->delegate()->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    click(checkAll());
+    m_window->delegate()->exportAction();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
+    auto *report = m_window->findChild<QLabel *>(QStringLiteral("exportReportLabel"));
+    const QString reported = QStringLiteral("Export finished: 1 written, 0 skipped, 0 failed, 0 not reached.");
+    QCOMPARE(report->text(), reported);
+    const QString problem
+        = QStringLiteral("No file manager could be started to show %1.").arg(QDir::toNativeSeparators(destination));
+    // Said once, however often the button is pressed.
+    for (int i = 0; i < 2; ++i) {
+        click(m_window->findChild<QPushButton *>(QStringLiteral("openDestinationButton")));
+        QCOMPARE(report->text(), reported + u'\n' + problem);
+    }
 }
 
 QTEST_MAIN(TestApp)

@@ -397,7 +397,7 @@ void TestList::filter_matchingNothingSaysSo()
     QVERIFY(!hint()->isVisible());
     typeFilter(QStringLiteral("zz"));
     QVERIFY(hint()->isVisible());
-    QCOMPARE(hint()->text(), QStringLiteral("No notes match the filter."));
+    QCOMPARE(hint()->text(), QStringLiteral("No notes match the filter. The filter “zz” hides all 5 notes."));
     QVERIFY(!checkAll()->isEnabled());
     // The ticked notes stay ticked, counted and exportable.
     QCOMPARE(status()->text(), QStringLiteral("5 of 5 items selected"));

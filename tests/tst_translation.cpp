@@ -124,6 +124,7 @@ private slots:
     void loadAndExport_busyTextsDialogAndRowStatuses();
     void folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish();
     void filter_matchingNothingSaysSo();
+    void window_minimumSizeKeepsTheTextsWhole();
     void licenseWindow_titleAndQtCloseButton();
     void mnemonics_uniqueInEachWindowAndMenu();
 
@@ -293,8 +294,8 @@ void TestTranslation::loadAndExport_busyTextsDialogAndRowStatuses()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The load starts at the next turn of the event loop and runs a second later.
     QTRY_COMPARE_WITH_TIMEOUT(status()->text(), QStringLiteral("Wird geladen…"), 1000);
-    // The summary is built without a lookup: it stays English.
-    QTRY_COMPARE_WITH_TIMEOUT(status()->text(), QStringLiteral("0 of 3 items selected"), 5000);
+    // The summary, in German too.
+    QTRY_COMPARE_WITH_TIMEOUT(status()->text(), QStringLiteral("0 von 3 Notizen ausgewählt"), 5000);
     const QAbstractItemModel *model = m_window->findChild<QTableView *>(QStringLiteral("tableView"))->model();
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Titel"));
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ordner"));
@@ -302,7 +303,7 @@ void TestTranslation::loadAndExport_busyTextsDialogAndRowStatuses()
     QCOMPARE(toolTip(0), QStringLiteral("Nicht ausgewählt: Wird beim nächsten Export ignoriert"));
 
     click(child<QCheckBox>(m_window.get(), "checkAllSwitch"));
-    QCOMPARE(status()->text(), QStringLiteral("3 of 3 items selected"));
+    QCOMPARE(status()->text(), QStringLiteral("3 von 3 Notizen ausgewählt"));
     QCOMPARE(toolTip(0), QStringLiteral("Ausgewählt: Wird beim nächsten Export exportiert"));
     QVERIFY2(cutOffTexts(m_window.get()).isEmpty(), qPrintable(cutOffTexts(m_window.get()).join(u',')));
 
@@ -381,7 +382,20 @@ void TestTranslation::filter_matchingNothingSaysSo()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->delegate()->loading(), 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
     child<QLineEdit>(m_window.get(), "filterField")->setText(QStringLiteral("Nordsee"));
-    QCOMPARE(child<QLabel>(m_window.get(), "emptyHint")->text(), QStringLiteral("Keine Notiz passt zum Filter."));
+    QCOMPARE(child<QLabel>(m_window.get(), "emptyHint")->text(),
+             QStringLiteral("Keine Notiz passt zum Filter. Der Filter „Nordsee“ verbirgt alle 3 Notizen."));
+}
+
+void TestTranslation::window_minimumSizeKeepsTheTextsWhole()
+{
+    m_window->showAndFinishLaunching();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->delegate()->loading(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
+    // The longer German texts widen the smallest window the user can make.
+    m_window->resize(300, 200);
+    QTRY_COMPARE(m_window->size(), m_window->minimumSize());
+    QVERIFY(m_window->width() > 300);
+    QVERIFY2(cutOffTexts(m_window.get()).isEmpty(), qPrintable(cutOffTexts(m_window.get()).join(u',')));
 }
 
 void TestTranslation::licenseWindow_titleAndQtCloseButton()

@@ -324,5 +324,24 @@
         <source>Sorted descending</source>
         <translation>Absteigend sortiert</translation>
     </message>
+    <message>
+        <source>No file manager could be started to show %1.</source>
+        <translation>Keine Dateiverwaltung konnte gestartet werden, um %1 zu zeigen.</translation>
+    </message>
+    <message>
+        <source>No notes found in %1.</source>
+        <translation>Keine Notizen in %1 gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 items selected</source>
+        <translation>%1 von %2 Notizen ausgewählt</translation>
+    </message>
+    <message numerus="yes">
+        <source>The filter “%1” hides all %n notes.</source>
+        <translation>
+            <numerusform>Der Filter „%1“ verbirgt die eine Notiz.</numerusform>
+            <numerusform>Der Filter „%1“ verbirgt alle %n Notizen.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -324,5 +324,24 @@
         <source>Sorted descending</source>
         <translation>Sorted descending</translation>
     </message>
+    <message>
+        <source>No file manager could be started to show %1.</source>
+        <translation>No file manager could be started to show %1.</translation>
+    </message>
+    <message>
+        <source>No notes found in %1.</source>
+        <translation>No notes found in %1.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 items selected</source>
+        <translation>%1 of %2 items selected</translation>
+    </message>
+    <message numerus="yes">
+        <source>The filter “%1” hides all %n notes.</source>
+        <translation>
+            <numerusform>The filter “%1” hides the one note.</numerusform>
+            <numerusform>The filter “%1” hides all %n notes.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
