@@ -4,14 +4,17 @@
 #include "QMAppDelegate.h"
 #include "QMDeferredCall.h"
 #include "QMEventPacer.h"
+#include "QMHelpWindow.h"
 #include "QMLocalization.h"
 #include "ui_QMMainWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
@@ -32,7 +35,26 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     m_ui->setupUi(this);
     m_ui->actionOpen->setShortcut(QKeySequence::Open);
     m_ui->actionQuit->setShortcut(QKeySequence::Quit);
+    // The platform's key for closing a window, and Ctrl+W, which not every platform's list holds
+    // (the Windows scheme has Ctrl+F4 alone) but users of every desktop expect.
+    QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_W))) {
+        closeKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_W));
+    }
+    m_ui->actionClose->setShortcuts(closeKeys);
+    m_ui->actionHelp->setShortcut(QKeySequence::HelpContents);
+    // No standard key for an export; Ctrl+E is what mail and office programs use.
+    m_ui->actionExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    // Closing the one window quits; both keys do it.
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(m_ui->actionClose, &QAction::triggered, this, &QWidget::close);
+    connect(m_ui->actionHelp, &QAction::triggered, this, &QMMainWindow::showHelp);
+    connect(m_ui->actionAbout, &QAction::triggered, this, &QMMainWindow::showAbout);
+    // The menu's entries do what the buttons do, and are enabled and ticked as they are.
+    connect(m_ui->actionExport, &QAction::triggered, m_delegate, &QMAppDelegate::exportAction);
+    connect(m_ui->actionCheckAll, &QAction::toggled, m_delegate, &QMAppDelegate::toggleCheckAll);
+    m_ui->actionExport->setEnabled(false);
+    m_ui->actionCheckAll->setEnabled(false);
     connect(m_ui->actionOpen, &QAction::triggered, m_delegate, &QMAppDelegate::openAction);
     connect(m_ui->actionLicense, &QAction::triggered, m_delegate, &QMAppDelegate::showLicense);
     m_ui->actionKeepDates->setChecked(m_delegate->keepDates());
@@ -160,6 +182,29 @@ void QMMainWindow::closeEvent(QCloseEvent *event)
     }
 }
 
+void QMMainWindow::showHelp()
+{
+    if (!m_help) {
+        m_help = new QMHelpWindow(this);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+void QMMainWindow::showAbout()
+{
+    const QString text
+        = QMLocalization::localizedString(
+              QT_TRANSLATE_NOOP("Quillmere", "<p><b>Quillmere %1</b></p><p>Exports Tomboy notes as text files.</p>"
+                                             "<p>Notes are read from: %2<br>and written to: %3</p>"
+                                             "<p>Distributed under the MIT licence (Help &gt; License).</p>"))
+              .arg(QStringLiteral(QUILLMERE_VERSION),
+                   QDir::toNativeSeparators(m_delegate->sourceDirectory().toLocalFile()).toHtmlEscaped(),
+                   QDir::toNativeSeparators(m_delegate->destinationDirectory().toLocalFile()).toHtmlEscaped());
+    QMessageBox::about(this, QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "About Quillmere")), text);
+}
+
 void QMMainWindow::restoreLayout()
 {
     const QSettings settings;
@@ -222,8 +267,14 @@ void QMMainWindow::showSummary(const QMAppDelegate::Summary &summary)
         const QSignalBlocker blocker(m_ui->checkAllSwitch);
         m_ui->checkAllSwitch->setChecked(summary.checkAllChecked);
     }
+    {
+        const QSignalBlocker blocker(m_ui->actionCheckAll);
+        m_ui->actionCheckAll->setChecked(summary.checkAllChecked);
+    }
     m_ui->exportButton->setEnabled(summary.exportEnabled);
+    m_ui->actionExport->setEnabled(summary.exportEnabled);
     m_ui->checkAllSwitch->setEnabled(summary.checkAllEnabled);
+    m_ui->actionCheckAll->setEnabled(summary.checkAllEnabled);
     m_ui->emptyHint->setText(summary.hintText);
     m_ui->emptyHint->setVisible(summary.hintShown);
     if (m_focusToRestore && !m_delegate->loading()) {

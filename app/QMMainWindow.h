@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QMHelpWindow;
+
 namespace Ui {
 class QMMainWindow;
 }
@@ -37,6 +39,8 @@ private:
     void showSummary(const QMAppDelegate::Summary &summary);
     void showExportReport(const QString &report);
     void placeEmptyHint();
+    void showHelp();
+    void showAbout();
     void restoreLayout();
     void saveLayout() const;
     // Puts the focus back where it was before a load or an export took the controls.
@@ -46,5 +50,6 @@ private:
     std::unique_ptr<Ui::QMMainWindow> m_ui;
     QMAppDelegate *m_delegate;
     QPointer<QWidget> m_focusBeforeWork;
+    QPointer<QMHelpWindow> m_help;
     bool m_focusToRestore = false;
 };

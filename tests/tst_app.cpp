@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The controller and the main window: defaults, launch, the deferred load, and ticking notes.
 #include "QMAppDelegate.h"
+#include "QMHelpWindow.h"
 #include "QMImages.h"
 #include "QMMainWindow.h"
 #include "QMNotificationCenter.h"
@@ -21,7 +22,11 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocument>
 
 using namespace std::chrono_literals;
 
@@ -69,6 +74,13 @@ private slots:
     void focus_afterAnExportGoesBackWhereTheUserWas_data();
     void focus_afterAnExportGoesBackWhereTheUserWas();
     void openFolder_withoutAFileManagerSaysSoInTheWindow();
+
+    void menu_exportAndCheckAllWithTheirKeys();
+    void menu_closeWindowKeyCloses();
+    void menu_helpShowsHowToUseIt();
+    void menu_aboutTellsVersionLicenceAndFolders();
+    void help_usingItPart_data();
+    void help_usingItPart();
 
 private:
     QString dataHome() const;
@@ -808,6 +820,103 @@ void TestApp::openFolder_withoutAFileManagerSaysSoInTheWindow()
         click(m_window->findChild<QPushButton *>(QStringLiteral("openDestinationButton")));
         QCOMPARE(report->text(), reported + u'\n' + problem);
     }
+}
+
+void TestApp::menu_exportAndCheckAllWithTheirKeys()
+{
+    const QString destination = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(destination));
+    startWindow(3);
+    m_window->delegate()->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    auto *exportAction = m_window->findChild<QAction *>(QStringLiteral("actionExport"));
+    auto *checkAllAction = m_window->findChild<QAction *>(QStringLiteral("actionCheckAll"));
+    // Nothing ticked: nothing to export from the menu either.
+    QVERIFY(!exportAction->isEnabled());
+    QVERIFY(exportAction->associatedObjects().contains(m_window->findChild<QMenu *>(QStringLiteral("notesMenu"))));
+
+    checkAllAction->trigger();
+    QCOMPARE(m_window->delegate()->getCheckedItemsCount(), quint64(3));
+    QVERIFY(checkAll()->isChecked());
+    QVERIFY(exportAction->isEnabled());
+    // The entry follows the list, as the switch does.
+    clickBox(1);
+    QVERIFY(!checkAllAction->isChecked());
+    QVERIFY(!checkAll()->isChecked());
+
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_E, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->delegate()->exportReport().startsWith(u"Export finished: 2 written"), 5000);
+    QCOMPARE(QDir(destination).entryList(QDir::Files).size(), 2);
+}
+
+void TestApp::menu_closeWindowKeyCloses()
+{
+    startWindow(1);
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!m_window->isVisible());
+}
+
+void TestApp::menu_helpShowsHowToUseIt()
+{
+    startWindow(1);
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_F1);
+    auto *help = m_window->findChild<QDialog *>(QStringLiteral("helpWindow"));
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    // Not modal: the list stays usable beside it.
+    QVERIFY(!help->isModal());
+    const QString text = help->findChild<QTextBrowser *>(QStringLiteral("helpText"))->toPlainText();
+    QVERIFY2(text.contains(u"Start Quillmere.") && text.contains(u"Check all") && text.contains(u"Default folders"),
+             qPrintable(text.left(300)));
+    QVERIFY(!text.contains(u"## The command line"));
+    help->close();
+}
+
+void TestApp::menu_aboutTellsVersionLicenceAndFolders()
+{
+    const QString destination = m_dir->filePath(QStringLiteral("out & <more>"));
+    startWindow(1);
+    m_window->delegate()->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    QString shown;
+    ModalAnswers answers;
+    answers.then<QMessageBox>([&shown](QMessageBox *about) {
+        QTextDocument document;
+        document.setHtml(about->text());
+        shown = document.toPlainText();
+        about->accept();
+    });
+    m_window->findChild<QAction *>(QStringLiteral("actionAbout"))->trigger();
+    VERIFY_ALL_ANSWERED(answers);
+    QVERIFY2(shown.contains(QStringLiteral("Quillmere " QUILLMERE_VERSION_FOR_TESTS)), qPrintable(shown));
+    QVERIFY2(shown.contains(u"MIT"), qPrintable(shown));
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("notes")))), qPrintable(shown));
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(destination)), qPrintable(shown));
+}
+
+void TestApp::help_usingItPart_data()
+{
+    QTest::addColumn<QString>("readme");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("between two parts") << "# Q\n\n## Set-up\nrun\n\n## Using it\n\n1. Start.\n\n## The command line\nx"
+                                       << "1. Start.";
+    QTest::newRow("the last part") << "## Using it\nStart.\n\n### Details\nmore"
+                                   << "Start.\n\n### Details\nmore";
+    QTest::newRow("without its images") << "## Using it\nStart.\n![A window](docs/a.png)\nThen.\n## Next\n"
+                                        << "Start.\nThen.";
+    QTest::newRow("missing") << "## Set-up\nrun"
+                             << "";
+}
+
+void TestApp::help_usingItPart()
+{
+    QFETCH(QString, readme);
+    QFETCH(QString, part);
+    QCOMPARE(QMHelpWindow::usingItPart(readme), part);
 }
 
 QTEST_MAIN(TestApp)

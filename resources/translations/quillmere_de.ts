@@ -213,6 +213,26 @@
         <source>Open Folder</source>
         <translation>Ordner öffnen</translation>
     </message>
+    <message>
+        <source>&amp;Notes</source>
+        <translation>&amp;Notizen</translation>
+    </message>
+    <message>
+        <source>&amp;Close Window</source>
+        <translation>Fenster &amp;schließen</translation>
+    </message>
+    <message>
+        <source>Check &amp;All</source>
+        <translation>&amp;Alle auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Quillmere Help</source>
+        <translation>&amp;Hilfe zu Quillmere</translation>
+    </message>
+    <message>
+        <source>&amp;About Quillmere</source>
+        <translation>Ü&amp;ber Quillmere</translation>
+    </message>
 </context>
 <context>
     <name>Quillmere</name>
@@ -342,6 +362,26 @@
             <numerusform>Der Filter „%1“ verbirgt die eine Notiz.</numerusform>
             <numerusform>Der Filter „%1“ verbirgt alle %n Notizen.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Quillmere Help</source>
+        <translation>Hilfe zu Quillmere</translation>
+    </message>
+    <message>
+        <source>Help text</source>
+        <translation>Hilfetext</translation>
+    </message>
+    <message>
+        <source>How to use Quillmere</source>
+        <translation>Wie Quillmere benutzt wird</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exportiert Tomboy-Notizen als Textdateien.&lt;/p&gt;&lt;p&gt;Die Notizen werden gelesen aus: %2&lt;br&gt;und geschrieben nach: %3&lt;/p&gt;&lt;p&gt;Verbreitet unter der MIT-Lizenz (Hilfe &amp;gt; Lizenz).&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Quillmere</source>
+        <translation>Über Quillmere</translation>
     </message>
 </context>
 </TS>

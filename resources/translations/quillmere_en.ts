@@ -213,6 +213,26 @@
         <source>Open Folder</source>
         <translation>Open Folder</translation>
     </message>
+    <message>
+        <source>&amp;Notes</source>
+        <translation>&amp;Notes</translation>
+    </message>
+    <message>
+        <source>&amp;Close Window</source>
+        <translation>&amp;Close Window</translation>
+    </message>
+    <message>
+        <source>Check &amp;All</source>
+        <translation>Check &amp;All</translation>
+    </message>
+    <message>
+        <source>&amp;Quillmere Help</source>
+        <translation>&amp;Quillmere Help</translation>
+    </message>
+    <message>
+        <source>&amp;About Quillmere</source>
+        <translation>&amp;About Quillmere</translation>
+    </message>
 </context>
 <context>
     <name>Quillmere</name>
@@ -342,6 +362,26 @@
             <numerusform>The filter “%1” hides the one note.</numerusform>
             <numerusform>The filter “%1” hides all %n notes.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Quillmere Help</source>
+        <translation>Quillmere Help</translation>
+    </message>
+    <message>
+        <source>Help text</source>
+        <translation>Help text</translation>
+    </message>
+    <message>
+        <source>How to use Quillmere</source>
+        <translation>How to use Quillmere</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Quillmere</source>
+        <translation>About Quillmere</translation>
     </message>
 </context>
 </TS>
