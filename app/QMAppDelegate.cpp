@@ -87,6 +87,11 @@ void QMAppDelegate::setDestinationDirectory(const QUrl &url)
     emit destinationDirectoryChanged(url);
 }
 
+void QMAppDelegate::rememberSourceDirectory(const QUrl &url)
+{
+    rememberFolder(sourceSettingsKey, url);
+}
+
 QUrl QMAppDelegate::rememberedFolder(const QString &key)
 {
     const QString path = QSettings().value(key).toString();

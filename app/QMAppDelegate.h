@@ -80,6 +80,8 @@ public:
     void setSourceDirectory(const QUrl &url);
     QUrl destinationDirectory();
     void setDestinationDirectory(const QUrl &url);
+    // Remembers `url` as the source for the next controller, as a folder chosen in the window is.
+    static void rememberSourceDirectory(const QUrl &url);
 
     const std::vector<QMNote> &arrayContent() const { return m_list.items(); }
     // The list seen through its model: every change made through it reaches the table.

@@ -236,10 +236,18 @@ bool isRequested(int argc, char *argv[])
     // Qt's own options for the window take one dash ("-platform offscreen", "-style Fusion"), so
     // every argument with two dashes is the command line's: a mistyped option in a script is
     // then reported instead of opening a window.
+    // --source alone names the folder the window opens on.
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView argument(argv[i]);
         if (argument == "--") {
             return false;
+        }
+        if (argument == "--source") {
+            ++i;
+            continue;
+        }
+        if (argument.startsWith("--source=")) {
+            continue;
         }
         if (argument.startsWith("--") || argument == "-h" || argument == "-?" || argument == "-v") {
             return true;

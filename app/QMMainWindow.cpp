@@ -12,9 +12,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
@@ -150,6 +153,7 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     // showSummary() blocks the switch's signals whenever it sets the state itself.
     connect(m_ui->checkAllSwitch, &QCheckBox::toggled, m_delegate, &QMAppDelegate::toggleCheckAll);
     connect(m_ui->exportButton, &QPushButton::clicked, m_delegate, &QMAppDelegate::exportAction);
+    setAcceptDrops(true);
     restoreLayout();
 }
 
@@ -179,6 +183,22 @@ void QMMainWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) {
         saveLayout();
+    }
+}
+
+void QMMainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!QMPathControl::draggedFolder(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void QMMainWindow::dropEvent(QDropEvent *event)
+{
+    const QString folder = QMPathControl::draggedFolder(event->mimeData());
+    if (!folder.isEmpty()) {
+        event->acceptProposedAction();
+        m_ui->sourcePath->setUrl(QMPathControl::folderUrl(folder));
     }
 }
 

@@ -34,6 +34,10 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A folder dropped on the window becomes the source (the destination control takes one
+    // dropped on it for itself).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void showSummary(const QMAppDelegate::Summary &summary);

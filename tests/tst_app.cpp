@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -79,6 +81,8 @@ private slots:
     void menu_closeWindowKeyCloses();
     void menu_helpShowsHowToUseIt();
     void menu_aboutTellsVersionLicenceAndFolders();
+    void drop_folderBecomesTheSourceOrDestination_data();
+    void drop_folderBecomesTheSourceOrDestination();
     void help_usingItPart_data();
     void help_usingItPart();
 
@@ -896,6 +900,64 @@ void TestApp::menu_aboutTellsVersionLicenceAndFolders()
     QVERIFY2(shown.contains(u"MIT"), qPrintable(shown));
     QVERIFY2(shown.contains(QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("notes")))), qPrintable(shown));
     QVERIFY2(shown.contains(QDir::toNativeSeparators(destination)), qPrintable(shown));
+}
+
+void TestApp::drop_folderBecomesTheSourceOrDestination_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    const QStringList folder{QStringLiteral("dropped")};
+    QTest::newRow("folder on the window") << "window" << folder << "dropped"
+                                          << "out";
+    QTest::newRow("folder on the source") << "sourcePath" << folder << "dropped"
+                                          << "out";
+    QTest::newRow("folder on the destination") << "destinationPath" << folder << "notes"
+                                               << "dropped";
+    QTest::newRow("file on the window") << "window" << QStringList{QStringLiteral("dropped/a.note")} << "notes"
+                                        << "out";
+    QTest::newRow("file on the destination")
+        << "destinationPath" << QStringList{QStringLiteral("dropped/a.note")} << "notes"
+        << "out";
+    QTest::newRow("two folders") << "window" << QStringList{QStringLiteral("dropped"), QStringLiteral("out")} << "notes"
+                                 << "out";
+}
+
+void TestApp::drop_folderBecomesTheSourceOrDestination()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("dropped/a.note")), tomboyNote("Dropped", "d")));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("out"))));
+    startWindow(1);
+    QMAppDelegate *delegate = m_window->delegate();
+    delegate->setDestinationDirectory(QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("out"))));
+
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &name : dropped) {
+        urls.append(QUrl::fromLocalFile(m_dir->filePath(name)));
+    }
+    data.setUrls(urls);
+    QWidget *widget = target == u"window" ? m_window.get() : m_window->findChild<QWidget *>(target);
+    const QPoint point = widget->rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &enter);
+    QCOMPARE(enter.isAccepted(), source == u"dropped" || destination == u"dropped");
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &drop);
+
+    QCOMPARE(delegate->sourceDirectory(), QMPathControl::folderUrl(m_dir->filePath(source)));
+    QCOMPARE(delegate->destinationDirectory(), QMPathControl::folderUrl(m_dir->filePath(destination)));
+    // A new source is loaded, as one chosen is.
+    if (source == u"dropped") {
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading() && delegate->arrayContent().size() == 1
+                                     && delegate->arrayContent().front().title() == u"Dropped",
+                                 5000);
+    }
 }
 
 void TestApp::help_usingItPart_data()

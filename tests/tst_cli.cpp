@@ -128,6 +128,8 @@ private slots:
     void export_destinationThatCannotBeMadeSaysWhy();
     void window_withoutDisplaySaysSo_data();
     void window_withoutDisplaySaysSo();
+    void window_opensOnTheFolderGiven_data();
+    void window_opensOnTheFolderGiven();
     void wrongUse_data();
     void wrongUse();
     void help_andVersion();
@@ -405,6 +407,67 @@ void CommandLineTest::window_withoutDisplaySaysSo_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no arguments") << QStringList();
     QTest::newRow("an option with one dash") << QStringList{QStringLiteral("-list")};
+    // A folder alone, given either way, is for the window.
+    QTest::newRow("a folder") << QStringList{QStringLiteral("/")};
+    QTest::newRow("--source alone") << QStringList{QStringLiteral("--source"), QStringLiteral("/")};
+    QTest::newRow("--source= alone") << QStringList{QStringLiteral("--source=/")};
+}
+
+void CommandLineTest::window_opensOnTheFolderGiven_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("a folder") << QStringList{QStringLiteral("NOTES")} << 0 << QByteArray();
+    QTest::newRow("--source") << QStringList{QStringLiteral("--source"), QStringLiteral("NOTES")} << 0 << QByteArray();
+    QTest::newRow("--source=") << QStringList{QStringLiteral("--source=NOTES")} << 0 << QByteArray();
+    QTest::newRow("two folders") << QStringList{QStringLiteral("NOTES"), QStringLiteral("NOTES")} << 2
+                                 << QByteArray("quillmere: the window opens on one folder, not 2");
+    QTest::newRow("a file") << QStringList{QStringLiteral("NOTES/a.note")} << 2
+                            << QByteArray("quillmere: the source NOTES/a.note is not a folder");
+    QTest::newRow("missing") << QStringList{QStringLiteral("NOTES/gone")} << 2
+                             << QByteArray("quillmere: the source folder NOTES/gone does not exist");
+}
+
+// The window (offscreen) takes the folder as its source and remembers it, as one chosen in it;
+// the arguments that name no folder end the program with the reason before any window shows.
+void CommandLineTest::window_opensOnTheFolderGiven()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString notes = home.filePath(QStringLiteral("my notes"));
+    QVERIFY(writeFile(notes + QStringLiteral("/a.note"), tomboyNote("A", "a")));
+    arguments.replaceInStrings(QStringLiteral("NOTES"), notes);
+    message.replace("NOTES", QFile::encodeName(notes));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLMERE_PROGRAM), arguments);
+    QVERIFY(process.waitForStarted());
+    const QString settings = home.filePath(QStringLiteral(".config/Quillmere/Quillmere.conf"));
+    if (exitCode != 0) {
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY2(process.readAllStandardError().contains(message), message);
+        QVERIFY(!QFileInfo::exists(settings));
+        return;
+    }
+    // The window is up once it has remembered the source; it would run until closed.
+    const bool remembered = QTest::qWaitFor([&settings] { return QFileInfo(settings).size() > 0; }, 20000);
+    process.kill();
+    process.waitForFinished();
+    QVERIFY(remembered);
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = QByteArray("source=") + QFile::encodeName(notes);
+    QVERIFY2(file.readAll().contains(expected), qPrintable(settings));
 }
 
 // On a server the window has nowhere to go: the program says so and what to use instead,
@@ -425,7 +488,7 @@ void CommandLineTest::wrongUse_data()
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--lst")} << QByteArray("Unknown option 'lst'");
     QTest::newRow("neither list nor export")
-        << QStringList{QStringLiteral("--source"), QStringLiteral("/")} << QByteArray("--list or --export");
+        << QStringList{QStringLiteral("--destination"), QStringLiteral("/")} << QByteArray("--list or --export");
     QTest::newRow("both") << QStringList{QStringLiteral("--list"), QStringLiteral("--export")}
                           << QByteArray("--list or --export");
     QTest::newRow("bad existing") << QStringList{QStringLiteral("--export"), QStringLiteral("--existing=ask")}

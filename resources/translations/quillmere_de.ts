@@ -383,5 +383,17 @@
         <source>About Quillmere</source>
         <translation>Über Quillmere</translation>
     </message>
+    <message>
+        <source>the window opens on one folder, not %1</source>
+        <translation>das Fenster öffnet einen Ordner, nicht %1</translation>
+    </message>
+    <message>
+        <source>the source %1 is not a folder</source>
+        <translation>die Quelle %1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>the source folder %1 does not exist</source>
+        <translation>der Quellordner %1 existiert nicht</translation>
+    </message>
 </context>
 </TS>

@@ -383,5 +383,17 @@
         <source>About Quillmere</source>
         <translation>About Quillmere</translation>
     </message>
+    <message>
+        <source>the window opens on one folder, not %1</source>
+        <translation>the window opens on one folder, not %1</translation>
+    </message>
+    <message>
+        <source>the source %1 is not a folder</source>
+        <translation>the source %1 is not a folder</translation>
+    </message>
+    <message>
+        <source>the source folder %1 does not exist</source>
+        <translation>the source folder %1 does not exist</translation>
+    </message>
 </context>
 </TS>
