@@ -3,6 +3,7 @@
 
 #include "QMAppDelegate.h"
 #include "QMDeferredCall.h"
+#include "QMDesktopNotification.h"
 #include "QMEventPacer.h"
 #include "QMHelpWindow.h"
 #include "QMLocalization.h"
@@ -133,6 +134,9 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     // A load or an export disables the list and the buttons, which sends the focus elsewhere (to
     // the source folder, where the next Space would open the chooser); it comes back at the end.
     connect(m_delegate, &QMAppDelegate::loadingChanged, this, [this](bool loading) {
+        if (loading) {
+            m_workClock.start();
+        }
         if (loading && !m_focusToRestore) {
             m_focusBeforeWork = isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
             m_focusToRestore = true;
@@ -321,6 +325,15 @@ void QMMainWindow::showExportReport(const QString &report)
         m_ui->exportReportLabel->setText(report);
         // The panel is announced by what it says as it shows (the label's name is its text).
         m_ui->exportReport->setAccessibleName(report);
+        // A long export that ends while the user works elsewhere: the window asks for attention
+        // (the task bar's entry flashes) and the desktop says what the report says.
+        if (m_delegate->loading() && m_workClock.isValid()
+            && std::chrono::milliseconds(m_workClock.elapsed()) >= m_attentionAfter && !isActiveWindow()) {
+            QApplication::alert(this);
+            QMDesktopNotification::show(QMLocalization::localizedString(
+                                            QT_TRANSLATE_NOOP("Quillmere", "Quillmere export ended")),
+                                        report);
+        }
     }
     m_ui->exportReport->setVisible(!report.isEmpty());
 }

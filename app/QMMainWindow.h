@@ -3,8 +3,11 @@
 
 #include "QMAppDelegate.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+
+#include <chrono>
 
 #include <memory>
 
@@ -31,6 +34,10 @@ public:
     // launching has finished; at quit, that the program terminates.
     void showAndFinishLaunching();
 
+    // How long an export must have taken for its end to ask for attention, when the window is
+    // not the active one by then: 5 s unless set otherwise.
+    void setAttentionAfter(std::chrono::milliseconds duration) { m_attentionAfter = duration; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,4 +63,6 @@ private:
     QPointer<QWidget> m_focusBeforeWork;
     QPointer<QMHelpWindow> m_help;
     bool m_focusToRestore = false;
+    QElapsedTimer m_workClock;
+    std::chrono::milliseconds m_attentionAfter{5000};
 };

@@ -395,5 +395,9 @@
         <source>the source folder %1 does not exist</source>
         <translation>der Quellordner %1 existiert nicht</translation>
     </message>
+    <message>
+        <source>Quillmere export ended</source>
+        <translation>Quillmere-Export beendet</translation>
+    </message>
 </context>
 </TS>

@@ -395,5 +395,9 @@
         <source>the source folder %1 does not exist</source>
         <translation>the source folder %1 does not exist</translation>
     </message>
+    <message>
+        <source>Quillmere export ended</source>
+        <translation>Quillmere export ended</translation>
+    </message>
 </context>
 </TS>
