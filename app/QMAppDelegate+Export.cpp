@@ -67,11 +67,13 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run)
 {
     const QMNote &note = arrayContent()[std::size_t(row)];
     const QMExportRun::Result result
-        = run.exportNote(note.title(), note.note(), keepDates() ? note.lastChange() : std::nullopt);
+        = !note.textFailure().isEmpty()
+            ? run.exportUnreadableNote(note.textFailure())
+            : run.exportNote(note.title(), note.note(), keepDates() ? note.lastChange() : std::nullopt);
     switch (result.outcome) {
     case QMExportRun::Exported:
         bindingArray().objectAtIndex(row).setChecked(false);
-        setStatusForRowIdx(row, QMNoteStatusSuccess);
+        setStatusForRowIdx(row, QMNoteStatusSuccess, result.nameChanged ? result.fileName : QString());
         break;
     case QMExportRun::Skipped:
         setStatusForRowIdx(row, QMNoteStatusSkipped);
@@ -79,8 +81,9 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run)
     case QMExportRun::Aborted:
         setStatusForRowIdx(row, QMNoteStatusAborted);
         break;
-    case QMExportRun::NoFreeName:
-        setStatusForRowIdx(row, QMNoteStatusFailed, QMLocalization::localizedString(QMExportRun::noFreeNameReason));
+    case QMExportRun::Unreadable:
+        setStatusForRowIdx(row, QMNoteStatusFailed,
+                           QMLocalization::localizedString(QMExportRun::unreadableReason).arg(result.reason));
         break;
     case QMExportRun::Failed:
         // Stays ticked, so that the next export tries again.
@@ -95,21 +98,25 @@ void QMAppDelegate::showExportReport(const QMExportRun &run)
         = QT_TRANSLATE_NOOP("Quillmere", "Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.");
     if (run.wasAborted()) {
         format = QT_TRANSLATE_NOOP("Quillmere", "Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.");
-    } else if (run.ranOutOfNames()) {
+    } else if (run.foundDestinationFull()) {
         format = QT_TRANSLATE_NOOP(
-            "Quillmere", "Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.");
+            "Quillmere", "Export stopped, the destination is full: %1 written, %2 skipped, %3 failed, %4 not reached.");
+    } else if (run.failed() > 0) {
+        format = QT_TRANSLATE_NOOP("Quillmere",
+                                   "Export finished with failures: %1 written, %2 skipped, %3 failed, %4 not reached.");
     }
     const QString text = QMLocalization::localizedString(format)
                              .arg(run.written())
                              .arg(run.skipped())
                              .arg(run.failed())
                              .arg(run.notReached());
-    setExportReport(text);
+    setExportReport(text, run.failed() + run.notReached() > 0);
 }
 
-void QMAppDelegate::setExportReport(const QString &report)
+void QMAppDelegate::setExportReport(const QString &report, bool incomplete)
 {
     m_exportReport = report;
+    m_exportIncomplete = incomplete;
     emit exportReportChanged(report);
 }
 

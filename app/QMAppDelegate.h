@@ -114,6 +114,8 @@ public:
     const Summary &summary() const { return m_summary; }
     // What the last export did; empty while there is nothing to report.
     const QString &exportReport() const { return m_exportReport; }
+    // Whether a note of the last export failed or was not reached: its report is no plain success.
+    bool exportIncomplete() const { return m_exportIncomplete; }
 
     // How long a request waits before its execute step runs, 1 s unless set otherwise.
     std::chrono::milliseconds executeDelay() const { return m_executeDelay; }
@@ -195,7 +197,7 @@ private:
     // Runs the steps for the note in `row` and shows their outcome on its row.
     void exportItem(int row, QMExportRun &run);
     void showExportReport(const QMExportRun &run);
-    void setExportReport(const QString &report);
+    void setExportReport(const QString &report, bool incomplete = false);
 
     void notifyUpdate();
     void checkedItemsChanged();
@@ -222,6 +224,7 @@ private:
     QString m_exportReport;
     // As the user typed it, for the hint that tells what it hides.
     QString m_filterText;
+    bool m_exportIncomplete = false;
     std::chrono::milliseconds m_executeDelay{1000};
     bool m_tableViewEnabled = false;
     bool m_loading = false;

@@ -160,7 +160,7 @@ Outcome outcomeOf(QMExportRun::Outcome outcome)
     case QMExportRun::Aborted:
         return Aborted;
     case QMExportRun::Failed:
-    case QMExportRun::NoFreeName:
+    case QMExportRun::Unreadable:
         break;
     }
     return Failed;
@@ -189,18 +189,23 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         QByteArray detail;
         if (!run.isStopped()) {
             // A script's export always keeps the notes' dates.
-            const QMExportRun::Result result = run.exportNote(note.title, note.text, note.lastChange);
+            const QMExportRun::Result result = !note.textFailure.isEmpty()
+                                                 ? run.exportUnreadableNote(note.textFailure)
+                                                 : run.exportNote(note.title, note.text, note.lastChange);
             outcome = outcomeOf(result.outcome);
-            detail
-                = field(result.outcome == QMExportRun::NoFreeName ? QString::fromLatin1(QMExportRun::noFreeNameReason)
-                        : result.outcome == QMExportRun::Failed   ? result.reason
-                                                                  : result.fileName);
+            detail = field(result.outcome == QMExportRun::Unreadable
+                               ? QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason)
+                           : result.outcome == QMExportRun::Failed ? result.reason
+                                                                   : result.fileName);
         }
         progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
     });
     progress.clear();
     std::fflush(stdout);
 
+    if (run.foundDestinationFull()) {
+        writeError(QStringLiteral("the export stopped: the destination is full"));
+    }
     // As in the window's report: the note aborted at counts as not reached.
     std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
                  static_cast<long long>(run.written()), static_cast<long long>(run.skipped()),

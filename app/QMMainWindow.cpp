@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -322,9 +323,27 @@ void QMMainWindow::showExportReport(const QString &report)
 {
     // A report that goes keeps its text until the next one replaces it.
     if (!report.isEmpty()) {
+        const bool incomplete = m_delegate->exportIncomplete();
         m_ui->exportReportLabel->setText(report);
-        // The panel is announced by what it says as it shows (the label's name is its text).
-        m_ui->exportReport->setAccessibleName(report);
+        // A report of notes left unwritten says so before its text, to a screen reader too.
+        const QString name
+            = incomplete ? QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Warning: %1")).arg(report)
+                         : report;
+        // Said once: the label's name, which its description does not repeat; the panel is
+        // announced by it as it shows.
+        m_ui->exportReportLabel->setAccessibleName(name);
+        m_ui->exportReport->setAccessibleName(name);
+        m_ui->exportReportIcon->setPixmap(
+            incomplete ? style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(QSize(16, 16), devicePixelRatioF())
+                       : QPixmap());
+        m_ui->exportReportIcon->setVisible(incomplete);
+        // The new report is announced; one that leaves notes unwritten as an alert.
+        QAccessibleEvent changed(m_ui->exportReportLabel, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+        if (incomplete) {
+            QAccessibleEvent alert(m_ui->exportReportLabel, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
+        }
         // A long export that ends while the user works elsewhere: the window asks for attention
         // (the task bar's entry flashes) and the desktop says what the report says.
         if (m_delegate->loading() && m_workClock.isValid()
@@ -332,7 +351,7 @@ void QMMainWindow::showExportReport(const QString &report)
             QApplication::alert(this);
             QMDesktopNotification::show(QMLocalization::localizedString(
                                             QT_TRANSLATE_NOOP("Quillmere", "Quillmere export ended")),
-                                        report);
+                                        name);
         }
     }
     m_ui->exportReport->setVisible(!report.isEmpty());

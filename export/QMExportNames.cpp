@@ -58,33 +58,50 @@ QMExportNames::QMExportNames(const QString &folder, qsizetype expectedCount)
     m_usedNames.reserve(expectedCount);
 }
 
-std::optional<QMExportNames::Target> QMExportNames::settleTarget(const QString &title)
+QMExportNames::Target QMExportNames::settleTarget(const QString &title)
 {
-    const std::optional<QString> name = settleName(createUniqueFilenameFromTitle(title));
-    if (!name) {
-        return std::nullopt;
-    }
     // Built by hand: the name never holds a "/" and the extension always follows it, so the
     // path names an entry directly in the folder, whatever the title.
-    QString fileName = *name + extension;
+    QString fileName = settleName(createUniqueFilenameFromTitle(title)) + extension;
     QString path = m_folderPrefix + fileName;
     return Target{std::move(fileName), std::move(path)};
 }
 
-std::optional<QString> QMExportNames::settleName(const QString &name)
+QString QMExportNames::settleName(const QString &name)
 {
+    // Once a name's numbered names are all taken they stay taken: its next note goes straight on
+    // with the counter.
+    const auto counted = m_nextCounter.constFind(name);
+    if (counted != m_nextCounter.cend()) {
+        return settleCountedName(name, *counted);
+    }
     QString candidate = shortened(name, nameRoom);
     QString numbers;
-    for (int k = 1; m_usedNames.contains(candidate); ++k) {
+    int k = 1;
+    for (; m_usedNames.contains(candidate); ++k) {
         // From the 87th numbered name on, the numbers alone are longer than a file name can be.
         numbers += QLatin1Char(' ') + QString::number(k);
         if (k > maxNumberedCandidates || numbers.size() > nameRoom) {
-            return std::nullopt;
+            return settleCountedName(name, k);
         }
         candidate = shortened(name, nameRoom - numbers.size()) + numbers;
     }
     m_usedNames.insert(candidate);
     return candidate;
+}
+
+QString QMExportNames::settleCountedName(const QString &name, qsizetype counter)
+{
+    // One counter after the name always fits, and it goes up until its name is free.
+    for (;; ++counter) {
+        const QString suffix = QStringLiteral(" ~") + QString::number(counter);
+        QString candidate = shortened(name, nameRoom - suffix.size()) + suffix;
+        if (!m_usedNames.contains(candidate)) {
+            m_nextCounter.insert(name, counter + 1);
+            m_usedNames.insert(candidate);
+            return candidate;
+        }
+    }
 }
 
 QString QMExportNames::createUniqueFilenameFromTitle(const QString &title)
@@ -98,5 +115,17 @@ QString QMExportNames::createUniqueFilenameFromTitle(const QString &title)
     // The system ends a name at a zero character (and Qt refuses such a path), so it is no more
     // part of a name than a "/" is.
     name.replace(QChar(0), QLatin1Char('_'));
+    return name;
+}
+
+QString QMExportNames::withPortableCharacters(const QString &title)
+{
+    static const QString refused = QStringLiteral(":?*<>|\"\\");
+    QString name = title;
+    for (QChar &character : name) {
+        if (character.unicode() < 0x20 || refused.contains(character)) {
+            character = QLatin1Char('_');
+        }
+    }
     return name;
 }

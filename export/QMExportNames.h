@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
-
-#include <optional>
 
 // The names of one export run's files. Each note's title becomes a file name that no earlier note
 // of the run has taken, and that name the path of a ".txt" file directly inside the destination
@@ -26,21 +25,34 @@ public:
     // `folder` is the destination folder's local path; `expectedCount` names get room at once.
     explicit QMExportNames(const QString &folder, qsizetype expectedCount = 0);
 
-    // The target for the run's next note of this title, its name now taken; nothing when the name
-    // and all its numbered names are taken.
-    std::optional<Target> settleTarget(const QString &title);
+    // The target for the run's next note of this title, its name now taken. Every title gets one:
+    // "T", then "T 1", "T 1 2", ... while those fit in a name and the numbered names last, then
+    // "T ~87", "T ~88", ... (the title cut short where needed, the counter going on from where the
+    // numbers stopped, past any such name already taken).
+    Target settleTarget(const QString &title);
 
     // The title as a file name: every "/" and every U+0000 replaced by "_", every other character
     // kept; an empty title is "(untitled)".
     static QString createUniqueFilenameFromTitle(const QString &title);
 
+    // The title with every character that FAT, exFAT and NTFS refuse in a name (the colon,
+    // ? * < > | the double quote, the backslash and the control characters) replaced by "_": the name tried once more
+    // where a destination refuses the first one for its characters.
+    static QString withPortableCharacters(const QString &title);
+
 private:
-    // The first of `name`, "name 1", "name 1 2", ... not taken yet, now taken; each shortened to
-    // fit in one file name, at the end of the name, before its numbers.
-    std::optional<QString> settleName(const QString &name);
+    // The first of `name`, "name 1", "name 1 2", ... not taken yet, now taken, or past those the
+    // first free counted name; each shortened to fit in one file name, at the end of the name,
+    // before its numbers.
+    QString settleName(const QString &name);
+    // The first free "name ~counter", "name ~counter+1", ..., now taken.
+    QString settleCountedName(const QString &name, qsizetype counter);
 
     // The destination folder's path, ending in "/".
     QString m_folderPrefix;
     // A hash set, so that the run stays linear in the number of notes.
     QSet<QString> m_usedNames;
+    // Per name whose numbered names ran out, the counter its next counted name starts from, so
+    // that many notes of one title try neither the numbered names nor the counters again.
+    QHash<QString, qsizetype> m_nextCounter;
 };

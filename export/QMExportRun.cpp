@@ -14,7 +14,7 @@ QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question as
     , m_noteCount(noteCount)
 {
     if (noteCount > 0) {
-        m_writer.removeLeftovers();
+        m_before = m_writer.removeLeftovers();
     }
 }
 
@@ -43,40 +43,96 @@ void QMExportRun::applyAnswer(QMFileExistsResult answer)
     }
 }
 
+bool QMExportRun::isExisting(const QByteArray &name) const
+{
+    const std::optional<QMNoteFileWriter::FileId> entry = m_writer.entryAt(name);
+    if (!entry) {
+        // Nothing to tell it by: as any entry in the way, it is asked about.
+        return true;
+    }
+    if (m_made.contains(*entry)) {
+        return false;
+    }
+    // An entry that came meanwhile under a new name is no file of the user's to ask about either;
+    // the inode numbers find an earlier entry under a folded name where names alone do not.
+    return m_before.names.contains(name) || m_before.files.contains(*entry);
+}
+
+namespace {
+
+// What a destination answers for a name it cannot hold: FAT and NTFS say EINVAL, exFAT through
+// FUSE ENOENT, strict encodings EILSEQ.
+bool isRefusedName(int error)
+{
+    return error == EINVAL || error == ENOENT || error == EILSEQ;
+}
+
+bool isFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+} // namespace
+
 QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArray &text,
                                             QMNoteFileWriter::ModificationTime modified)
 {
-    const std::optional<QMExportNames::Target> target = m_names.settleTarget(title);
-    if (!target) {
-        QMLog::line(QStringLiteral("Error - could not get unique filename from title \"%1\" - aborting").arg(title));
-        ++m_failed;
-        m_outOfNames = true;
-        return {NoFreeName, {}, {}};
-    }
-    const QByteArray name = QFile::encodeName(target->fileName);
+    QString namedTitle = title;
+    QMExportNames::Target target = m_names.settleTarget(namedTitle);
+    QByteArray name = QFile::encodeName(target.fileName);
+    QMNoteFileWriter::FileId made;
 
     // Whether the target exists is what the exclusive create answers: there is no earlier look
     // that could be out of date by the time of the write.
-    int error = m_writer.create(name, text, modified);
+    int error = m_writer.create(name, text, modified, &made);
+    bool nameChanged = false;
+    for (bool portableTried = false;;) {
+        if (error == EEXIST && !isExisting(name)) {
+            target = m_names.settleTarget(namedTitle);
+        } else if (isRefusedName(error) && !portableTried
+                   && QMExportNames::withPortableCharacters(namedTitle) != namedTitle) {
+            portableTried = true;
+            namedTitle = QMExportNames::withPortableCharacters(namedTitle);
+            target = m_names.settleTarget(namedTitle);
+        } else {
+            break;
+        }
+        nameChanged = true;
+        name = QFile::encodeName(target.fileName);
+        error = m_writer.create(name, text, modified, &made);
+    }
     if (error == EEXIST) {
         if (m_askUser) {
-            applyAnswer(m_ask(target->path));
+            applyAnswer(m_ask(target.path));
         }
         if (m_abortExport) {
-            return {Aborted, target->fileName, {}};
+            return {Aborted, target.fileName, {}};
         }
         if (!m_overwriteExisting) {
             ++m_skipped;
-            return {Skipped, target->fileName, {}};
+            return {Skipped, target.fileName, {}};
         }
-        error = m_writer.replace(name, text, modified);
+        error = m_writer.replace(name, text, modified, &made);
     }
     if (error != 0) {
         const QString reason = QMNoteFileWriter::errorString(error);
-        QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2").arg(target->path, reason));
         ++m_failed;
-        return {Failed, target->fileName, reason};
+        if (isFull(error)) {
+            // Every later note would fail the same way: one line, and the run stops.
+            m_destinationFull = true;
+            QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2 - aborting").arg(target.path, reason));
+        } else {
+            QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2").arg(target.path, reason));
+        }
+        return {Failed, target.fileName, reason};
     }
+    m_made.insert(made);
     ++m_written;
-    return {Exported, target->fileName, {}};
+    return {Exported, target.fileName, {}, nameChanged};
+}
+
+QMExportRun::Result QMExportRun::exportUnreadableNote(const QString &readFailure)
+{
+    ++m_failed;
+    return {Unreadable, {}, readFailure};
 }

@@ -11,10 +11,13 @@
 #include <functional>
 
 // One export run: the notes, in the order they are given, written as text files named after
-// their titles into one destination folder. Where a file exists at a name, the run puts the
-// question to whoever started it (the window asks the user, the command line answers once for
-// all) until an answer for all makes further questions needless. Nothing carries over to the
-// next run.
+// their titles into one destination folder. Where a file that was there before the run exists at
+// a name, the run puts the question to whoever started it (the window asks the user, the command
+// line answers once for all) until an answer for all makes further questions needless. Where the
+// destination takes a name for one of the run's own files (a file system that folds case or
+// normalises names), the name counts as used and the next one is taken, unasked. A name refused
+// for its characters is tried once more with those replaced. A full destination stops the run.
+// Nothing carries over to the next run.
 class QMExportRun
 {
 public:
@@ -22,23 +25,27 @@ public:
         Exported,
         Skipped,
         Failed,
-        // The title's name and all its numbered names were taken; the run stops. Shown with
-        // noFreeNameReason.
-        NoFreeName,
+        // The note's text could not be read, so nothing was written. Shown with unreadableReason.
+        Unreadable,
         // The answer was Abort; the run stops.
         Aborted,
     };
 
-    // Why a NoFreeName note failed; a translation key, shown as it is on the command line.
-    static constexpr const char *noFreeNameReason = QT_TRANSLATE_NOOP("Quillmere", "no free file name for this title");
+    // Why an Unreadable note failed, "%1" the reader's reason; a translation key, shown as it is
+    // on the command line.
+    static constexpr const char *unreadableReason
+        = QT_TRANSLATE_NOOP("Quillmere", "the note file could not be read: %1");
 
     struct Result
     {
         Outcome outcome;
-        // The name in the folder; empty for NoFreeName.
+        // The name in the folder; empty for Unreadable.
         QString fileName;
-        // For Failed: the system's reason.
+        // For Failed: the system's reason; for Unreadable: the reader's.
         QString reason;
+        // The destination made the name differ from the title's: it refused the title's
+        // characters, or took the name for one of the run's earlier files.
+        bool nameChanged = false;
     };
 
     // Asked with the existing file's full path.
@@ -50,10 +57,14 @@ public:
     // The steps for the run's next note; its file gets `modified` as its modification time, or
     // the time of the write for none. Once isStopped(), no more notes are to be given.
     Result exportNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified);
+    // The run's next note, whose text the reader could not get (`readFailure` says why): it
+    // fails, and nothing is written or touched for it.
+    Result exportUnreadableNote(const QString &readFailure);
 
-    bool isStopped() const { return m_abortExport || m_outOfNames; }
+    bool isStopped() const { return m_abortExport || m_destinationFull; }
     bool wasAborted() const { return m_abortExport; }
-    bool ranOutOfNames() const { return m_outOfNames; }
+    // A write found no space (or no quota) left; the run stopped at that note.
+    bool foundDestinationFull() const { return m_destinationFull; }
     qsizetype written() const { return m_written; }
     qsizetype skipped() const { return m_skipped; }
     qsizetype failed() const { return m_failed; }
@@ -63,6 +74,9 @@ public:
 
 private:
     void applyAnswer(QMFileExistsResult answer);
+    // Whether the entry at `name`, which the create found taken, is one that was there before
+    // the run rather than one of the run's own files under a name the destination folds.
+    bool isExisting(const QByteArray &name) const;
 
     QMExportNames m_names;
     QMNoteFileWriter m_writer;
@@ -71,7 +85,9 @@ private:
     bool m_askUser = true;
     bool m_overwriteExisting = false;
     bool m_abortExport = false;
-    bool m_outOfNames = false;
+    bool m_destinationFull = false;
+    QMNoteFileWriter::Entries m_before;
+    QSet<QMNoteFileWriter::FileId> m_made;
     qsizetype m_written = 0;
     qsizetype m_skipped = 0;
     qsizetype m_failed = 0;

@@ -89,6 +89,24 @@ int fill(int fd, const QByteArray &bytes, QMNoteFileWriter::ModificationTime mod
     return error ? error : setModificationTime(fd, modified);
 }
 
+QMNoteFileWriter::FileId fileOf(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+// The file behind `fd`, which has a name once linked.
+int identify(int fd, QMNoteFileWriter::FileId *made)
+{
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0) {
+        return errno;
+    }
+    *made = fileOf(status);
+    return 0;
+}
+
 // A file system may report a failed write only here (network file systems do).
 int closeFile(int fd)
 {
@@ -110,7 +128,7 @@ QMNoteFileWriter::~QMNoteFileWriter()
     }
 }
 
-int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified)
+int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *made)
 {
     if (m_folder < 0) {
         return m_openError;
@@ -130,7 +148,7 @@ int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, Mo
             fd = ::openat(m_folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, newFileMode);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
-            const int error = createUnnamedThenLink(fd, name, bytes, modified);
+            const int error = createUnnamedThenLink(fd, name, bytes, modified, made);
             // Unless the file could not be given its name that way.
             if (m_unnamedFiles) {
                 return error;
@@ -143,14 +161,17 @@ int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, Mo
         }
     }
 #endif
-    return createAtName(name, bytes, modified);
+    return createAtName(name, bytes, modified, made);
 }
 
 #ifdef O_TMPFILE
 int QMNoteFileWriter::createUnnamedThenLink(int fd, const QByteArray &name, const QByteArray &bytes,
-                                            ModificationTime modified)
+                                            ModificationTime modified, FileId *made)
 {
     int error = fill(fd, bytes, modified);
+    if (!error) {
+        error = identify(fd, made);
+    }
     if (!error) {
         // The name is taken only now, and exclusively: linkat() never replaces an entry, nor
         // follows a link at the new name.
@@ -174,13 +195,17 @@ int QMNoteFileWriter::createUnnamedThenLink(int fd, const QByteArray &name, cons
 }
 #endif
 
-int QMNoteFileWriter::createAtName(const QByteArray &name, const QByteArray &bytes, ModificationTime modified)
+int QMNoteFileWriter::createAtName(const QByteArray &name, const QByteArray &bytes, ModificationTime modified,
+                                   FileId *made)
 {
     const int fd = openExclusively(m_folder, name.constData());
     if (fd < 0) {
         return errno;
     }
-    const int writeError = fill(fd, bytes, modified);
+    int writeError = fill(fd, bytes, modified);
+    if (!writeError) {
+        writeError = identify(fd, made);
+    }
     const int closeError = closeFile(fd);
     const int error = writeError ? writeError : closeError;
     if (error) {
@@ -190,7 +215,7 @@ int QMNoteFileWriter::createAtName(const QByteArray &name, const QByteArray &byt
     return error;
 }
 
-int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified)
+int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *made)
 {
     if (m_folder < 0) {
         return m_openError;
@@ -216,6 +241,9 @@ int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, M
     }
     if (!error) {
         error = setModificationTime(fd, modified);
+    }
+    if (!error) {
+        error = identify(fd, made);
     }
     // The new content is on disk before its name replaces the old file's.
     if (!error && ::fsync(fd) != 0) {
@@ -255,10 +283,25 @@ int QMNoteFileWriter::createTemporary(QByteArray *name)
     return -1;
 }
 
-void QMNoteFileWriter::removeLeftovers()
+std::optional<QMNoteFileWriter::FileId> QMNoteFileWriter::entryAt(const QByteArray &name) const
 {
-    if (m_folder < 0) {
-        return;
+    struct stat status
+    {
+    };
+    if (m_folder < 0 || ::fstatat(m_folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return fileOf(status);
+}
+
+QMNoteFileWriter::Entries QMNoteFileWriter::removeLeftovers()
+{
+    Entries entries;
+    struct stat folder
+    {
+    };
+    if (m_folder < 0 || ::fstat(m_folder, &folder) != 0) {
+        return entries;
     }
     // The listing gets a descriptor of its own: closedir() closes it.
     const int listed = ::openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -267,10 +310,13 @@ void QMNoteFileWriter::removeLeftovers()
         if (listed >= 0) {
             ::close(listed);
         }
-        return;
+        return entries;
     }
     while (const dirent *entry = ::readdir(dir)) {
         if (!isTemporaryName(entry->d_name)) {
+            // The listing's inode numbers, which spare a look at each entry.
+            entries.names.insert(QByteArray(entry->d_name));
+            entries.files.insert({quint64(folder.st_dev), quint64(entry->d_ino)});
             continue;
         }
         bool regular = entry->d_type == DT_REG;
@@ -285,6 +331,7 @@ void QMNoteFileWriter::removeLeftovers()
         }
     }
     ::closedir(dir);
+    return entries;
 }
 
 #else // no descriptors of the Unix kind: Qt's own exclusive create and safe save, which name no reason
@@ -309,7 +356,7 @@ bool setModificationTime(QFileDevice &file, QMNoteFileWriter::ModificationTime m
 
 } // namespace
 
-int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified)
+int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *)
 {
     QFile file(m_folderPath + QFile::decodeName(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -323,7 +370,7 @@ int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, Mo
     return 0;
 }
 
-int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified)
+int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *)
 {
     QSaveFile file(m_folderPath + QFile::decodeName(name));
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
@@ -331,7 +378,15 @@ int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, M
     return written ? 0 : EIO;
 }
 
-void QMNoteFileWriter::removeLeftovers() { }
+std::optional<QMNoteFileWriter::FileId> QMNoteFileWriter::entryAt(const QByteArray &) const
+{
+    return std::nullopt;
+}
+
+QMNoteFileWriter::Entries QMNoteFileWriter::removeLeftovers()
+{
+    return {};
+}
 
 #endif
 

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Writes note files into one destination folder, always through the folder's own descriptor and
 // never through a link, so that nothing outside the folder can be written, whatever lies at a
@@ -31,6 +33,15 @@ class QMNoteFileWriter
 public:
     // Nanoseconds since 1970-01-01 00:00 UTC; none leaves the time of the write.
     using ModificationTime = std::optional<qint64>;
+    // A file as the system knows it, whatever names lead to it: its device and inode numbers.
+    using FileId = std::pair<quint64, quint64>;
+
+    // What the folder holds before a run writes to it.
+    struct Entries
+    {
+        QSet<QByteArray> names;
+        QSet<FileId> files;
+    };
 
     // Opens the folder at `folder` for the writer's lifetime; when that fails, every write
     // reports the reason.
@@ -39,15 +50,20 @@ public:
     QMNoteFileWriter(const QMNoteFileWriter &) = delete;
     QMNoteFileWriter &operator=(const QMNoteFileWriter &) = delete;
 
-    // Creates the file `name` in the folder holding exactly `bytes`, last modified at `modified`.
-    // On a failure after the create, the incomplete file is removed again.
-    int create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
+    // Creates the file `name` in the folder holding exactly `bytes`, last modified at `modified`,
+    // and on success sets `*made` to the file it made. On a failure after the create, the
+    // incomplete file is removed again.
+    int create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *made);
     // Puts a file holding exactly `bytes`, last modified at `modified`, at `name` in place of
     // whatever entry is there (or none), with the old file's permission bits when it was a regular
-    // file. A folder at the name is left alone (EISDIR).
-    int replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
-    // Removes the regular files that an interrupted replace() left in the folder.
-    void removeLeftovers();
+    // file, and on success sets `*made` to it. A folder at the name is left alone (EISDIR).
+    int replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *made);
+    // The file the entry at `name` is (not a link's target); none when nothing is there, or where
+    // the system does not tell.
+    std::optional<FileId> entryAt(const QByteArray &name) const;
+    // Removes the regular files that an interrupted replace() left in the folder, and answers
+    // what else it holds.
+    Entries removeLeftovers();
 
     static QString errorString(int error);
 
@@ -56,8 +72,9 @@ private:
     // The descriptor of a new temporary file, its name in `name`; -1 with errno set on failure.
     int createTemporary(QByteArray *name);
     // The two ways of create(); see above.
-    int createUnnamedThenLink(int fd, const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
-    int createAtName(const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
+    int createUnnamedThenLink(int fd, const QByteArray &name, const QByteArray &bytes, ModificationTime modified,
+                              FileId *made);
+    int createAtName(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *made);
 
     int m_folder = -1;
     int m_openError = 0;

@@ -39,6 +39,7 @@ QMNote QMNote::noteFromReading(const QByteArray &relativePath, QMNoteFileReader:
     item.m_note = std::move(read.text);
     item.m_notebook = std::move(read.notebook);
     item.m_lastChange = read.lastChange;
+    item.m_textFailure = std::move(read.textFailure);
     item.setChecked(false);
     item.setStatus(QMNoteStatusNotSelected);
     item.m_relativePath = relativePath;
@@ -70,8 +71,33 @@ void QMNote::updateStatusImage()
     setStatusImage(getStateImage());
 }
 
+bool QMNote::isMarkedUnreadable() const
+{
+    switch (m_status) {
+    case QMNoteStatusSkipped:
+    case QMNoteStatusSuccess:
+    case QMNoteStatusAborted:
+    case QMNoteStatusFailed:
+        return false;
+    default:
+        return !m_textFailure.isEmpty();
+    }
+}
+
 void QMNote::updateStatusInfo(const QString &reason)
 {
+    if (isMarkedUnreadable()) {
+        m_statusInfo = QMLocalization::localizedString(
+                           QT_TRANSLATE_NOOP("Quillmere", "Unreadable: the note file could not be read: %1"))
+                           .arg(m_textFailure);
+        return;
+    }
+    if (m_status == QMNoteStatusSuccess && !reason.isEmpty()) {
+        m_statusInfo
+            = QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Success: Item has been exported as %1"))
+                  .arg(reason);
+        return;
+    }
     if (m_status == QMNoteStatusFailed && !reason.isEmpty()) {
         // After the text, why: the system's words ("No space left on device") or the export's own.
         m_statusInfo
@@ -89,6 +115,9 @@ QIcon QMNote::getStateImage() const
 
 QString QMNote::getStateImagename() const
 {
+    if (isMarkedUnreadable()) {
+        return QStringLiteral("failed.png");
+    }
     switch (m_status) {
     case QMNoteStatusSelected:
         return QStringLiteral("selected.png");

@@ -40,6 +40,9 @@ public:
     // Nanoseconds since 1970 UTC, as QMNoteDate gives them; none where the file has no readable date.
     std::optional<qint64> lastChange() const { return m_lastChange; }
     bool checked() const { return m_checked; }
+    // Why the note's text could not be read; empty when it was. Such a note is marked so in the
+    // list from the start, and an export fails it without writing anything.
+    const QString &textFailure() const { return m_textFailure; }
     void setChecked(bool checked) { m_checked = checked; }
 
     // The note file's path relative to the source folder, as the scan found it: the bytes of the
@@ -50,7 +53,8 @@ public:
 
     QMNoteStatus status() const { return m_status; }
     // Stores the status and rewrites the status text; the image follows only at updateStatusImage().
-    // A failure's `reason` (the system's, or the export's own) follows the Failed text.
+    // A failure's `reason` (the system's, or the export's own) follows the Failed text; for
+    // Success, `reason` is the file's name where the destination made it differ from the title's.
     void setStatus(QMNoteStatus status, const QString &reason = {});
     // Empty until the first setStatus().
     const QString &statusInfo() const { return m_statusInfo; }
@@ -62,12 +66,15 @@ public:
 
 private:
     void updateStatusInfo(const QString &reason);
+    // Not exported yet, and its text could not be read.
+    bool isMarkedUnreadable() const;
     QIcon getStateImage() const;
     QString getStateImagename() const;
 
     QString m_title;
     QByteArray m_note;
     QString m_notebook;
+    QString m_textFailure;
     QByteArray m_relativePath;
     QString m_statusInfo;
     mutable QIcon m_statusImage; // made at the first read

@@ -207,6 +207,7 @@ QMNoteFileParser::Content QMNoteFileParser::content()
         return {};
     }
     Content content;
+    content.wellFormed = true;
     if (m_collector->title) {
         content.title = QString::fromUtf8(*m_collector->title);
     }

@@ -39,6 +39,7 @@ public:
         std::optional<QByteArray> text; // UTF-8, at most the parser's text limit of its first bytes
         QString notebook; // empty for a note in none
         std::optional<qint64> lastChange; // as QMNoteDate gives it; none when missing or unreadable
+        bool wellFormed = false; // parsed to its end as well-formed XML
     };
 
     static constexpr qsizetype wholeText = std::numeric_limits<qsizetype>::max();

@@ -291,6 +291,11 @@ QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const
             note.logLine += QStringLiteral(" (%1)").arg(reading.failure);
         }
     }
+    if (!content.text) {
+        note.textFailure = !reading.failure.isEmpty() ? reading.failure
+                         : !content.wellFormed        ? QStringLiteral("the file is not well-formed XML")
+                                                      : QStringLiteral("the note has no text");
+    }
     if (text == Text::LeftOut) {
         // Its start served the log line only.
         note.text.clear();

@@ -29,6 +29,9 @@ public:
         std::optional<qint64> lastChange; // nanoseconds since 1970 UTC (QMNoteDate)
         // The line for the log when a placeholder stands in; empty when the note was read whole.
         QString logLine;
+        // Why the text could not be read, where "(ERROR)" stands in for it; empty when it was
+        // read (also where it was then left out).
+        QString textFailure;
     };
 
     // `relativePath`: the note file's path below `sourceFolder` as the scan lists it, in the

@@ -369,10 +369,15 @@ void TestApp::launch_showsBusyStateThenOneRowPerNote()
     for (int row = 0; row < 3; ++row) {
         const QModelIndex title = model->index(row, QMNoteListModel::TitleColumn);
         QCOMPARE(title.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
-        QCOMPARE(title.data(Qt::ToolTipRole).toString(),
-                 QStringLiteral("Not selected: Item will be ignored on next export"));
+        // The broken note is marked as such from the start, for the eye and for a screen reader.
+        const bool broken = title.data().toString() == QStringLiteral("(ERROR)");
+        const QString statusText
+            = broken ? QStringLiteral("Unreadable: the note file could not be read: the file is not well-formed XML")
+                     : QStringLiteral("Not selected: Item will be ignored on next export");
+        QCOMPARE(title.data(Qt::ToolTipRole).toString(), statusText);
+        QCOMPARE(title.data(Qt::AccessibleDescriptionRole).toString(), statusText);
         QCOMPARE(title.data(Qt::DecorationRole).value<QIcon>().cacheKey(),
-                 QMImages::imageNamed(QStringLiteral("unselected.png")).cacheKey());
+                 QMImages::imageNamed(QString::fromLatin1(broken ? "failed.png" : "unselected.png")).cacheKey());
         rows.append(title.data().toString() + QLatin1Char('|')
                     + model->index(row, QMNoteListModel::FolderColumn).data().toString());
     }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -126,6 +127,8 @@ private slots:
     void export_failedWrite();
     void export_killedHalfwayLeavesNoPartOfANote();
     void export_destinationThatCannotBeMadeSaysWhy();
+    void export_unreadableNoteLeavesAnEarlierExportAlone();
+    void export_fullDestinationStopsTheRun();
     void window_withoutDisplaySaysSo_data();
     void window_withoutDisplaySaysSo();
     void window_opensOnTheFolderGiven_data();
@@ -400,6 +403,98 @@ void CommandLineTest::export_destinationThatCannotBeMadeSaysWhy()
     const QByteArray expected
         = "cannot make the destination folder " + QFile::encodeName(parent.path()) + "/file/notes: Not a directory";
     QVERIFY2(run.errors.contains(expected), run.errors);
+}
+
+// A note whose file no longer gives its text fails with the reader's reason; the file an earlier
+// export wrote for it stays as it was, even when existing files are overwritten.
+void CommandLineTest::export_unreadableNoteLeavesAnEarlierExportAlone()
+{
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    writeNote(source.filePath(QStringLiteral("plan.note")), "Plan", "the good text");
+    writeNote(source.filePath(QStringLiteral("other.note")), "Other", "other text");
+    const QStringList arguments{QStringLiteral("--export"),      QStringLiteral("--existing=overwrite"),
+                                QStringLiteral("--source"),      source.path(),
+                                QStringLiteral("--destination"), destination.path()};
+    QCOMPARE(quillmere(arguments).exitCode, 0);
+    const QString plan = destination.filePath(QStringLiteral("Plan.txt"));
+    QCOMPARE(readFile(plan), QByteArray("the good text"));
+    const qint64 written = modificationTime(plan);
+
+    QVERIFY(writeFile(source.filePath(QStringLiteral("plan.note")), "<note><title>Plan</title></note>"));
+    const Run run = quillmere(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QList<QByteArrayList> lines = run.lines;
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(lines,
+             (QList<QByteArrayList>{{"exported", "Other", "Other.txt"},
+                                    {"failed", "Plan", "the note file could not be read: the note has no text"}}));
+    QCOMPARE(readFile(plan), QByteArray("the good text"));
+    QCOMPARE(modificationTime(plan), written);
+    QVERIFY2(run.errors.contains("could not get title or rawNote correctly"), run.errors);
+    QVERIFY2(run.errors.endsWith("1 exported, 0 skipped, 1 failed, 0 not reached\n"), run.errors);
+}
+
+// The first note that finds the destination full fails, the rest are not reached, and one log
+// line says so, whatever order the notes come in.
+void CommandLineTest::export_fullDestinationStopsTheRun()
+{
+#ifdef Q_OS_LINUX
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    const QString folder = destination.filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(folder));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), folder})
+        != 0) {
+        // Not permitted to this user: the test runs again in a mount namespace of its own, unless
+        // it already does.
+        const char *inside = "QUILLMERE_TEST_IN_MOUNT_NAMESPACE";
+        if (qEnvironmentVariableIsSet(inside)) {
+            QFAIL("mounting a tmpfs failed even in a mount namespace of its own");
+        }
+        qputenv(inside, "1");
+        bool allowed = false;
+        const std::optional<QString> failure
+            = runInOwnMountNamespace(QStringLiteral("export_fullDestinationStopsTheRun"), &allowed);
+        qunsetenv(inside);
+        if (!allowed) {
+            QSKIP("this system allows neither mounting a tmpfs nor a user namespace to mount one in");
+        }
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        return;
+    }
+    auto unmount = qScopeGuard([folder] { QProcess::execute(QStringLiteral("umount"), {folder}); });
+    for (int i = 0; i < 30; ++i) {
+        writeNote(source.filePath(QStringLiteral("n%1.note").arg(i)), "Note", QByteArray(24 << 10, 'n'));
+    }
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                               QStringLiteral("--destination"), folder});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines.size(), 30);
+    qsizetype exported = 0;
+    for (const QByteArrayList &fields : run.lines) {
+        if (fields[0] != "exported") {
+            break;
+        }
+        ++exported;
+    }
+    QVERIFY(exported > 0 && exported < 29);
+    QCOMPARE(run.lines[exported].mid(0, 2), (QByteArrayList{"failed", "Note"}));
+    QCOMPARE(run.lines[exported][2], QByteArray("No space left on device"));
+    for (qsizetype i = exported + 1; i < run.lines.size(); ++i) {
+        QCOMPARE(run.lines[i], (QByteArrayList{"not-reached", "Note", ""}));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), exported);
+    QCOMPARE(run.errors.count("Error - "), 1);
+    QVERIFY2(run.errors.contains("No space left on device - aborting"), run.errors);
+    QVERIFY2(run.errors.contains("quillmere: the export stopped: the destination is full\n"), run.errors);
+    const QByteArray summary = QByteArray::number(exported) + " exported, 0 skipped, 1 failed, "
+                             + QByteArray::number(29 - exported) + " not reached\n";
+    QVERIFY2(run.errors.endsWith(summary), run.errors);
+#else
+    QSKIP("tmpfs is a Linux test");
+#endif
 }
 
 void CommandLineTest::window_withoutDisplaySaysSo_data()

@@ -25,6 +25,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <functional>
 
 #include <csignal>
@@ -195,8 +199,10 @@ QString report(const char *how, const Statuses &statuses)
     const auto written = statuses.count(QMNoteStatusSuccess);
     const auto skipped = statuses.count(QMNoteStatusSkipped);
     const auto failed = statuses.count(QMNoteStatusFailed);
+    // A run that finished with failures says so.
+    const bool withFailures = failed > 0 && QLatin1String(how) == QLatin1String("finished");
     return QStringLiteral("Export %1: %2 written, %3 skipped, %4 failed, %5 not reached.")
-        .arg(QLatin1String(how))
+        .arg(withFailures ? QStringLiteral("finished with failures") : QLatin1String(how))
         .arg(written)
         .arg(skipped)
         .arg(failed)
@@ -246,6 +252,84 @@ void atTheFileSizeLimit(int)
     }
 }
 
+// Runs `program` to its end; its output, or nothing when it failed or is missing.
+std::optional<QString> runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+// A small FAT file system on a loop device, mounted at a folder for one test: names that differ
+// only in case are one name there, and some characters are refused. The kernel's vfat where it
+// has one, else exFAT through FUSE.
+class FoldingFileSystem
+{
+public:
+    explicit FoldingFileSystem(const QString &folder)
+        : m_folder(folder)
+    {
+        if (::geteuid() != 0) {
+            failure = QStringLiteral("loop devices need root");
+            return;
+        }
+        const QString image = m_images.filePath(QStringLiteral("fat.img"));
+        QFile file(image);
+        if (!m_images.isValid() || !file.open(QIODevice::WriteOnly) || !file.resize(16 << 20)) {
+            failure = QStringLiteral("no room for an image");
+            return;
+        }
+        file.close();
+        QDir().mkpath(folder);
+        if (runTool(QStringLiteral("mkfs.vfat"), {image})
+            && runTool(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("vfat"), QStringLiteral("-o"),
+                                                 QStringLiteral("loop"), image, folder})) {
+            m_mounted = true;
+            return;
+        }
+        const std::optional<QString> device
+            = runTool(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image});
+        if (!device) {
+            failure = QStringLiteral("no free loop device");
+            return;
+        }
+        m_device = device->trimmed();
+        if (runTool(QStringLiteral("mkfs.exfat"), {m_device})
+            && runTool(QStringLiteral("mount.exfat-fuse"), {m_device, folder})) {
+            m_mounted = true;
+            return;
+        }
+        failure = QStringLiteral("neither vfat nor exFAT through FUSE can be mounted here "
+                                 "(dosfstools, exfatprogs and exfat-fuse are in scripts/setup)");
+    }
+
+    ~FoldingFileSystem()
+    {
+        if (m_mounted) {
+            QProcess::execute(QStringLiteral("umount"), {m_folder});
+        }
+        if (!m_device.isEmpty()) {
+            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), m_device});
+        }
+        QDir().rmdir(m_folder);
+    }
+    Q_DISABLE_COPY_MOVE(FoldingFileSystem)
+
+    bool isMounted() const { return m_mounted; }
+    // Why none is mounted.
+    QString failure;
+
+private:
+    QString m_folder;
+    QTemporaryDir m_images;
+    QString m_device;
+    bool m_mounted = false;
+};
+
 } // namespace
 
 using namespace std::chrono_literals;
@@ -273,12 +357,21 @@ private slots:
     void export_writesExactlyTheNoteBytes_data();
     void export_writesExactlyTheNoteBytes();
     void export_secondRunStartsFresh();
-    void export_noFreeNumberedNameStopsTheRun();
+    void export_manyNotesOfOneTitleAllGetNames();
+    void export_counterNamesOfLongTitlesFit_data();
+    void export_counterNamesOfLongTitlesFit();
+    void export_unreadableNotesBesideGoodOnes();
+    void export_unreadableNoteLeavesAnEarlierExportAlone();
     void export_failedWrite_data();
     void export_failedWrite();
     void export_missingDestination_yesCreatesItWithParentsAndWrites();
     void export_fullDisk_data();
     void export_fullDisk();
+    void export_caseInsensitiveDestination_data();
+    void export_caseInsensitiveDestination();
+    void export_ownFileUnderAnotherNameIsAUsedName();
+    void export_refusedCharacters_data();
+    void export_refusedCharacters();
     void export_unusualTargets_data();
     void export_unusualTargets();
     void writer_killedHalfwayThroughAReplace_leavesTheOldFile();
@@ -286,11 +379,15 @@ private slots:
     void exportAction_throughTheWindow();
     void exportAction_keepsTheNotesDatesWhenAsked_data();
     void exportAction_keepsTheNotesDatesWhenAsked();
+    void exportAction_reportOfUnwrittenNotesWarns_data();
+    void exportAction_reportOfUnwrittenNotesWarns();
 
     void names_targetPathIsDirectlyInTheFolder_data();
     void names_targetPathIsDirectlyInTheFolder();
 
 private:
+    // The columns of a table of export outcomes.
+    static void addOutcomeColumns();
     void setNotes(const QStringList &titles);
     void runExport();
     // Shows the real window with the notes of `source` loaded, to export into `destination`.
@@ -449,7 +546,7 @@ void TestExport::dialog_staysOnScreenBetweenAnswersForThisFile()
     QVERIFY(!windowAtFirstQuestion->isVisible());
 }
 
-void TestExport::export_outcomes_data()
+void TestExport::addOutcomeColumns()
 {
     QTest::addColumn<QStringList>("titles");
     // Entries in the folder before the run: "X.txt" a file holding oldContent("X.txt"), "X.txt/" a folder.
@@ -459,6 +556,11 @@ void TestExport::export_outcomes_data()
     // Per note, its file's name in the folder.
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<Statuses>("statuses");
+}
+
+void TestExport::export_outcomes_data()
+{
+    addOutcomeColumns();
 
     const QMNoteStatus success = QMNoteStatusSuccess;
     const QMNoteStatus skipped = QMNoteStatusSkipped;
@@ -677,40 +779,151 @@ void TestExport::export_secondRunStartsFresh()
     QCOMPARE(m_delegate->arrayContent()[2].status(), QMNoteStatusSkipped);
 }
 
-void TestExport::export_noFreeNumberedNameStopsTheRun()
+void TestExport::export_manyNotesOfOneTitleAllGetNames()
 {
-    // 92 notes of one title, then one of another. The title and its numbered names up to
-    // "T 1 2 … 86" fit in a file name; from the 87th numbered name on, the numbers alone are
-    // longer than a name can be, so the 88th note finds no free name and the run stops there.
-    QStringList titles(92, QStringLiteral("T"));
-    titles.append(QStringLiteral("U"));
+    // 500 notes of one title, and before them one titled as a counted name would be. The title
+    // and its numbered names up to "T 1 2 … 86" fit in a file name and keep those names; from the
+    // 87th numbered name on, the numbers alone would be longer than a name can be, so the names
+    // go on with one counter, "T ~87", "T ~88", ..., past the one already taken.
+    QStringList titles{QStringLiteral("T ~88")};
+    titles.append(QStringList(500, QStringLiteral("T")));
     setNotes(titles);
     LogCapture log;
     runExport();
 
     const std::vector<QMNote> &items = m_delegate->arrayContent();
+    QCOMPARE(readFile(m_destination + QStringLiteral("/T ~88.txt")), noteText(0));
     QString name = QStringLiteral("T");
-    for (int i = 0; i < 87; ++i) {
-        if (i > 0) {
-            name += QLatin1Char(' ') + QString::number(i);
+    QSet<QString> names{QStringLiteral("T ~88.txt")};
+    for (int i = 1; i < titles.size(); ++i) {
+        const int k = i - 1;
+        if (k > 0 && k < 87) {
+            name += QLatin1Char(' ') + QString::number(k);
         }
+        const QString fileName
+            = (k < 87 ? name : QStringLiteral("T ~%1").arg(k < 88 ? k : k + 1)) + QStringLiteral(".txt");
         QCOMPARE(items[std::size_t(i)].status(), QMNoteStatusSuccess);
-        QCOMPARE(readFile(m_destination + QLatin1Char('/') + name + QStringLiteral(".txt")), noteText(i));
+        QCOMPARE(readFile(m_destination + QLatin1Char('/') + fileName), noteText(i));
+        names.insert(fileName);
     }
     QCOMPARE(QFile::encodeName(name).size() + 4, 254);
-    QCOMPARE(items[87].status(), QMNoteStatusFailed);
-    QCOMPARE(items[87].statusInfo(),
-             QStringLiteral("Failed: Item could not be written: no free file name for this title"));
-    QVERIFY(items[87].checked());
-    for (std::size_t i = 88; i < items.size(); ++i) {
-        QCOMPARE(items[i].status(), QMNoteStatusSelected);
-        QVERIFY(items[i].checked());
+    QCOMPARE(names.size(), titles.size());
+    QCOMPARE(entries(m_destination).size(), titles.size());
+    QCOMPARE(log.lines, QStringList());
+    QCOMPARE(reportText(), QStringLiteral("Export finished: 501 written, 0 skipped, 0 failed, 0 not reached."));
+}
+
+void TestExport::export_counterNamesOfLongTitlesFit_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("300 Latin letters") << QString(300, QLatin1Char('x'));
+    QTest::newRow("90 CJK characters") << QString(90, QChar(0x6F22));
+    QTest::newRow("empty title") << QString();
+}
+
+// Past the numbered names, a long title is cut so that its counter fits, and each name is new.
+void TestExport::export_counterNamesOfLongTitlesFit()
+{
+    QFETCH(QString, title);
+    setNotes(QStringList(100, title));
+    runExport();
+    const QStringList written = entries(m_destination);
+    QCOMPARE(written.size(), 100);
+    const QString stem = QMExportNames::createUniqueFilenameFromTitle(title);
+    for (const QString &fileName : written) {
+        QVERIFY2(QFile::encodeName(fileName).size() <= QMExportNames::maxNameBytes, qPrintable(fileName));
+        const qsizetype counter = fileName.lastIndexOf(QLatin1String(" ~"));
+        if (counter >= 0) {
+            QVERIFY2(stem.startsWith(fileName.left(counter)), qPrintable(fileName));
+        }
     }
-    QCOMPARE(entries(m_destination).size(), 87);
-    QCOMPARE(log.lines,
-             QStringList{QStringLiteral("Error - could not get unique filename from title \"T\" - aborting")});
+    QVERIFY(written.contains(QMExportNames(m_destination).settleTarget(title).fileName));
+}
+
+void TestExport::export_unreadableNotesBesideGoodOnes()
+{
+    // 200 notes whose title could not be read but whose text could, 200 whose text could not be
+    // read, and 100 good ones of one title, mixed. The first are written under "(ERROR)" names,
+    // the second fail without a file, the good ones are all written.
+    std::vector<QMNote> notes;
+    QList<int> kinds;
+    for (int i = 0; i < 500; ++i) {
+        const int kind = i % 5 == 4 ? 2 : i % 5 < 2 ? 0 : 1;
+        kinds.append(kind);
+        QMNoteFileReader::Note read;
+        read.title = kind == 2 ? QStringLiteral("Good") : QStringLiteral("(ERROR)");
+        read.text = kind == 1 ? QByteArray("(ERROR)") : noteText(i);
+        if (kind == 1) {
+            read.textFailure = QStringLiteral("the note has no text");
+        }
+        QMNote note = QMNote::noteFromReading("n.note", std::move(read));
+        note.setChecked(true);
+        notes.push_back(std::move(note));
+    }
+    m_delegate->bindingArray().addObjectsFromArray(std::move(notes));
+    LogCapture log;
+    runExport();
+
+    const std::vector<QMNote> &items = m_delegate->arrayContent();
+    QByteArrayList written;
+    for (int i = 0; i < 500; ++i) {
+        const QMNote &item = items[std::size_t(i)];
+        if (kinds[i] == 1) {
+            QCOMPARE(item.status(), QMNoteStatusFailed);
+            QCOMPARE(item.statusInfo(), QStringLiteral("Failed: Item could not be written: the note file could not be "
+                                                       "read: the note has no text"));
+            QVERIFY(item.checked());
+        } else {
+            QCOMPARE(item.status(), QMNoteStatusSuccess);
+            written.append(noteText(i));
+        }
+    }
+    const QStringList files = entries(m_destination);
+    QCOMPARE(files.size(), 300);
+    // The last numbered names cut the title short before their numbers.
+    QCOMPARE(std::count_if(files.begin(), files.end(), [](const QString &file) { return file.startsWith(u'('); }), 200);
+    QByteArrayList contents;
+    for (const QString &file : files) {
+        contents.append(readFile(m_destination + QLatin1Char('/') + file));
+    }
+    std::sort(contents.begin(), contents.end());
+    std::sort(written.begin(), written.end());
+    QCOMPARE(contents, written);
+    QCOMPARE(log.lines, QStringList());
     QCOMPARE(reportText(),
-             QStringLiteral("Export stopped, no free file name: 87 written, 0 skipped, 1 failed, 5 not reached."));
+             QStringLiteral("Export finished with failures: 300 written, 0 skipped, 200 failed, 0 not reached."));
+}
+
+void TestExport::export_unreadableNoteLeavesAnEarlierExportAlone()
+{
+    // An earlier export wrote the note's good text; now its file cannot be read. Whatever the
+    // answer for existing files would be, nothing is asked, written or replaced.
+    const QString path = m_destination + QStringLiteral("/Plan.txt");
+    QVERIFY(writeFile(path, "the good text"));
+    const qint64 before = modificationTime(path);
+    QMNoteFileReader::Note read;
+    read.title = QStringLiteral("Plan");
+    read.text = "(ERROR)";
+    read.textFailure = QStringLiteral("the file cannot be opened: Permission denied");
+    QMNote note = QMNote::noteFromReading("plan.note", std::move(read));
+    QCOMPARE(note.statusInfo(), QStringLiteral("Unreadable: the note file could not be read: the file cannot be "
+                                               "opened: Permission denied"));
+    note.setChecked(true);
+    std::vector<QMNote> notes;
+    notes.push_back(std::move(note));
+    m_delegate->bindingArray().addObjectsFromArray(std::move(notes));
+    DialogAnswerer answerer({QStringLiteral("overrideAll")});
+    runExport();
+
+    QCOMPARE(answerer.questions.size(), 0);
+    QCOMPARE(readFile(path), QByteArray("the good text"));
+    QCOMPARE(modificationTime(path), before);
+    QCOMPARE(entries(m_destination), QStringList{QStringLiteral("Plan.txt")});
+    const QMNote &item = m_delegate->arrayContent()[0];
+    QCOMPARE(item.status(), QMNoteStatusFailed);
+    QCOMPARE(item.statusInfo(), QStringLiteral("Failed: Item could not be written: the note file could not be read: "
+                                               "the file cannot be opened: Permission denied"));
+    QVERIFY(item.checked());
 }
 
 void TestExport::export_failedWrite_data()
@@ -781,7 +994,8 @@ void TestExport::export_failedWrite()
         QCOMPARE(QFileInfo(path).isFile(), false);
     }
     QCOMPARE(QFileInfo::exists(m_destination + QStringLiteral("/missing")), false);
-    QCOMPARE(reportText(), QStringLiteral("Export finished: 0 written, 0 skipped, 1 failed, 0 not reached."));
+    QCOMPARE(reportText(),
+             QStringLiteral("Export finished with failures: 0 written, 0 skipped, 1 failed, 0 not reached."));
 }
 
 void TestExport::export_missingDestination_yesCreatesItWithParentsAndWrites()
@@ -849,7 +1063,10 @@ void TestExport::export_fullDisk()
     m_delegate->setDestinationDirectory(QUrl::fromLocalFile(folder));
     std::vector<QMNote> notes;
     notes.push_back(tickedNote(QStringLiteral("Big"), QByteArray(256 * 1024, 'b')));
-    notes.push_back(tickedNote(QStringLiteral("Small"), "fits"));
+    // Small enough to fit, but a full destination ends the run before them.
+    for (int i = 0; i < 20; ++i) {
+        notes.push_back(tickedNote(QStringLiteral("Small"), "fits"));
+    }
     m_delegate->bindingArray().addObjectsFromArray(std::move(notes));
     DialogAnswerer answerer({QStringLiteral("overwriteThis")});
     LogCapture log;
@@ -861,16 +1078,156 @@ void TestExport::export_fullDisk()
     QCOMPARE(big.statusInfo(), QStringLiteral("Failed: Item could not be written: No space left on device"));
     QVERIFY(big.checked());
     QCOMPARE(log.lines,
-             QStringList{QStringLiteral("Error - could not write \"%1\" - No space left on device").arg(path)});
+             QStringList{
+                 QStringLiteral("Error - could not write \"%1\" - No space left on device - aborting").arg(path)});
     if (replacing) {
         QCOMPARE(readFile(path), previous);
     }
     // Nothing half-written is left, neither under the note's name nor as a temporary file.
-    QCOMPARE(entries(folder), replacing ? (QStringList{QStringLiteral("Big.txt"), QStringLiteral("Small.txt")})
-                                        : QStringList{QStringLiteral("Small.txt")});
-    QCOMPARE(m_delegate->arrayContent()[1].status(), QMNoteStatusSuccess);
-    QCOMPARE(readFile(folder + QStringLiteral("/Small.txt")), QByteArray("fits"));
-    QCOMPARE(reportText(), QStringLiteral("Export finished: 1 written, 0 skipped, 1 failed, 0 not reached."));
+    QCOMPARE(entries(folder), replacing ? QStringList{QStringLiteral("Big.txt")} : QStringList());
+    for (std::size_t i = 1; i < m_delegate->arrayContent().size(); ++i) {
+        QCOMPARE(m_delegate->arrayContent()[i].status(), QMNoteStatusSelected);
+        QVERIFY(m_delegate->arrayContent()[i].checked());
+    }
+    QCOMPARE(reportText(),
+             QStringLiteral(
+                 "Export stopped, the destination is full: 0 written, 0 skipped, 1 failed, 20 not reached."));
+}
+
+void TestExport::export_caseInsensitiveDestination_data()
+{
+    addOutcomeColumns();
+
+    const QMNoteStatus success = QMNoteStatusSuccess;
+    const QStringList variants = strings({"SHOPPING", "Shopping", "shopping"});
+    // The destination takes "Shopping.txt" for the run's own "SHOPPING.txt": the next name is
+    // taken, never asked about, never written over.
+    const QStringList names = strings({"SHOPPING.txt", "Shopping 1.txt", "shopping 1 2.txt"});
+    QTest::newRow("fresh") << variants << QStringList() << QStringList() << QStringList() << names
+                           << Statuses{success, success, success};
+    QTest::newRow("skip all") << QStringList{QStringLiteral("Other")} + variants << strings({"Other.txt"})
+                              << strings({"skipAll"}) << strings({"Other.txt"})
+                              << QStringList{QStringLiteral("Other.txt")} + names
+                              << Statuses{QMNoteStatusSkipped, success, success, success};
+    QTest::newRow("overwrite all") << QStringList{QStringLiteral("Other")} + variants << strings({"Other.txt"})
+                                   << strings({"overrideAll"}) << strings({"Other.txt"})
+                                   << QStringList{QStringLiteral("Other.txt")} + names
+                                   << Statuses{success, success, success, success};
+}
+
+void TestExport::export_caseInsensitiveDestination()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, names);
+    QFETCH(Statuses, statuses);
+
+    const QString folder = m_destination + QStringLiteral("/fat");
+    const FoldingFileSystem fat(folder);
+    if (!fat.isMounted()) {
+        QSKIP(qPrintable(QStringLiteral("no case-insensitive file system to test on: ") + fat.failure));
+    }
+    for (const QString &name : existing) {
+        QVERIFY(writeFile(folder + QLatin1Char('/') + name, oldContent(name)));
+    }
+    m_delegate->setDestinationDirectory(QUrl::fromLocalFile(folder));
+    setNotes(titles);
+    DialogAnswerer answerer(answers);
+    LogCapture log;
+    runExport();
+
+    QCOMPARE(answerer.askedNames(), asked);
+    const std::vector<QMNote> &items = m_delegate->arrayContent();
+    for (int i = 0; i < statuses.size(); ++i) {
+        const QMNote &item = items[std::size_t(i)];
+        QCOMPARE(item.status(), statuses[i]);
+        QCOMPARE(readFile(folder + QLatin1Char('/') + names[i]),
+                 statuses[i] == QMNoteStatusSuccess ? noteText(i) : oldContent(names[i]));
+        // The row names the file where the destination made it differ from the title.
+        if (statuses[i] == QMNoteStatusSuccess && names[i] != titles[i] + QStringLiteral(".txt")) {
+            QCOMPARE(item.statusInfo(), QStringLiteral("Success: Item has been exported as ") + names[i]);
+        }
+    }
+    QStringList expected = names;
+    expected.sort();
+    QCOMPARE(entries(folder), expected);
+    QCOMPARE(log.lines, QStringList());
+    QCOMPARE(reportText(), report("finished", statuses));
+}
+
+// Where a name leads to a file the run wrote itself, the name is used, even where an entry of
+// that name was there before the run: the file system is what decides which names are one. A
+// hard link made while the run waits at a question stands in for a file system that folds.
+void TestExport::export_ownFileUnderAnotherNameIsAUsedName()
+{
+    QVERIFY(writeFile(m_destination + QStringLiteral("/X.txt"), oldContent(QStringLiteral("X.txt"))));
+    QVERIFY(writeFile(m_destination + QStringLiteral("/B.txt"), oldContent(QStringLiteral("B.txt"))));
+    setNotes(strings({"A", "X", "B"}));
+    DialogAnswerer answerer({QStringLiteral("overrideAll")});
+    answerer.onQuestion = [this] {
+        QFile::remove(m_destination + QStringLiteral("/B.txt"));
+        QVERIFY(::link(QFile::encodeName(m_destination + QStringLiteral("/A.txt")).constData(),
+                       QFile::encodeName(m_destination + QStringLiteral("/B.txt")).constData())
+                == 0);
+    };
+    runExport();
+
+    QCOMPARE(answerer.askedNames(), strings({"X.txt"}));
+    QCOMPARE(readFile(m_destination + QStringLiteral("/A.txt")), noteText(0));
+    QCOMPARE(readFile(m_destination + QStringLiteral("/X.txt")), noteText(1));
+    QCOMPARE(readFile(m_destination + QStringLiteral("/B 1.txt")), noteText(2));
+    QCOMPARE(entryStatus(m_destination + QStringLiteral("/B.txt")).st_ino,
+             entryStatus(m_destination + QStringLiteral("/A.txt")).st_ino);
+    QCOMPARE(m_delegate->arrayContent()[2].statusInfo(), QStringLiteral("Success: Item has been exported as B 1.txt"));
+    QCOMPARE(reportText(), QStringLiteral("Export finished: 3 written, 0 skipped, 0 failed, 0 not reached."));
+}
+
+void TestExport::export_refusedCharacters_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("names");
+    for (const char *character : {":", "?", "*", "<", ">", "|", "\"", "\\", "\x01", "\x1f"}) {
+        const QString title = QStringLiteral("a") + QLatin1String(character) + QStringLiteral("b");
+        QTest::addRow("a%sb", character[0] < 0x20 ? "(control)" : character)
+            << QStringList{title} << QStringList{QStringLiteral("a_b.txt")};
+    }
+    // The names tried again are names of the run like any other.
+    QTest::newRow("two titles meet on one name")
+        << strings({"a:b", "a?b", "a_b"}) << strings({"a_b.txt", "a_b 1.txt", "a_b 1 2.txt"});
+    QTest::newRow("all of them at once") << strings({"\"Q: <1|2>?\" *\\"}) << strings({"_Q_ _1_2___ __.txt"});
+}
+
+// A title the destination refuses for its characters is written once more with them replaced.
+void TestExport::export_refusedCharacters()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, names);
+
+    const QString folder = m_destination + QStringLiteral("/fat");
+    const FoldingFileSystem fat(folder);
+    if (!fat.isMounted()) {
+        QSKIP(qPrintable(QStringLiteral("no FAT file system to test on: ") + fat.failure));
+    }
+    m_delegate->setDestinationDirectory(QUrl::fromLocalFile(folder));
+    setNotes(titles);
+    LogCapture log;
+    runExport();
+
+    const std::vector<QMNote> &items = m_delegate->arrayContent();
+    for (int i = 0; i < titles.size(); ++i) {
+        const QMNote &item = items[std::size_t(i)];
+        QCOMPARE(item.status(), QMNoteStatusSuccess);
+        QCOMPARE(readFile(folder + QLatin1Char('/') + names[i]), noteText(i));
+        if (QMExportNames::withPortableCharacters(titles[i]) != titles[i]) {
+            QCOMPARE(item.statusInfo(), QStringLiteral("Success: Item has been exported as ") + names[i]);
+        }
+    }
+    QStringList expected = names;
+    expected.sort();
+    QCOMPARE(entries(folder), expected);
+    QCOMPARE(log.lines, QStringList());
 }
 
 void TestExport::export_unusualTargets_data()
@@ -986,7 +1343,8 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
         action.sa_handler = atTheFileSizeLimit;
         QCOMPARE(::sigaction(SIGXFSZ, &action, nullptr), 0);
         QMNoteFileWriter writer(QFile::decodeName(folder));
-        writer.replace("T.txt", QByteArray(8 << 20, 'n'), {});
+        QMNoteFileWriter::FileId made;
+        writer.replace("T.txt", QByteArray(8 << 20, 'n'), {}, &made);
         QFAIL("the write went past the file size limit");
     }
 
@@ -1135,6 +1493,93 @@ void TestExport::exportAction_throughTheWindow()
     window.close();
 }
 
+// The accessibility events the window sends, as a screen reader would get them.
+QList<std::pair<QObject *, QAccessible::Event>> accessibilityEvents;
+
+void recordAccessibilityEvent(QAccessibleEvent *event)
+{
+    accessibilityEvents.append({event->object(), event->type()});
+}
+
+void TestExport::exportAction_reportOfUnwrittenNotesWarns_data()
+{
+    // In the destination before the run, whichever note the run meets first: "A.txt/" a folder
+    // in the way of note A, "A.txt B.txt" two files.
+    QTest::addColumn<QString>("inTheWay");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("all written") << ""
+                                 << ""
+                                 << "Export finished: 2 written, 0 skipped, 0 failed, 0 not reached." << false;
+    QTest::newRow("one failed") << "A.txt/"
+                                << "overwriteThis"
+                                << "Export finished with failures: 1 written, 0 skipped, 1 failed, 0 not reached."
+                                << true;
+    QTest::newRow("aborted") << "A.txt B.txt"
+                             << "abort"
+                             << "Export aborted: 0 written, 0 skipped, 0 failed, 2 not reached." << true;
+}
+
+void TestExport::exportAction_reportOfUnwrittenNotesWarns()
+{
+    QFETCH(QString, inTheWay);
+    QFETCH(QString, answer);
+    QFETCH(QString, reported);
+    QFETCH(bool, warns);
+    const QString source = m_dir->filePath(QStringLiteral("out/source"));
+    QVERIFY(writeFile(source + QStringLiteral("/a.note"), tomboyNote("A", "a")));
+    QVERIFY(writeFile(source + QStringLiteral("/b.note"), tomboyNote("B", "b")));
+    const QString destination = m_destination + QStringLiteral("/export");
+    QVERIFY(QDir().mkpath(destination));
+    if (inTheWay.endsWith(QLatin1Char('/'))) {
+        QVERIFY(QDir().mkpath(destination + QLatin1Char('/') + inTheWay));
+    } else {
+        for (const QString &name : inTheWay.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            QVERIFY(writeFile(destination + QLatin1Char('/') + name, "old"));
+        }
+    }
+
+    m_delegate.reset();
+    QMMainWindow window;
+    showLoaded(window, source, destination);
+    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("tableView"))->model();
+    for (const int row : {0, 1}) {
+        QVERIFY(model->setData(model->index(row, QMNoteListModel::TitleColumn), Qt::Checked, Qt::CheckStateRole));
+    }
+
+    accessibilityEvents.clear();
+    QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    QAccessible::installUpdateHandler(recordAccessibilityEvent);
+    platform->setActive(true);
+    auto restore = qScopeGuard([platform] {
+        QAccessible::installUpdateHandler(nullptr);
+        platform->setActive(false);
+    });
+    DialogAnswerer answerer(answer.isEmpty() ? QStringList() : QStringList{answer});
+    LogCapture log;
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.delegate()->loading(), 10000);
+
+    auto *report = window.findChild<QLabel *>(QStringLiteral("exportReportLabel"));
+    auto *icon = window.findChild<QLabel *>(QStringLiteral("exportReportIcon"));
+    QCOMPARE(report->text(), reported);
+    QCOMPARE(icon->isVisible(), warns);
+    QCOMPARE(icon->pixmap().isNull(), !warns);
+    // A screen reader hears the warning first, and is told of the new report at once.
+    const QString readOut = warns ? QStringLiteral("Warning: ") + reported : reported;
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(report);
+    QCOMPARE(label->text(QAccessible::Name), readOut);
+    // Said once: the description does not repeat the name. The panel, a notification, speaks it as
+    // it shows.
+    QCOMPARE(label->text(QAccessible::Description), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(report->parentWidget())->text(QAccessible::Name), readOut);
+    QVERIFY(accessibilityEvents.contains(std::pair<QObject *, QAccessible::Event>(report, QAccessible::NameChanged)));
+    QCOMPARE(accessibilityEvents.contains(std::pair<QObject *, QAccessible::Event>(report, QAccessible::Alert)), warns);
+    window.close();
+}
+
 void TestExport::exportAction_keepsTheNotesDatesWhenAsked_data()
 {
     QTest::addColumn<bool>("keepDates");
@@ -1230,8 +1675,7 @@ void TestExport::names_targetPathIsDirectlyInTheFolder()
     QMExportNames names(folder);
     QStringList settled;
     for (const QString &title : std::as_const(titles)) {
-        const std::optional<QMExportNames::Target> target = names.settleTarget(title);
-        settled.append(target ? target->path : QStringLiteral("(none)"));
+        settled.append(names.settleTarget(title).path);
     }
     QCOMPARE(settled, paths);
 }

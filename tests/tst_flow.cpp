@@ -130,7 +130,6 @@ void TestFlow::exportEverything_thenSkipAllOnTheSecondRun()
         {"Überblick: 日本語 _ café.txt", "Überblick\n\n📝 naïve"},
         {"Start Here.txt", startHere[0].toUtf8()},
         {"Start Here 1.txt", startHere[1].toUtf8()},
-        {"(ERROR).txt", "(ERROR)"},
     };
     QStringList written = QDir(destination).entryList(QDir::Files);
     written.sort();
@@ -141,11 +140,19 @@ void TestFlow::exportEverything_thenSkipAllOnTheSecondRun()
     }
     expectedNames.sort();
     QCOMPARE(written, expectedNames);
+    // The broken note has no text to write: it fails, says why, and stays ticked.
     for (const QMNote &note : window.delegate()->arrayContent()) {
-        QVERIFY(!note.checked());
-        QCOMPARE(note.status(), QMNoteStatusSuccess);
+        const bool broken = note.relativePath() == "broken.note";
+        QCOMPARE(note.checked(), broken);
+        QCOMPARE(note.status(), broken ? QMNoteStatusFailed : QMNoteStatusSuccess);
+        if (broken) {
+            QCOMPARE(note.statusInfo(), QStringLiteral("Failed: Item could not be written: the note file could not be "
+                                                       "read: the file is not well-formed XML"));
+        }
     }
-    QVERIFY(!exportButton->isEnabled());
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("exportReportLabel"))->text(),
+             QStringLiteral("Export finished with failures: 4 written, 0 skipped, 1 failed, 0 not reached."));
+    QVERIFY(exportButton->isEnabled());
 
     // Second run: every file exists now; "Skip all" at the first question leaves them all alone.
     QVERIFY(writeFile(destination + QStringLiteral("/Marks.txt"), "edited by the user"));
@@ -156,9 +163,9 @@ void TestFlow::exportEverything_thenSkipAllOnTheSecondRun()
     QCOMPARE(readFile(destination + QStringLiteral("/Marks.txt")), QByteArray("edited by the user"));
     for (const QMNote &note : window.delegate()->arrayContent()) {
         QVERIFY(note.checked());
-        QCOMPARE(note.status(), QMNoteStatusSkipped);
+        QCOMPARE(note.status(), note.relativePath() == "broken.note" ? QMNoteStatusFailed : QMNoteStatusSkipped);
     }
-    QCOMPARE(QDir(destination).entryList(QDir::Files).size(), 5);
+    QCOMPARE(QDir(destination).entryList(QDir::Files).size(), 4);
     window.close();
 }
 

@@ -425,8 +425,21 @@ void TestNotes::reader()
     QCOMPARE(note.note(), text);
     QVERIFY(!note.checked());
     QCOMPARE(note.status(), QMNoteStatusNotSelected);
-    QCOMPARE(note.statusInfo(), notSelectedText);
     QVERIFY(QByteArrayView(note.note()).isValidUtf8());
+    // A note without its text is marked so from the start, with the reason.
+    if (text == "(ERROR)") {
+        const QStringList reasons{QStringLiteral("the note has no text"),
+                                  QStringLiteral("the file is not well-formed XML")};
+        QVERIFY2(title == QStringLiteral("(ERROR)") ? reasons.contains(note.textFailure())
+                                                    : note.textFailure() == reasons[0],
+                 qPrintable(note.textFailure()));
+        QCOMPARE(note.statusInfo(),
+                 QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
+        QCOMPARE(note.statusImage().cacheKey(), QMImages::imageNamed(QStringLiteral("failed.png")).cacheKey());
+    } else {
+        QCOMPARE(note.textFailure(), QString());
+        QCOMPARE(note.statusInfo(), notSelectedText);
+    }
     const bool placeholder = title == QStringLiteral("(ERROR)") || text == "(ERROR)";
     QCOMPARE(log.lines.size(), placeholder ? 1 : 0);
 }
@@ -937,6 +950,10 @@ void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
     QCOMPARE(log.lines, QStringList{QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly "
                                                    "(\"(ERROR)\"/\"(ERROR)\")- ignored%2")
                                         .arg(m_dir->filePath(QString::fromUtf8(name)), reason)});
+    // The same reason marks the note in the list, without the log line's brackets.
+    QCOMPARE(note.textFailure(),
+             reason.isEmpty() ? QStringLiteral("the file is not well-formed XML") : reason.mid(2).chopped(1));
+    QCOMPARE(note.statusInfo(), QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
 #else
     QSKIP("named pipes, devices and sparse files are a Unix test");
 #endif

@@ -233,6 +233,10 @@
         <source>&amp;About Quillmere</source>
         <translation>Ü&amp;ber Quillmere</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
 </context>
 <context>
     <name>Quillmere</name>
@@ -305,20 +309,12 @@
         <translation>Schließt das Lizenzfenster</translation>
     </message>
     <message>
-        <source>no free file name for this title</source>
-        <translation>kein freier Dateiname für diesen Titel</translation>
-    </message>
-    <message>
         <source>Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
         <translation>Export beendet: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
     </message>
     <message>
         <source>Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
         <translation>Export abgebrochen: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
-    </message>
-    <message>
-        <source>Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
-        <translation>Export angehalten, kein freier Dateiname: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
     </message>
     <message>
         <source>Failed: Item could not be written: %1</source>
@@ -398,6 +394,30 @@
     <message>
         <source>Quillmere export ended</source>
         <translation>Quillmere-Export beendet</translation>
+    </message>
+    <message>
+        <source>Unreadable: the note file could not be read: %1</source>
+        <translation>Unlesbar: Die Notizdatei konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Success: Item has been exported as %1</source>
+        <translation>Erfolgreich: Die Notiz wurde als %1 exportiert</translation>
+    </message>
+    <message>
+        <source>the note file could not be read: %1</source>
+        <translation>die Notizdatei konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Export stopped, the destination is full: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export angehalten, das Ziel ist voll: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
+    </message>
+    <message>
+        <source>Export finished with failures: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export mit Fehlern beendet: %1 geschrieben, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht.</translation>
+    </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>Warnung: %1</translation>
     </message>
 </context>
 </TS>

@@ -233,6 +233,10 @@
         <source>&amp;About Quillmere</source>
         <translation>&amp;About Quillmere</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
 </context>
 <context>
     <name>Quillmere</name>
@@ -309,20 +313,12 @@
         <translation>Tick the notes you want to export, or tick them all with “Check all”, then press Export.</translation>
     </message>
     <message>
-        <source>no free file name for this title</source>
-        <translation>no free file name for this title</translation>
-    </message>
-    <message>
         <source>Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
         <translation>Export finished: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
     </message>
     <message>
         <source>Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
         <translation>Export aborted: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
-    </message>
-    <message>
-        <source>Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
-        <translation>Export stopped, no free file name: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
     </message>
     <message>
         <source>Failed: Item could not be written: %1</source>
@@ -398,6 +394,30 @@
     <message>
         <source>Quillmere export ended</source>
         <translation>Quillmere export ended</translation>
+    </message>
+    <message>
+        <source>Unreadable: the note file could not be read: %1</source>
+        <translation>Unreadable: the note file could not be read: %1</translation>
+    </message>
+    <message>
+        <source>Success: Item has been exported as %1</source>
+        <translation>Success: Item has been exported as %1</translation>
+    </message>
+    <message>
+        <source>the note file could not be read: %1</source>
+        <translation>the note file could not be read: %1</translation>
+    </message>
+    <message>
+        <source>Export stopped, the destination is full: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export stopped, the destination is full: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
+    </message>
+    <message>
+        <source>Export finished with failures: %1 written, %2 skipped, %3 failed, %4 not reached.</source>
+        <translation>Export finished with failures: %1 written, %2 skipped, %3 failed, %4 not reached.</translation>
+    </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>Warning: %1</translation>
     </message>
 </context>
 </TS>
