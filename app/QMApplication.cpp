@@ -9,41 +9,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 
 namespace QMApplication {
-
-namespace {
-
-// `fallback` names the catalogue to take when none fits the user's languages.
-void installTranslator(QCoreApplication &application, const QString &name, const QString &folder,
-                       const QString &fallback = {})
-{
-    auto *translator = new QTranslator(&application);
-    // QLocale() is the system's locale, as the program sets no other; load() tries each of its
-    // languages in the user's order.
-    if (translator->load(QLocale(), name, QStringLiteral("_"), folder)
-        || (!fallback.isEmpty() && translator->load(fallback, folder))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator;
-    }
-}
-
-} // namespace
-
-void installTranslators(QCoreApplication &application)
-{
-    // The program's texts are their own translation keys; the English catalogue gives them as
-    // they are to be read, also where no catalogue speaks the user's language.
-    installTranslator(application, QStringLiteral("quillmere"), QStringLiteral(":/i18n"),
-                      QStringLiteral("quillmere_en"));
-    installTranslator(application, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-}
 
 QString sourceFolderArgument(const QStringList &arguments, QString *error)
 {

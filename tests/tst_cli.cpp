@@ -71,6 +71,10 @@ Run quillmere(const QStringList &arguments, const QString &home = QString(), con
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     }
+    // English, whatever the caller's language, unless `extra` names another.
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.insert(extra);
     process.setProcessEnvironment(environment);
     if (inChild) {
@@ -136,6 +140,9 @@ private slots:
     void wrongUse_data();
     void wrongUse();
     void help_andVersion();
+    void german_messagesTranslatedOutputWordsKept_data();
+    void german_messagesTranslatedOutputWordsKept();
+    void german_helpIsGerman();
 };
 
 void CommandLineTest::escapedField_data()
@@ -632,6 +639,77 @@ void CommandLineTest::help_andVersion()
     const Run version = quillmere({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.lines, (QList<QByteArrayList>{{"quillmere " QUILLMERE_VERSION}}));
+}
+
+void CommandLineTest::german_messagesTranslatedOutputWordsKept_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("standardError");
+    QTest::addColumn<QByteArrayList>("words");
+    QTest::newRow("list") << QStringList{QStringLiteral("--list"), QStringLiteral("--source"), QStringLiteral("SOURCE")}
+                          << 0 << QByteArray("2 aufgelistet, 1 unlesbar") << QByteArrayList{"ok", "unreadable"};
+    QTest::newRow("export")
+        << QStringList{QStringLiteral("--export"), QStringLiteral("--source"), QStringLiteral("SOURCE"),
+                       QStringLiteral("--destination"), QStringLiteral("SOURCE/out")}
+        << 1 << QByteArray("1 exportiert, 0 übersprungen, 1 fehlgeschlagen, 0 nicht erreicht")
+        << QByteArrayList{"exported", "failed"};
+    QTest::newRow("wrong use") << QStringList{QStringLiteral("--list"), QStringLiteral("--existing=skip")} << 2
+                               << QByteArray("quillmere: --destination und --existing gehören nur zu --export\n"
+                                             "Mehr dazu mit „quillmere --help“.")
+                               << QByteArrayList();
+    QTest::newRow("Qt's own message") << QStringList{QStringLiteral("--lst")} << 2
+                                      << QByteArray("quillmere: Unbekannte Option 'lst'.") << QByteArrayList();
+    QTest::newRow("missing source") << QStringList{QStringLiteral("--list"), QStringLiteral("--source=SOURCE/gone")}
+                                    << 2 << QByteArray("der Quellordner SOURCE/gone existiert nicht")
+                                    << QByteArrayList();
+}
+
+// Under a German locale every text for a person is German; the words and fields of the output,
+// which scripts read, are not.
+void CommandLineTest::german_messagesTranslatedOutputWordsKept()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, standardError);
+    QFETCH(QByteArrayList, words);
+    QTemporaryDir source;
+    QVERIFY(writeFile(source.filePath(QStringLiteral("a.note")), tomboyNote("Äpfel", "rot")));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("b.note")), "<note><title>kaputt"));
+    arguments.replaceInStrings(QStringLiteral("SOURCE"), source.path());
+    standardError.replace("SOURCE", QFile::encodeName(source.path()));
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const Run run = quillmere(arguments, source.path(), german);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.errors.contains(standardError), run.errors);
+    QByteArrayList seen;
+    for (const QByteArrayList &line : run.lines) {
+        seen.append(line.value(0));
+    }
+    std::sort(seen.begin(), seen.end());
+    QCOMPARE(seen, words);
+}
+
+void CommandLineTest::german_helpIsGerman()
+{
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const Run run = quillmere({QStringLiteral("--help")}, QString(), german);
+    QCOMPARE(run.exitCode, 0);
+    QByteArray help;
+    for (const QByteArrayList &line : run.lines) {
+        help += line.join('\t') + '\n';
+    }
+    for (const char *expected :
+         {"Exportiert Tomboy-Notizen als Textdateien.", "Listet die Notizen unterhalb",
+          "Exportiert jede Notiz in den Zielordner.", "Zeigt Hilfe zu den Kommandozeilenoptionen"}) {
+        QVERIFY2(help.contains(expected), help);
+    }
+    // The options themselves are not translated.
+    QVERIFY(help.contains("--existing <skip|overwrite|abort>"));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -122,7 +122,7 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void loadAndExport_busyTextsDialogAndRowStatuses();
-    void folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish();
+    void folderChoosers_titlesQtTextsAndAlertAnswers();
     void filter_matchingNothingSaysSo();
     void window_minimumSizeKeepsTheTextsWhole();
     void licenseWindow_titleAndQtCloseButton();
@@ -333,7 +333,7 @@ void TestTranslation::loadAndExport_busyTextsDialogAndRowStatuses()
     QVERIFY2(cutOffTexts(m_window.get()).isEmpty(), qPrintable(cutOffTexts(m_window.get()).join(u',')));
 }
 
-void TestTranslation::folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish()
+void TestTranslation::folderChoosers_titlesQtTextsAndAlertAnswers()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -350,7 +350,7 @@ void TestTranslation::folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish()
         QString cancel;
     } seen;
     ModalAnswers answers;
-    answers.then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("No"), &seen.alert); })
+    answers.then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("Nein"), &seen.alert); })
         .then<QFileDialog>([&seen](QFileDialog *panel) {
             seen.titles.append(panel->windowTitle());
             // Qt's own texts, from its German catalogue.
@@ -369,7 +369,7 @@ void TestTranslation::folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish()
     QCOMPARE(seen.alert.text, QStringLiteral("Der gewählte Ordner existiert nicht"));
     QCOMPARE(seen.alert.informativeText, QStringLiteral("Der Ordner „%1“ existiert nicht. Soll er erstellt werden?")
                                              .arg(QDir::toNativeSeparators(missing)));
-    QCOMPARE(seen.alert.buttons, QStringList({QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(seen.alert.buttons, QStringList({QStringLiteral("Ja"), QStringLiteral("Nein")}));
     QCOMPARE(seen.titles, QStringList({QStringLiteral("Bitte den Zielordner wählen"),
                                        QStringLiteral("Bitte den Quellordner wählen")}));
     QCOMPARE(seen.lookIn, QStringLiteral("Suchen in:"));

@@ -419,5 +419,89 @@
         <source>Warning: %1</source>
         <translation>Warnung: %1</translation>
     </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Reading %1 of %2 notes, %3 notes/s</source>
+        <translation>%1 von %2 Notizen gelesen, %3 Notizen/s</translation>
+    </message>
+    <message>
+        <source>%1 listed, %2 unreadable</source>
+        <translation>%1 aufgelistet, %2 unlesbar</translation>
+    </message>
+    <message>
+        <source>cannot make the destination folder %1: %2</source>
+        <translation>der Zielordner %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation>kein Ordner</translation>
+    </message>
+    <message>
+        <source>Exporting %1 of %2 notes, %3 notes/s</source>
+        <translation>%1 von %2 Notizen exportiert, %3 Notizen/s</translation>
+    </message>
+    <message>
+        <source>the export stopped: the destination is full</source>
+        <translation>der Export wurde angehalten: das Ziel ist voll</translation>
+    </message>
+    <message>
+        <source>%1 exported, %2 skipped, %3 failed, %4 not reached</source>
+        <translation>%1 exportiert, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht</translation>
+    </message>
+    <message>
+        <source>Try &apos;quillmere --help&apos; for more information.</source>
+        <translation>Mehr dazu mit „quillmere --help“.</translation>
+    </message>
+    <message>
+        <source>Exports Tomboy notes as text files. Without options, or with a folder, it opens its window.</source>
+        <translation>Exportiert Tomboy-Notizen als Textdateien. Ohne Optionen, oder mit einem Ordner, öffnet es sein Fenster.</translation>
+    </message>
+    <message>
+        <source>Lists the notes below the source folder.</source>
+        <translation>Listet die Notizen unterhalb des Quellordners auf.</translation>
+    </message>
+    <message>
+        <source>Exports every note into the destination folder.</source>
+        <translation>Exportiert jede Notiz in den Zielordner.</translation>
+    </message>
+    <message>
+        <source>The folder to look for notes in (default: %1).</source>
+        <translation>Der Ordner, in dem Notizen gesucht werden (Vorgabe: %1).</translation>
+    </message>
+    <message>
+        <source>The folder to write into, made when missing (default: %1).</source>
+        <translation>Der Ordner, in den geschrieben wird; er wird angelegt, wenn er fehlt (Vorgabe: %1).</translation>
+    </message>
+    <message>
+        <source>What to do with a file that exists already: skip it, overwrite it, or abort the export (default: skip).</source>
+        <translation>Was mit einer schon vorhandenen Datei geschieht: überspringen (skip), überschreiben (overwrite) oder den Export abbrechen (abort); Vorgabe: skip.</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>unerwartetes Argument „%1“</translation>
+    </message>
+    <message>
+        <source>give either --list or --export</source>
+        <translation>entweder --list oder --export angeben</translation>
+    </message>
+    <message>
+        <source>--destination and --existing go with --export only</source>
+        <translation>--destination und --existing gehören nur zu --export</translation>
+    </message>
+    <message>
+        <source>--existing takes skip, overwrite or abort, not &apos;%1&apos;</source>
+        <translation>--existing nimmt skip, overwrite oder abort, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--%1 takes a folder, not an empty name</source>
+        <translation>--%1 nimmt einen Ordner, keinen leeren Namen</translation>
+    </message>
 </context>
 </TS>

@@ -419,5 +419,89 @@
         <source>Warning: %1</source>
         <translation>Warning: %1</translation>
     </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Reading %1 of %2 notes, %3 notes/s</source>
+        <translation>Reading %1 of %2 notes, %3 notes/s</translation>
+    </message>
+    <message>
+        <source>%1 listed, %2 unreadable</source>
+        <translation>%1 listed, %2 unreadable</translation>
+    </message>
+    <message>
+        <source>cannot make the destination folder %1: %2</source>
+        <translation>cannot make the destination folder %1: %2</translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation>not a folder</translation>
+    </message>
+    <message>
+        <source>Exporting %1 of %2 notes, %3 notes/s</source>
+        <translation>Exporting %1 of %2 notes, %3 notes/s</translation>
+    </message>
+    <message>
+        <source>the export stopped: the destination is full</source>
+        <translation>the export stopped: the destination is full</translation>
+    </message>
+    <message>
+        <source>%1 exported, %2 skipped, %3 failed, %4 not reached</source>
+        <translation>%1 exported, %2 skipped, %3 failed, %4 not reached</translation>
+    </message>
+    <message>
+        <source>Try &apos;quillmere --help&apos; for more information.</source>
+        <translation>Try &apos;quillmere --help&apos; for more information.</translation>
+    </message>
+    <message>
+        <source>Exports Tomboy notes as text files. Without options, or with a folder, it opens its window.</source>
+        <translation>Exports Tomboy notes as text files. Without options, or with a folder, it opens its window.</translation>
+    </message>
+    <message>
+        <source>Lists the notes below the source folder.</source>
+        <translation>Lists the notes below the source folder.</translation>
+    </message>
+    <message>
+        <source>Exports every note into the destination folder.</source>
+        <translation>Exports every note into the destination folder.</translation>
+    </message>
+    <message>
+        <source>The folder to look for notes in (default: %1).</source>
+        <translation>The folder to look for notes in (default: %1).</translation>
+    </message>
+    <message>
+        <source>The folder to write into, made when missing (default: %1).</source>
+        <translation>The folder to write into, made when missing (default: %1).</translation>
+    </message>
+    <message>
+        <source>What to do with a file that exists already: skip it, overwrite it, or abort the export (default: skip).</source>
+        <translation>What to do with a file that exists already: skip it, overwrite it, or abort the export (default: skip).</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>unexpected argument &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>give either --list or --export</source>
+        <translation>give either --list or --export</translation>
+    </message>
+    <message>
+        <source>--destination and --existing go with --export only</source>
+        <translation>--destination and --existing go with --export only</translation>
+    </message>
+    <message>
+        <source>--existing takes skip, overwrite or abort, not &apos;%1&apos;</source>
+        <translation>--existing takes skip, overwrite or abort, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--%1 takes a folder, not an empty name</source>
+        <translation>--%1 takes a folder, not an empty name</translation>
+    </message>
 </context>
 </TS>
