@@ -259,6 +259,13 @@ void QMMainWindow::saveLayout() const
 
 bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The filter field takes Ctrl+E for itself (the end of the line, as in Emacs); the export's
+    // key goes to the export there too.
+    if (watched == m_ui->filterField && event->type() == QEvent::ShortcutOverride
+        && QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()) == m_ui->actionExport->shortcut()) {
+        event->ignore();
+        return true;
+    }
     if (watched == m_ui->filterField && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_ui->filterField->text().isEmpty()) {
         m_ui->filterField->clear();

@@ -173,10 +173,12 @@ def main():
     if not described:
         fail("ticking a row did not announce its new status: %s" % events_since(start, ""))
 
-    # The export's end is a notification that shows, with the report's counts.
-    export = find(window, Atspi.Role.PUSH_BUTTON, name="Export")
+    # The export, by its key typed in the filter field (where X11's key scheme would have Ctrl+E
+    # move the cursor): its end is a notification that shows, with the report's counts.
+    do_action(find(window, Atspi.Role.TEXT, name="Filter"), "SetFocus")
+    pump(0.3)
     start = time.monotonic()
-    do_action(export, "Press")
+    press_key("ctrl+e")
     report = wait_for(lambda: [e for e in events_since(start, "object:state-changed:showing")
                                if e[1] == Atspi.Role.NOTIFICATION and e[4] == 1 and "1 written" in e[2]], 15)
     if not report:

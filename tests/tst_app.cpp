@@ -854,7 +854,10 @@ void TestApp::menu_exportAndCheckAllWithTheirKeys()
 
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QTest::keyClick(m_window.get(), Qt::Key_E, Qt::ControlModifier);
+    // Typed in the filter, where Ctrl+E would move the cursor, it still exports.
+    auto *filter = m_window->findChild<QLineEdit *>(QStringLiteral("filterField"));
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_E, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->delegate()->exportReport().startsWith(u"Export finished: 2 written"), 5000);
     QCOMPARE(QDir(destination).entryList(QDir::Files).size(), 2);
 }
