@@ -108,7 +108,7 @@ void QMAppDelegate::rememberFolder(const QString &key, const QUrl &url)
 
 void QMAppDelegate::setDefaultSource()
 {
-    const QString folder = QMDefaultFolders::source();
+    const QString folder = QMDefaultFolders::source(true);
     if (!folder.isEmpty()) {
         m_sourceDirectory = QMPathControl::folderUrl(folder);
     }

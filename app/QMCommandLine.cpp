@@ -27,11 +27,28 @@ namespace QMCommandLine {
 
 namespace {
 
-enum ExitStatus { Succeeded = 0, NotesFailed = 1, WrongUse = 2 };
+// RunFailed: a note failed or was not reached, the destination folder could not be made, or the
+// output could not be written.
+enum ExitStatus { Succeeded = 0, RunFailed = 1, WrongUse = 2 };
+
+// Why the first write to standard output that failed did; the stream itself keeps only that one
+// did, and a later write may set errno to something else.
+int outputError = 0;
 
 void writeOut(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    const auto size = std::size_t(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, size, stdout) != size && outputError == 0) {
+        outputError = errno;
+    }
+}
+
+// Writes what standard output holds, before standard error says more.
+void flushOut()
+{
+    if (std::fflush(stdout) != 0 && outputError == 0) {
+        outputError = errno;
+    }
 }
 
 // The texts a person reads, in the user's language; the output's words stay as they are.
@@ -154,7 +171,7 @@ int listNotes(const QString &source)
                                     + '\n');
               });
     progress.clear();
-    std::fflush(stdout);
+    flushOut();
     writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "%1 listed, %2 unreadable")).arg(listed).arg(unreadable));
     return Succeeded;
 }
@@ -184,15 +201,17 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // Named by the script, so made when missing.
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(destination).toStdString(), error);
-    if (!QFileInfo(destination).isDir()) {
+    // By its absolute path, which the log lines name, whatever the script's working folder was.
+    const QString folder = QFileInfo(destination).canonicalFilePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         writeError(text(QT_TRANSLATE_NOOP("Quillmere", "cannot make the destination folder %1: %2"))
                        .arg(destination, error ? QString::fromLocal8Bit(error.message())
                                                : text(QT_TRANSLATE_NOOP("Quillmere", "not a folder"))));
-        return NotesFailed;
+        return RunFailed;
     }
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
     // The one answer is given at the first existing file; an answer for all is never asked again.
-    QMExportRun run(destination, files.size(), [answerForAll](const QString &) { return answerForAll; });
+    QMExportRun run(folder, files.size(), [answerForAll](const QString &) { return answerForAll; });
     // Each note is written as it comes, while the next ones are read, so that the export takes
     // about the time of its writing alone and holds no note after its file.
     Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Exporting %1 of %2 notes, %3 notes/s"));
@@ -214,7 +233,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
     });
     progress.clear();
-    std::fflush(stdout);
+    flushOut();
 
     if (run.foundDestinationFull()) {
         writeError(text(QT_TRANSLATE_NOOP("Quillmere", "the export stopped: the destination is full")));
@@ -225,7 +244,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
                        .arg(run.skipped())
                        .arg(run.failed())
                        .arg(run.notReached()));
-    return run.failed() + run.notReached() > 0 ? NotesFailed : Succeeded;
+    return run.failed() + run.notReached() > 0 ? RunFailed : Succeeded;
 }
 
 std::optional<QMFileExistsResult> answerForAll(const QString &existing)
@@ -276,7 +295,30 @@ bool isRequested(int argc, char *argv[])
     return false;
 }
 
-int run(int argc, char *argv[])
+namespace {
+
+// As the tools of coreutils end: what standard output still holds is written, and a write to it
+// or to standard error that failed at any time fails the run, so that a script never takes a
+// listing cut short by a full disk for the whole one. (A closed pipe has ended the program
+// before, by SIGPIPE, as it ends them.)
+int withOutputChecked(int status)
+{
+    flushOut();
+    const bool outputFailed = std::ferror(stdout) != 0;
+    if (outputFailed) {
+        writeError(outputError != 0
+                       ? text(QT_TRANSLATE_NOOP("Quillmere", "write error: %1")).arg(qt_error_string(outputError))
+                       : text(QT_TRANSLATE_NOOP("Quillmere", "write error")));
+    }
+    const bool errorsFailed = std::ferror(stderr) != 0;
+    if (errorsFailed) {
+        // Said where it can still be read.
+        QMLog::line(QStringLiteral("write error on standard error"));
+    }
+    return (outputFailed || errorsFailed) && status == Succeeded ? RunFailed : status;
+}
+
+int runOptions(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
@@ -297,7 +339,7 @@ int run(int argc, char *argv[])
     const QCommandLineOption sourceOption(QStringLiteral("source"),
                                           text(QT_TRANSLATE_NOOP("Quillmere",
                                                                  "The folder to look for notes in (default: %1)."))
-                                              .arg(QMDefaultFolders::source()),
+                                              .arg(QMDefaultFolders::source(false)),
                                           QStringLiteral("DIR"));
     const QCommandLineOption destinationOption(QStringLiteral("destination"),
                                                text(QT_TRANSLATE_NOOP("Quillmere",
@@ -349,12 +391,15 @@ int run(int argc, char *argv[])
                                 .arg(folder->names().constFirst()));
         }
     }
-    const QString source = parser.isSet(sourceOption) ? parser.value(sourceOption) : QMDefaultFolders::source();
-    const QFileInfo sourceInfo(source);
-    if (source.isEmpty() || !sourceInfo.isDir()) {
-        writeError(sourceInfo.exists()
-                       ? text(QT_TRANSLATE_NOOP("Quillmere", "the source %1 is not a folder")).arg(source)
-                       : text(QT_TRANSLATE_NOOP("Quillmere", "the source folder %1 does not exist")).arg(source));
+    const QString givenSource
+        = parser.isSet(sourceOption) ? parser.value(sourceOption) : QMDefaultFolders::source(false);
+    // By its absolute path, which the log lines name, whatever the script's working folder was;
+    // empty when it does not exist.
+    const QString source = QFileInfo(givenSource).canonicalFilePath();
+    if (source.isEmpty() || !QFileInfo(source).isDir()) {
+        writeError(QFileInfo::exists(givenSource)
+                       ? text(QT_TRANSLATE_NOOP("Quillmere", "the source %1 is not a folder")).arg(givenSource)
+                       : text(QT_TRANSLATE_NOOP("Quillmere", "the source folder %1 does not exist")).arg(givenSource));
         return WrongUse;
     }
     if (listing) {
@@ -363,6 +408,13 @@ int run(int argc, char *argv[])
     const QString destination
         = parser.isSet(destinationOption) ? parser.value(destinationOption) : QMDefaultFolders::destination();
     return exportNotes(source, destination, *existing);
+}
+
+} // namespace
+
+int run(int argc, char *argv[])
+{
+    return withOutputChecked(runOptions(argc, argv));
 }
 
 } // namespace QMCommandLine

@@ -32,6 +32,33 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Calls `painting` at each paint event of the widget it watches, before the widget paints.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, std::function<void()> painting)
+        : m_painting(std::move(painting))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_painting();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_painting;
+};
+
+} // namespace
+
 class TestApp : public QObject
 {
     Q_OBJECT
@@ -55,6 +82,8 @@ private slots:
     void launch_showsBusyStateThenOneRowPerNote();
     void load_requestedTwiceRunsTwice();
     void load_waitsWhileAModalWindowIsOpen();
+    void load_keepsTheRowsOnScreenUntilTheNewListIsReady_data();
+    void load_keepsTheRowsOnScreenUntilTheNewListIsReady();
     void work_servesEventsButHoldsInput_data();
     void work_servesEventsButHoldsInput();
 
@@ -408,9 +437,10 @@ void TestApp::load_waitsWhileAModalWindowIsOpen()
     delegate->performLoadingItemsThread();
     modal.show();
     // Timers fire in the order they fall due: once this one has, so have the load's (after 1 s)
-    // and its refresher's (after 2 s).
+    // and its refresher's (after 2 s, a coarse timer that may fire up to 5 % late). This one is
+    // precise, since a coarse one may fire as much early.
     bool loadFellDue = false;
-    QTimer::singleShot(2100, [&loadFellDue] { loadFellDue = true; });
+    QTimer::singleShot(2300, Qt::PreciseTimer, [&loadFellDue] { loadFellDue = true; });
     QTRY_VERIFY_WITH_TIMEOUT(loadFellDue, 5000);
     // Held back: still requested, with the bar kept at the count of a scan that has not begun.
     QVERIFY(delegate->loading());
@@ -418,6 +448,71 @@ void TestApp::load_waitsWhileAModalWindowIsOpen()
     QCOMPARE(m_window->findChild<QProgressBar *>(QStringLiteral("progressbar"))->value(), 0);
     modal.close();
     QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 2000);
+}
+
+void TestApp::load_keepsTheRowsOnScreenUntilTheNewListIsReady_data()
+{
+    QTest::addColumn<QString>("folder"); // below the test's folder; "notes" is the one shown
+    QTest::addColumn<int>("notesAfter");
+    QTest::newRow("reload with notes added") << "notes" << 8;
+    QTest::newRow("another folder") << "other" << 6;
+    QTest::newRow("a folder without notes") << "empty" << 0;
+}
+
+// While a load scans, the table keeps showing the list it had, and paints it; the rows change
+// once, when the new list is complete.
+void TestApp::load_keepsTheRowsOnScreenUntilTheNewListIsReady()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, notesAfter);
+    constexpr int notesBefore = 3;
+    startWindow(notesBefore);
+    QMAppDelegate *delegate = m_window->delegate();
+    const QString path = m_dir->filePath(folder);
+    QVERIFY(QDir().mkpath(path));
+    for (int i = folder == QStringLiteral("notes") ? notesBefore : 0; i < notesAfter; ++i) {
+        QVERIFY(writeFile(path + QStringLiteral("/%1.note").arg(i), tomboyNote("New " + QByteArray::number(i), "t")));
+    }
+
+    // The rows the table has, as far as it shows them: its first row at its top.
+    const auto shownRows = [this] { return table()->rowAt(0) == 0 ? table()->model()->rowCount() : 0; };
+    bool scanning = false;
+    QList<int> shownAtEachNote; // and at the start of the reading
+    QList<int> shownAtEachPaint;
+    // From the listing's end, when the notes' reading begins, to the load's end.
+    connect(delegate, &QMAppDelegate::maxProgressChanged, this, [&] {
+        scanning = delegate->loading();
+        shownAtEachNote.append(shownRows());
+    });
+    connect(delegate, &QMAppDelegate::curProgressChanged, this, [&] {
+        if (!scanning) {
+            return;
+        }
+        shownAtEachNote.append(shownRows());
+        // Each note takes a moment, as on a slow disk, so that the window repaints in the scan.
+        table()->viewport()->update();
+        QThread::usleep(20000);
+    });
+    connect(delegate, &QMAppDelegate::loadingChanged, this, [&](bool loading) { scanning = scanning && loading; });
+    const PaintWatch watch(table()->viewport(), [&] {
+        if (scanning) {
+            shownAtEachPaint.append(shownRows());
+        }
+    });
+
+    if (folder == QStringLiteral("notes")) {
+        delegate->performLoadingItemsThread();
+    } else {
+        delegate->setSourceDirectory(QUrl::fromLocalFile(path));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->loading(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 10000);
+    QCOMPARE(shownAtEachNote, QList<int>(notesAfter + 1, notesBefore));
+    if (notesAfter > 0) {
+        QVERIFY(!shownAtEachPaint.isEmpty());
+    }
+    QCOMPARE(shownAtEachPaint, QList<int>(shownAtEachPaint.size(), notesBefore));
+    QCOMPARE(table()->model()->rowCount(), notesAfter);
 }
 
 void TestApp::work_servesEventsButHoldsInput_data()

@@ -503,5 +503,13 @@
         <source>--%1 takes a folder, not an empty name</source>
         <translation>--%1 nimmt einen Ordner, keinen leeren Namen</translation>
     </message>
+    <message>
+        <source>write error: %1</source>
+        <translation>Schreibfehler: %1</translation>
+    </message>
+    <message>
+        <source>write error</source>
+        <translation>Schreibfehler</translation>
+    </message>
 </context>
 </TS>

@@ -503,5 +503,13 @@
         <source>--%1 takes a folder, not an empty name</source>
         <translation>--%1 takes a folder, not an empty name</translation>
     </message>
+    <message>
+        <source>write error: %1</source>
+        <translation>write error: %1</translation>
+    </message>
+    <message>
+        <source>write error</source>
+        <translation>write error</translation>
+    </message>
 </context>
 </TS>
