@@ -183,6 +183,8 @@ def main():
                                if e[1] == Atspi.Role.NOTIFICATION and e[4] == 1 and "1 written" in e[2]], 15)
     if not report:
         fail("the end of the export was not announced: %s" % events_since(start, ""))
+    else:
+        print("the export's report was announced %.3f s after its key" % (report[0][5] - start))
     if open_folder is None and find(window, Atspi.Role.PUSH_BUTTON, contains="Open Folder") is None:
         fail("no control is named Open Folder")
 
@@ -193,6 +195,7 @@ def main():
         start = time.monotonic()
         do_action(destination[0], "Press")
         took = time.monotonic() - start
+        print("the destination control's Press action returned after %.3f s" % took)
         if took > 1.0:
             fail("the destination control's Press action took %.1f s to return" % took)
         chooser = wait_for(lambda: find(app, Atspi.Role.DIALOG), 10)
