@@ -312,11 +312,15 @@ void TestAccessibility::headersTellTheSortOrder()
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
     }
-    QAccessibleTableInterface *cells = QAccessible::queryAccessibleInterface(table)->tableInterface();
+    // The header cells as the table's children in the tree (the cell's own list of its headers
+    // makes interfaces that nobody owns).
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(table);
     QStringList seen;
-    for (int column = 0; column < 3; ++column) {
-        QAccessibleInterface *headerCell = cells->cellAt(0, column)->tableCellInterface()->columnHeaderCells().value(0);
-        seen.append(headerCell ? headerCell->text(QAccessible::Description) : QStringLiteral("(none)"));
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface *child = tree->child(i);
+        if (child && child->role() == QAccessible::ColumnHeader) {
+            seen.append(child->text(QAccessible::Description));
+        }
     }
     QCOMPARE(seen, descriptions);
 }

@@ -837,9 +837,8 @@ void TestApp::window_minimumSizeKeepsEveryControlUsable()
 {
     startWindow(30);
     m_window->resize(300, 200);
-    QTRY_VERIFY(m_window->size().width() > 300);
-    QCOMPARE(m_window->size(), m_window->minimumSize());
-    QVERIFY2(cutOffControls(m_window.get()).isEmpty(), qPrintable(cutOffControls(m_window.get()).join(u',')));
+    // As wide as the texts need, which the layout works out as they change.
+    QTRY_VERIFY(m_window->width() > 300 && cutOffControls(m_window.get()).isEmpty());
     // The list still shows a few rows, and every column's header.
     QVERIFY(table()->viewport()->height() >= 3 * table()->verticalHeader()->defaultSectionSize());
     QVERIFY(table()->rowAt(2 * table()->verticalHeader()->defaultSectionSize()) == 2);

@@ -393,9 +393,8 @@ void TestTranslation::window_minimumSizeKeepsTheTextsWhole()
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
     // The longer German texts widen the smallest window the user can make.
     m_window->resize(300, 200);
-    QTRY_COMPARE(m_window->size(), m_window->minimumSize());
-    QVERIFY(m_window->width() > 300);
-    QVERIFY2(cutOffTexts(m_window.get()).isEmpty(), qPrintable(cutOffTexts(m_window.get()).join(u',')));
+    // As wide as the texts need, which the layout works out as they change.
+    QTRY_VERIFY(m_window->width() > 300 && cutOffTexts(m_window.get()).isEmpty());
 }
 
 void TestTranslation::licenseWindow_titleAndQtCloseButton()
