@@ -26,7 +26,7 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
                                                       [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
     // The hint's text from the start; the window shows it before the first load.
-    m_summary.hintText = emptyHintText(false);
+    m_summary.hintText = emptyHintText();
     m_keepDates = QSettings().value(keepDatesSettingsKey, true).toBool();
     m_arrangedObjects.setSourceModel(&m_list);
     connect(&m_list, &QMNoteListModel::checkToggled, this, &QMAppDelegate::toggleCheck);
@@ -85,6 +85,11 @@ void QMAppDelegate::setDestinationDirectory(const QUrl &url)
     m_destinationDirectory = url;
     rememberFolder(destinationSettingsKey, url);
     emit destinationDirectoryChanged(url);
+}
+
+void QMAppDelegate::rememberSourceDirectory(const QUrl &url)
+{
+    rememberFolder(sourceSettingsKey, url);
 }
 
 QUrl QMAppDelegate::rememberedFolder(const QString &key)

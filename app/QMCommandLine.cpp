@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "QMCommandLine.h"
 
+#include "QMApplication.h"
 #include "QMCommandLineText.h"
 #include "QMDefaultFolders.h"
 #include "QMExportRun.h"
+#include "QMLocalization.h"
 #include "QMLog.h"
 #include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
@@ -49,9 +51,20 @@ void flushOut()
     }
 }
 
+// The texts a person reads, in the user's language; the output's words stay as they are.
+QString text(const char *key)
+{
+    return QMLocalization::localizedString(key);
+}
+
 void writeError(const QString &message)
 {
     std::fprintf(stderr, "quillmere: %s\n", message.toLocal8Bit().constData());
+}
+
+void writeErrorLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 QByteArray field(const QString &text)
@@ -64,8 +77,9 @@ QByteArray field(const QString &text)
 class Progress
 {
 public:
+    // `what` is a marked text with the number done, the number in all and the rate.
     explicit Progress(const char *what)
-        : m_what(what)
+        : m_what(text(what))
         , m_shown(::isatty(STDERR_FILENO) == 1)
         , m_outputOnTerminal(m_shown && ::isatty(STDOUT_FILENO) == 1)
     {
@@ -81,8 +95,8 @@ public:
         const double seconds = std::max<qint64>(m_lastDraw, 1) / 1000.0;
         // The cursor is left at the start of the line, so that a log line written meanwhile
         // takes the line's place instead of running on after it.
-        std::fprintf(stderr, "%s %lld of %lld notes, %.0f notes/s\x1b[K\r", m_what, static_cast<long long>(done),
-                     static_cast<long long>(total), double(done) / seconds);
+        const QString line = m_what.arg(done).arg(total).arg(double(done) / seconds, 0, 'f', 0);
+        std::fprintf(stderr, "%s\x1b[K\r", line.toLocal8Bit().constData());
         std::fflush(stderr);
         m_onScreen = true;
     }
@@ -108,7 +122,7 @@ public:
     }
 
 private:
-    const char *m_what;
+    QString m_what;
     bool m_shown;
     bool m_outputOnTerminal;
     bool m_onScreen = false;
@@ -146,7 +160,7 @@ int listNotes(const QString &source)
     // no note is held after its line.
     qsizetype listed = 0;
     qsizetype unreadable = 0;
-    Progress progress("Reading");
+    Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Reading %1 of %2 notes, %3 notes/s"));
     // The list shows no text, so none is gathered.
     readNotes(source, QMSourceEnumerator::noteFiles(source), QMNoteFileReader::Text::LeftOut, progress,
               [&](ListedNote &&note) {
@@ -158,8 +172,7 @@ int listNotes(const QString &source)
               });
     progress.clear();
     flushOut();
-    std::fprintf(stderr, "%lld listed, %lld unreadable\n", static_cast<long long>(listed),
-                 static_cast<long long>(unreadable));
+    writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "%1 listed, %2 unreadable")).arg(listed).arg(unreadable));
     return Succeeded;
 }
 
@@ -191,9 +204,9 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // By its absolute path, which the log lines name, whatever the script's working folder was.
     const QString folder = QFileInfo(destination).canonicalFilePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        writeError(
-            QStringLiteral("cannot make the destination folder %1: %2")
-                .arg(destination, error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("not a folder")));
+        writeError(text(QT_TRANSLATE_NOOP("Quillmere", "cannot make the destination folder %1: %2"))
+                       .arg(destination, error ? QString::fromLocal8Bit(error.message())
+                                               : text(QT_TRANSLATE_NOOP("Quillmere", "not a folder"))));
         return RunFailed;
     }
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
@@ -201,7 +214,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     QMExportRun run(folder, files.size(), [answerForAll](const QString &) { return answerForAll; });
     // Each note is written as it comes, while the next ones are read, so that the export takes
     // about the time of its writing alone and holds no note after its file.
-    Progress progress("Exporting");
+    Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Exporting %1 of %2 notes, %3 notes/s"));
     readNotes(source, files, QMNoteFileReader::Text::Kept, progress, [&](ListedNote &&listed) {
         const QMNoteFileReader::Note &note = listed.note;
         Outcome outcome = NotReached;
@@ -223,12 +236,14 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     flushOut();
 
     if (run.foundDestinationFull()) {
-        writeError(QStringLiteral("the export stopped: the destination is full"));
+        writeError(text(QT_TRANSLATE_NOOP("Quillmere", "the export stopped: the destination is full")));
     }
     // As in the window's report: the note aborted at counts as not reached.
-    std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
-                 static_cast<long long>(run.written()), static_cast<long long>(run.skipped()),
-                 static_cast<long long>(run.failed()), static_cast<long long>(run.notReached()));
+    writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "%1 exported, %2 skipped, %3 failed, %4 not reached"))
+                       .arg(run.written())
+                       .arg(run.skipped())
+                       .arg(run.failed())
+                       .arg(run.notReached()));
     return run.failed() + run.notReached() > 0 ? RunFailed : Succeeded;
 }
 
@@ -249,7 +264,7 @@ std::optional<QMFileExistsResult> answerForAll(const QString &existing)
 int wrongUse(const QString &message)
 {
     writeError(message);
-    std::fputs("Try 'quillmere --help' for more information.\n", stderr);
+    writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "Try 'quillmere --help' for more information.")));
     return WrongUse;
 }
 
@@ -260,10 +275,18 @@ bool isRequested(int argc, char *argv[])
     // Qt's own options for the window take one dash ("-platform offscreen", "-style Fusion"), so
     // every argument with two dashes is the command line's: a mistyped option in a script is
     // then reported instead of opening a window.
+    // --source alone names the folder the window opens on.
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView argument(argv[i]);
         if (argument == "--") {
             return false;
+        }
+        if (argument == "--source") {
+            ++i;
+            continue;
+        }
+        if (argument.startsWith("--source=")) {
+            continue;
         }
         if (argument.startsWith("--") || argument == "-h" || argument == "-?" || argument == "-v") {
             return true;
@@ -283,8 +306,9 @@ int withOutputChecked(int status)
     flushOut();
     const bool outputFailed = std::ferror(stdout) != 0;
     if (outputFailed) {
-        writeError(outputError != 0 ? QStringLiteral("write error: %1").arg(qt_error_string(outputError))
-                                    : QStringLiteral("write error"));
+        writeError(outputError != 0
+                       ? text(QT_TRANSLATE_NOOP("Quillmere", "write error: %1")).arg(qt_error_string(outputError))
+                       : text(QT_TRANSLATE_NOOP("Quillmere", "write error")));
     }
     const bool errorsFailed = std::ferror(stderr) != 0;
     if (errorsFailed) {
@@ -298,28 +322,36 @@ int runOptions(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
+    // Help and messages in the user's language, from the window's catalogue (Qt's own options
+    // from Qt's); the output's words and fields stay as they are, for scripts.
+    QMApplication::installTranslators(application);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Exports Tomboy notes as text files. Without options, it opens its window."));
+    parser.setApplicationDescription(text(QT_TRANSLATE_NOOP(
+        "Quillmere", "Exports Tomboy notes as text files. Without options, or with a folder, it opens its window.")));
     const QCommandLineOption listOption(QStringLiteral("list"),
-                                        QStringLiteral("Lists the notes below the source folder."));
+                                        text(QT_TRANSLATE_NOOP("Quillmere",
+                                                               "Lists the notes below the source folder.")));
     const QCommandLineOption exportOption(QStringLiteral("export"),
-                                          QStringLiteral("Exports every note into the destination folder."));
+                                          text(QT_TRANSLATE_NOOP("Quillmere",
+                                                                 "Exports every note into the destination folder.")));
     const QCommandLineOption sourceOption(QStringLiteral("source"),
-                                          QStringLiteral("The folder to look for notes in (default: %1).")
+                                          text(QT_TRANSLATE_NOOP("Quillmere",
+                                                                 "The folder to look for notes in (default: %1)."))
                                               .arg(QMDefaultFolders::source(false)),
                                           QStringLiteral("DIR"));
     const QCommandLineOption destinationOption(QStringLiteral("destination"),
-                                               QStringLiteral("The folder to write into, made when missing "
-                                                              "(default: %1).")
+                                               text(QT_TRANSLATE_NOOP("Quillmere",
+                                                                      "The folder to write into, made when missing "
+                                                                      "(default: %1)."))
                                                    .arg(QMDefaultFolders::destination()),
                                                QStringLiteral("DIR"));
-    const QCommandLineOption existingOption(QStringLiteral("existing"),
-                                            QStringLiteral("What to do with a file that exists already: skip it, "
-                                                           "overwrite it, or abort the export (default: skip)."),
-                                            QStringLiteral("skip|overwrite|abort"), QStringLiteral("skip"));
+    const QCommandLineOption
+        existingOption(QStringLiteral("existing"),
+                       text(QT_TRANSLATE_NOOP("Quillmere", "What to do with a file that exists already: skip it, "
+                                                           "overwrite it, or abort the export (default: skip).")),
+                       QStringLiteral("skip|overwrite|abort"), QStringLiteral("skip"));
     parser.addOptions({listOption, exportOption, sourceOption, destinationOption, existingOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
@@ -336,25 +368,27 @@ int runOptions(int argc, char *argv[])
         return Succeeded;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        return wrongUse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "unexpected argument '%1'"))
+                            .arg(parser.positionalArguments().constFirst()));
     }
     const bool listing = parser.isSet(listOption);
     const bool exporting = parser.isSet(exportOption);
     if (listing == exporting) {
-        return wrongUse(QStringLiteral("give either --list or --export"));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "give either --list or --export")));
     }
     if (listing && (parser.isSet(destinationOption) || parser.isSet(existingOption))) {
-        return wrongUse(QStringLiteral("--destination and --existing go with --export only"));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--destination and --existing go with --export only")));
     }
     const std::optional<QMFileExistsResult> existing = answerForAll(parser.value(existingOption));
     if (!existing) {
-        return wrongUse(
-            QStringLiteral("--existing takes skip, overwrite or abort, not '%1'").arg(parser.value(existingOption)));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--existing takes skip, overwrite or abort, not '%1'"))
+                            .arg(parser.value(existingOption)));
     }
 
     for (const QCommandLineOption *folder : {&sourceOption, &destinationOption}) {
         if (parser.isSet(*folder) && parser.value(*folder).isEmpty()) {
-            return wrongUse(QStringLiteral("--%1 takes a folder, not an empty name").arg(folder->names().constFirst()));
+            return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--%1 takes a folder, not an empty name"))
+                                .arg(folder->names().constFirst()));
         }
     }
     const QString givenSource
@@ -364,8 +398,8 @@ int runOptions(int argc, char *argv[])
     const QString source = QFileInfo(givenSource).canonicalFilePath();
     if (source.isEmpty() || !QFileInfo(source).isDir()) {
         writeError(QFileInfo::exists(givenSource)
-                       ? QStringLiteral("the source %1 is not a folder").arg(givenSource)
-                       : QStringLiteral("the source folder %1 does not exist").arg(givenSource));
+                       ? text(QT_TRANSLATE_NOOP("Quillmere", "the source %1 is not a folder")).arg(givenSource)
+                       : text(QT_TRANSLATE_NOOP("Quillmere", "the source folder %1 does not exist")).arg(givenSource));
         return WrongUse;
     }
     if (listing) {

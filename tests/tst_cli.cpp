@@ -75,6 +75,10 @@ Run quillmere(const QStringList &arguments, const QString &home = QString(), con
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     }
+    // English, whatever the caller's language, unless `extra` names another.
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.insert(extra);
     process.setProcessEnvironment(environment);
     if (inChild) {
@@ -135,9 +139,14 @@ private slots:
     void export_fullDestinationStopsTheRun();
     void window_withoutDisplaySaysSo_data();
     void window_withoutDisplaySaysSo();
+    void window_opensOnTheFolderGiven_data();
+    void window_opensOnTheFolderGiven();
     void wrongUse_data();
     void wrongUse();
     void help_andVersion();
+    void german_messagesTranslatedOutputWordsKept_data();
+    void german_messagesTranslatedOutputWordsKept();
+    void german_helpIsGerman();
     void output_thatCannotBeWrittenFailsTheRun_data();
     void output_thatCannotBeWrittenFailsTheRun();
     void folders_noneMadeButTheDestination_data();
@@ -521,6 +530,67 @@ void CommandLineTest::window_withoutDisplaySaysSo_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no arguments") << QStringList();
     QTest::newRow("an option with one dash") << QStringList{QStringLiteral("-list")};
+    // A folder alone, given either way, is for the window.
+    QTest::newRow("a folder") << QStringList{QStringLiteral("/")};
+    QTest::newRow("--source alone") << QStringList{QStringLiteral("--source"), QStringLiteral("/")};
+    QTest::newRow("--source= alone") << QStringList{QStringLiteral("--source=/")};
+}
+
+void CommandLineTest::window_opensOnTheFolderGiven_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("a folder") << QStringList{QStringLiteral("NOTES")} << 0 << QByteArray();
+    QTest::newRow("--source") << QStringList{QStringLiteral("--source"), QStringLiteral("NOTES")} << 0 << QByteArray();
+    QTest::newRow("--source=") << QStringList{QStringLiteral("--source=NOTES")} << 0 << QByteArray();
+    QTest::newRow("two folders") << QStringList{QStringLiteral("NOTES"), QStringLiteral("NOTES")} << 2
+                                 << QByteArray("quillmere: the window opens on one folder, not 2");
+    QTest::newRow("a file") << QStringList{QStringLiteral("NOTES/a.note")} << 2
+                            << QByteArray("quillmere: the source NOTES/a.note is not a folder");
+    QTest::newRow("missing") << QStringList{QStringLiteral("NOTES/gone")} << 2
+                             << QByteArray("quillmere: the source folder NOTES/gone does not exist");
+}
+
+// The window (offscreen) takes the folder as its source and remembers it, as one chosen in it;
+// the arguments that name no folder end the program with the reason before any window shows.
+void CommandLineTest::window_opensOnTheFolderGiven()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString notes = home.filePath(QStringLiteral("my notes"));
+    QVERIFY(writeFile(notes + QStringLiteral("/a.note"), tomboyNote("A", "a")));
+    arguments.replaceInStrings(QStringLiteral("NOTES"), notes);
+    message.replace("NOTES", QFile::encodeName(notes));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLMERE_PROGRAM), arguments);
+    QVERIFY(process.waitForStarted());
+    const QString settings = home.filePath(QStringLiteral(".config/Quillmere/Quillmere.conf"));
+    if (exitCode != 0) {
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY2(process.readAllStandardError().contains(message), message);
+        QVERIFY(!QFileInfo::exists(settings));
+        return;
+    }
+    // The window is up once it has remembered the source; it would run until closed.
+    const bool remembered = QTest::qWaitFor([&settings] { return QFileInfo(settings).size() > 0; }, 20000);
+    process.kill();
+    process.waitForFinished();
+    QVERIFY(remembered);
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = QByteArray("source=") + QFile::encodeName(notes);
+    QVERIFY2(file.readAll().contains(expected), qPrintable(settings));
 }
 
 // On a server the window has nowhere to go: the program says so and what to use instead,
@@ -541,7 +611,7 @@ void CommandLineTest::wrongUse_data()
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--lst")} << QByteArray("Unknown option 'lst'");
     QTest::newRow("neither list nor export")
-        << QStringList{QStringLiteral("--source"), QStringLiteral("/")} << QByteArray("--list or --export");
+        << QStringList{QStringLiteral("--destination"), QStringLiteral("/")} << QByteArray("--list or --export");
     QTest::newRow("both") << QStringList{QStringLiteral("--list"), QStringLiteral("--export")}
                           << QByteArray("--list or --export");
     QTest::newRow("bad existing") << QStringList{QStringLiteral("--export"), QStringLiteral("--existing=ask")}
@@ -590,6 +660,77 @@ void CommandLineTest::help_andVersion()
     const Run version = quillmere({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.lines, (QList<QByteArrayList>{{"quillmere " QUILLMERE_VERSION}}));
+}
+
+void CommandLineTest::german_messagesTranslatedOutputWordsKept_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("standardError");
+    QTest::addColumn<QByteArrayList>("words");
+    QTest::newRow("list") << QStringList{QStringLiteral("--list"), QStringLiteral("--source"), QStringLiteral("SOURCE")}
+                          << 0 << QByteArray("2 aufgelistet, 1 unlesbar") << QByteArrayList{"ok", "unreadable"};
+    QTest::newRow("export")
+        << QStringList{QStringLiteral("--export"), QStringLiteral("--source"), QStringLiteral("SOURCE"),
+                       QStringLiteral("--destination"), QStringLiteral("SOURCE/out")}
+        << 1 << QByteArray("1 exportiert, 0 übersprungen, 1 fehlgeschlagen, 0 nicht erreicht")
+        << QByteArrayList{"exported", "failed"};
+    QTest::newRow("wrong use") << QStringList{QStringLiteral("--list"), QStringLiteral("--existing=skip")} << 2
+                               << QByteArray("quillmere: --destination und --existing gehören nur zu --export\n"
+                                             "Mehr dazu mit „quillmere --help“.")
+                               << QByteArrayList();
+    QTest::newRow("Qt's own message") << QStringList{QStringLiteral("--lst")} << 2
+                                      << QByteArray("quillmere: Unbekannte Option 'lst'.") << QByteArrayList();
+    QTest::newRow("missing source") << QStringList{QStringLiteral("--list"), QStringLiteral("--source=SOURCE/gone")}
+                                    << 2 << QByteArray("der Quellordner SOURCE/gone existiert nicht")
+                                    << QByteArrayList();
+}
+
+// Under a German locale every text for a person is German; the words and fields of the output,
+// which scripts read, are not.
+void CommandLineTest::german_messagesTranslatedOutputWordsKept()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, standardError);
+    QFETCH(QByteArrayList, words);
+    QTemporaryDir source;
+    QVERIFY(writeFile(source.filePath(QStringLiteral("a.note")), tomboyNote("Äpfel", "rot")));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("b.note")), "<note><title>kaputt"));
+    arguments.replaceInStrings(QStringLiteral("SOURCE"), source.path());
+    standardError.replace("SOURCE", QFile::encodeName(source.path()));
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const Run run = quillmere(arguments, source.path(), german);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.errors.contains(standardError), run.errors);
+    QByteArrayList seen;
+    for (const QByteArrayList &line : run.lines) {
+        seen.append(line.value(0));
+    }
+    std::sort(seen.begin(), seen.end());
+    QCOMPARE(seen, words);
+}
+
+void CommandLineTest::german_helpIsGerman()
+{
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const Run run = quillmere({QStringLiteral("--help")}, QString(), german);
+    QCOMPARE(run.exitCode, 0);
+    QByteArray help;
+    for (const QByteArrayList &line : run.lines) {
+        help += line.join('\t') + '\n';
+    }
+    for (const char *expected :
+         {"Exportiert Tomboy-Notizen als Textdateien.", "Listet die Notizen unterhalb",
+          "Exportiert jede Notiz in den Zielordner.", "Zeigt Hilfe zu den Kommandozeilenoptionen"}) {
+        QVERIFY2(help.contains(expected), help);
+    }
+    // The options themselves are not translated.
+    QVERIFY(help.contains("--existing <skip|overwrite|abort>"));
 }
 
 void CommandLineTest::output_thatCannotBeWrittenFailsTheRun_data()
