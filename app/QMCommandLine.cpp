@@ -4,6 +4,8 @@
 #include "QMApplication.h"
 #include "QMCommandLineText.h"
 #include "QMDefaultFolders.h"
+#include "QMExportFormat.h"
+#include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
 #include "QMLocalization.h"
 #include "QMLog.h"
@@ -139,19 +141,23 @@ struct ListedNote
 
 // Hands the note of every one of `files` below `source` to `take`, in the window's list order,
 // with the same log lines; the progress counts the notes `take` is done with.
+// `prepare` runs on the worker threads as the loader's does.
 void readNotes(const QString &source, const QList<QByteArray> &files, QMNoteFileReader::Text text, Progress &progress,
-               const std::function<void(ListedNote &&)> &take)
+               const std::function<void(ListedNote &&)> &take, const QMNoteLoader::Prepare &prepare = {})
 {
     // Read on worker threads, taken here in list order.
-    QMNoteLoader(text).load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
-        ListedNote listed{files.at(index), std::move(note)};
-        if (!listed.isReadable()) {
-            progress.clear();
-            QMLog::line(listed.note.logLine);
-        }
-        take(std::move(listed));
-        progress.update(index + 1, files.size());
-    });
+    QMNoteLoader(text).load(
+        source, files,
+        [&](qsizetype index, QMNoteFileReader::Note &&note) {
+            ListedNote listed{files.at(index), std::move(note)};
+            if (!listed.isReadable()) {
+                progress.clear();
+                QMLog::line(listed.note.logLine);
+            }
+            take(std::move(listed));
+            progress.update(index + 1, files.size());
+        },
+        {}, prepare);
 }
 
 int listNotes(const QString &source)
@@ -196,7 +202,8 @@ Outcome outcomeOf(QMExportRun::Outcome outcome)
     return Failed;
 }
 
-int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll)
+int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll,
+                const QMExportFormat &format)
 {
     // Named by the script, so made when missing.
     std::error_code error;
@@ -210,28 +217,73 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         return RunFailed;
     }
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
+    const QString extension = format.extension();
+    // Links between notes name files of notes written later, and templates are known only once
+    // read: so the titles are read first, without the texts and without log lines (the export's
+    // own reading writes those).
+    QMExportLinkTargets links(folder, extension);
+    // The position of each note among those exported; -1 for one left out.
+    std::vector<qsizetype> positions(std::size_t(files.size()), 0);
+    qsizetype noteCount = files.size();
+    if (format.isMarkdown() || format.skipTemplates || format.notebookFolders) {
+        noteCount = 0;
+        QMNoteLoader(QMNoteFileReader::Text::LeftOut)
+            .load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
+                if (format.skipTemplates && note.isTemplate) {
+                    positions[std::size_t(index)] = -1;
+                } else if (!note.textFailure.isEmpty()) {
+                    // Never written, so it takes no name from the notes after it.
+                    positions[std::size_t(index)] = noteCount++;
+                    links.addUnnamed();
+                } else {
+                    positions[std::size_t(index)] = noteCount++;
+                    links.add(note.title, format.folderFor(note.notebook));
+                }
+            });
+    }
     // The one answer is given at the first existing file; an answer for all is never asked again.
-    QMExportRun run(folder, files.size(), [answerForAll](const QString &) { return answerForAll; });
+    QMExportRun run(
+        folder, noteCount, [answerForAll](const QString &) { return answerForAll; }, extension);
     // Each note is written as it comes, while the next ones are read, so that the export takes
-    // about the time of its writing alone and holds no note after its file.
-    Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Exporting %1 of %2 notes, %3 notes/s"));
-    readNotes(source, files, QMNoteFileReader::Text::Kept, progress, [&](ListedNote &&listed) {
-        const QMNoteFileReader::Note &note = listed.note;
-        Outcome outcome = NotReached;
-        QByteArray detail;
-        if (!run.isStopped()) {
-            // A script's export always keeps the notes' dates.
-            const QMExportRun::Result result = !note.textFailure.isEmpty()
-                                                 ? run.exportUnreadableNote(note.textFailure)
-                                                 : run.exportNote(note.title, note.text, note.lastChange);
-            outcome = outcomeOf(result.outcome);
-            detail = field(result.outcome == QMExportRun::Unreadable
-                               ? QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason)
-                           : result.outcome == QMExportRun::Failed ? result.reason
-                                                                   : result.fileName);
+    // about the time of its writing alone and holds no note after its file. Its Markdown is made
+    // on the thread that read it, beside the others.
+    const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
+    const auto prepare = [&](qsizetype index, QMNoteFileReader::Note &note) {
+        const qsizetype position = positions[std::size_t(index)];
+        if (position >= 0 && format.isMarkdown() && note.textFailure.isEmpty()) {
+            note.text
+                = format.bytes({note.title, note.text, note.markup.get(), note.notebook, links.fileName(position)},
+                               linkTarget);
         }
-        progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
-    });
+        note.markup.reset();
+    };
+    Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Exporting %1 of %2 notes, %3 notes/s"));
+    qsizetype index = 0;
+    readNotes(
+        source, files, format.isMarkdown() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
+        progress,
+        [&](ListedNote &&listed) {
+            if (positions[std::size_t(index++)] < 0) {
+                return;
+            }
+            const QMNoteFileReader::Note &note = listed.note;
+            Outcome outcome = NotReached;
+            QByteArray detail;
+            if (!run.isStopped()) {
+                // A script's export always keeps the notes' dates.
+                const QMExportRun::Result result
+                    = !note.textFailure.isEmpty()
+                        ? run.exportUnreadableNote(note.textFailure)
+                        : run.exportNote(note.title, note.text, note.lastChange, format.folderFor(note.notebook));
+                outcome = outcomeOf(result.outcome);
+                detail = field(result.outcome == QMExportRun::Unreadable
+                                   ? QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason)
+                               : result.outcome == QMExportRun::Failed ? result.reason
+                                                                       : result.fileName);
+            }
+            progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
+        },
+        prepare);
     progress.clear();
     flushOut();
 
@@ -329,7 +381,9 @@ int runOptions(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(text(QT_TRANSLATE_NOOP(
-        "Quillmere", "Exports Tomboy notes as text files. Without options, or with a folder, it opens its window.")));
+        "Quillmere", "Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its "
+                     "window.\nWhat the Markdown keeps of the notes' marks, lists and links, and what it loses, is "
+                     "listed under MARKDOWN in quillmere(1).")));
     const QCommandLineOption listOption(QStringLiteral("list"),
                                         text(QT_TRANSLATE_NOOP("Quillmere",
                                                                "Lists the notes below the source folder.")));
@@ -352,7 +406,25 @@ int runOptions(int argc, char *argv[])
                        text(QT_TRANSLATE_NOOP("Quillmere", "What to do with a file that exists already: skip it, "
                                                            "overwrite it, or abort the export (default: skip).")),
                        QStringLiteral("skip|overwrite|abort"), QStringLiteral("skip"));
-    parser.addOptions({listOption, exportOption, sourceOption, destinationOption, existingOption});
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        text(QT_TRANSLATE_NOOP("Quillmere", "What to write: the notes' text as it is (.txt), CommonMark Markdown (.md) "
+                                            "with the notes' marks, lists and links, or Markdown for Obsidian and "
+                                            "Logseq (default: text).")),
+        QStringLiteral("text|markdown|obsidian"), QStringLiteral("text"));
+    const QCommandLineOption frontMatterOption(
+        QStringLiteral("front-matter"),
+        text(QT_TRANSLATE_NOOP("Quillmere",
+                               "Markdown: starts each file with YAML front matter (title, dates, tags, notebook).")));
+    const QCommandLineOption notebookFoldersOption(
+        QStringLiteral("notebook-folders"),
+        text(QT_TRANSLATE_NOOP(
+            "Quillmere", "Writes each note into a folder named after its notebook; notes in none stay at the top.")));
+    const QCommandLineOption
+        skipTemplatesOption(QStringLiteral("skip-templates"),
+                            text(QT_TRANSLATE_NOOP("Quillmere", "Leaves the template notes out of the export.")));
+    parser.addOptions({listOption, exportOption, sourceOption, destinationOption, existingOption, formatOption,
+                       frontMatterOption, notebookFoldersOption, skipTemplatesOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
@@ -376,8 +448,30 @@ int runOptions(int argc, char *argv[])
     if (listing == exporting) {
         return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "give either --list or --export")));
     }
-    if (listing && (parser.isSet(destinationOption) || parser.isSet(existingOption))) {
-        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--destination and --existing go with --export only")));
+    if (listing
+        && (parser.isSet(destinationOption) || parser.isSet(existingOption) || parser.isSet(formatOption)
+            || parser.isSet(frontMatterOption) || parser.isSet(notebookFoldersOption)
+            || parser.isSet(skipTemplatesOption))) {
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--destination, --existing, --format, --front-matter, "
+                                                            "--notebook-folders and --skip-templates go with --export "
+                                                            "only")));
+    }
+    QMExportFormat format;
+    format.skipTemplates = parser.isSet(skipTemplatesOption);
+    format.notebookFolders = parser.isSet(notebookFoldersOption);
+    format.frontMatter = parser.isSet(frontMatterOption);
+    const QString formatName = parser.value(formatOption);
+    if (formatName == QLatin1String("markdown")) {
+        format.kind = QMExportFormat::Markdown;
+    } else if (formatName == QLatin1String("obsidian")) {
+        format.kind = QMExportFormat::Obsidian;
+    } else if (formatName != QLatin1String("text")) {
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--format takes text, markdown or obsidian, not '%1'"))
+                            .arg(formatName));
+    }
+    if (format.frontMatter && !format.isMarkdown()) {
+        return wrongUse(
+            text(QT_TRANSLATE_NOOP("Quillmere", "--front-matter goes with --format markdown or obsidian only")));
     }
     const std::optional<QMFileExistsResult> existing = answerForAll(parser.value(existingOption));
     if (!existing) {
@@ -407,7 +501,7 @@ int runOptions(int argc, char *argv[])
     }
     const QString destination
         = parser.isSet(destinationOption) ? parser.value(destinationOption) : QMDefaultFolders::destination();
-    return exportNotes(source, destination, *existing);
+    return exportNotes(source, destination, *existing, format);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 //
 //     quillmere --list   [--source DIR]
 //     quillmere --export [--source DIR] [--destination DIR] [--existing skip|overwrite|abort]
+//                        [--format text|markdown|obsidian] [--front-matter] [--notebook-folders]
+//                        [--skip-templates]
 //     quillmere --help | --version
 //
 // It runs on a QCoreApplication, so no window system is ever contacted.

@@ -66,6 +66,32 @@ QMMainWindow::QMMainWindow(QWidget *parent)
     connect(m_ui->actionKeepDates, &QAction::toggled, m_delegate, &QMAppDelegate::setKeepDates);
     connect(m_delegate, &QMAppDelegate::keepDatesChanged, m_ui->actionKeepDates, &QAction::setChecked);
 
+    // The format beside the destination, its options in the File menu; each change reaches the
+    // controller, and what the controller holds is what they show.
+    const auto showFormat = [this](const QMExportFormat &format) {
+        m_ui->formatChoice->setCurrentIndex(format.kind);
+        m_ui->actionNotebookFolders->setChecked(format.notebookFolders);
+        m_ui->actionFrontMatter->setChecked(format.frontMatter);
+        m_ui->actionFrontMatter->setEnabled(format.isMarkdown());
+        m_ui->actionSkipTemplates->setChecked(format.skipTemplates);
+    };
+    showFormat(m_delegate->exportFormat());
+    connect(m_delegate, &QMAppDelegate::exportFormatChanged, this, showFormat);
+    const auto changeFormat = [this](const std::function<void(QMExportFormat &)> &change) {
+        QMExportFormat format = m_delegate->exportFormat();
+        change(format);
+        m_delegate->setExportFormat(format);
+    };
+    connect(m_ui->formatChoice, &QComboBox::currentIndexChanged, this, [changeFormat](int index) {
+        changeFormat([index](QMExportFormat &format) { format.kind = QMExportFormat::Kind(index); });
+    });
+    connect(m_ui->actionNotebookFolders, &QAction::toggled, this,
+            [changeFormat](bool on) { changeFormat([on](QMExportFormat &format) { format.notebookFolders = on; }); });
+    connect(m_ui->actionFrontMatter, &QAction::toggled, this,
+            [changeFormat](bool on) { changeFormat([on](QMExportFormat &format) { format.frontMatter = on; }); });
+    connect(m_ui->actionSkipTemplates, &QAction::toggled, this,
+            [changeFormat](bool on) { changeFormat([on](QMExportFormat &format) { format.skipTemplates = on; }); });
+
     QTableView *table = m_ui->tableView;
     table->setModel(&m_delegate->arrangedObjects());
     // A click on a header sorts by that column, a second one reverses, a third one gives the

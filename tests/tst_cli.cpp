@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -132,6 +133,9 @@ private slots:
     void export_existing();
     void export_makesMissingDestination();
     void export_sameTitles();
+    void export_markdown_data();
+    void export_markdown();
+    void export_notebookFolders();
     void export_failedWrite();
     void export_killedHalfwayLeavesNoPartOfANote();
     void export_destinationThatCannotBeMadeSaysWhy();
@@ -357,6 +361,109 @@ void CommandLineTest::export_sameTitles()
         names.append(fields.value(2));
     }
     QCOMPARE(names, (QByteArrayList{"T.txt", "T 1.txt", "T 1 2.txt"}));
+}
+
+void CommandLineTest::export_markdown_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QByteArray>("first");
+
+    // The first note links to the second (whichever is written first); the third is a template.
+    QTest::newRow("markdown") << QStringList{QStringLiteral("--format"), QStringLiteral("markdown")}
+                              << QByteArrayList{"A note.md", "B (c) #1.md", "Template.md"}
+                              << QByteArray("# A note\n\nsee [b (C) #1](B%20%28c%29%20%231.md) *now*\n");
+    QTest::newRow("obsidian, front matter, no templates")
+        << QStringList{QStringLiteral("--format=obsidian"), QStringLiteral("--front-matter"),
+                       QStringLiteral("--skip-templates")}
+        << QByteArrayList{"A note.md", "B (c) #1.md"}
+        << QByteArray("---\ntitle: \"A note\"\nupdated: 2011-03-04T10:00:00+01:00\n---\n\n# A note\n\n"
+                      "see [b (C) \\#1](B%20%28c%29%20%231.md) *now*\n");
+    QTest::newRow("text, no templates")
+        << QStringList{QStringLiteral("--skip-templates")} << QByteArrayList{"A note.txt", "B (c) #1.txt"}
+        << QByteArray("A note\nsee <link:internal>b (C) #1</link:internal> <italic>now</italic>");
+}
+
+void CommandLineTest::export_markdown()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArray, first);
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    writeNote(source.filePath(QStringLiteral("1.note")), "A note",
+              "A note\nsee <link:internal>b (C) #1</link:internal> <italic>now</italic>");
+    writeNote(source.filePath(QStringLiteral("2.note")), "B (c) #1", "B (c) #1\nthe target");
+    QVERIFY(writeFile(source.filePath(QStringLiteral("3.note")),
+                      tomboyNote("Template", "Template\nnew", "2011-03-04T10:00:00.0000000+01:00")
+                          .replace("</note>", "<tags><tag>system:template</tag></tags></note>")));
+    const Run run = quillmere(QStringList{QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                                          QStringLiteral("--destination"), destination.path()}
+                              + options);
+    QCOMPARE(run.exitCode, 0);
+    QByteArrayList written;
+    for (const QByteArrayList &fields : run.lines) {
+        QCOMPARE(fields.value(0), QByteArray("exported"));
+        written.append(fields.value(2));
+    }
+    std::sort(written.begin(), written.end());
+    QCOMPARE(written, names);
+    QCOMPARE(QDir(destination.path()).entryList(QDir::Files).size(), names.size());
+    if (first.contains("<link")) {
+        // The text export writes the text as it is, markup and all being the text's characters.
+        first = "A note\nsee b (C) #1 now";
+    }
+    QCOMPARE(readFile(destination.filePath(QString::fromUtf8(names.first()))), first);
+    QVERIFY2(run.errors.endsWith(
+                 QByteArray(QByteArray::number(names.size()) + " exported, 0 skipped, 0 failed, 0 not reached\n")),
+             run.errors);
+}
+
+void CommandLineTest::export_notebookFolders()
+{
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    const auto note
+        = [&](const QString &file, const QByteArray &title, const QByteArray &notebook, const QByteArray &text) {
+              QVERIFY(writeFile(source.filePath(file),
+                                tomboyNote(title, title + "\n" + text, "2011-03-04T10:00:00.0000000+01:00", notebook)));
+          };
+    const QByteArray links = "<link:internal>same</link:internal> <link:internal>Dots</link:internal> "
+                             "<link:internal>Slash</link:internal> <link:internal>Top</link:internal>";
+    note(QStringLiteral("1.note"), "Same", "a|b", links);
+    note(QStringLiteral("2.note"), "Same", "a|b", links);
+    note(QStringLiteral("3.note"), "Dots", "Tomboy etc.", links);
+    note(QStringLiteral("4.note"), "Slash", "x/y", links);
+    note(QStringLiteral("5.note"), "Top", "", links);
+    note(QStringLiteral("6.note"), "Same", "..", links);
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                               QStringLiteral("--destination"), destination.path(), QStringLiteral("--format=markdown"),
+                               QStringLiteral("--notebook-folders")});
+    QCOMPARE(run.exitCode, 0);
+    QByteArrayList written;
+    for (const QByteArrayList &fields : run.lines) {
+        written.append(fields.value(2));
+    }
+    std::sort(written.begin(), written.end());
+    QCOMPARE(written, (QByteArrayList{"Tomboy etc_/Dots.md", "Top.md", "__/Same.md", "a|b/Same 1.md", "a|b/Same.md",
+                                      "x_y/Slash.md"}));
+    // Every link names, relative to its own file, a file of this export.
+    static const QRegularExpression link(QStringLiteral("\\]\\(([^)]+)\\)"));
+    int count = 0;
+    for (const QByteArray &name : std::as_const(written)) {
+        const QString path = destination.filePath(QString::fromUtf8(name));
+        const QString markdown = QString::fromUtf8(readFile(path));
+        for (const QRegularExpressionMatch &match : link.globalMatch(markdown)) {
+            const QString target
+                = QFileInfo(path).dir().filePath(QUrl::fromPercentEncoding(match.captured(1).toUtf8()));
+            QVERIFY2(QFileInfo(target).isFile()
+                         && QFileInfo(target).canonicalFilePath().startsWith(
+                             QFileInfo(destination.path()).canonicalFilePath()),
+                     qPrintable(name + ": " + match.captured(1)));
+            ++count;
+        }
+    }
+    QCOMPARE(count, 6 * 4);
 }
 
 void CommandLineTest::export_failedWrite()
@@ -631,6 +738,13 @@ void CommandLineTest::wrongUse_data()
         << QByteArray("is not a folder");
     QTest::newRow("empty source") << QStringList{QStringLiteral("--list"), QStringLiteral("--source=")}
                                   << QByteArray("--source takes a folder");
+    QTest::newRow("bad format") << QStringList{QStringLiteral("--export"), QStringLiteral("--format=html")}
+                                << QByteArray("--format takes text, markdown or obsidian, not 'html'");
+    QTest::newRow("front matter with text")
+        << QStringList{QStringLiteral("--export"), QStringLiteral("--front-matter")}
+        << QByteArray("--front-matter goes with --format markdown or obsidian only");
+    QTest::newRow("format with list") << QStringList{QStringLiteral("--list"), QStringLiteral("--format=markdown")}
+                                      << QByteArray("--export only");
     QTest::newRow("empty destination") << QStringList{QStringLiteral("--export"), QStringLiteral("--source"),
                                                       source.path(), QStringLiteral("--destination=")}
                                        << QByteArray("--destination takes a folder");
@@ -654,7 +768,8 @@ void CommandLineTest::help_andVersion()
     for (const QByteArrayList &fields : help.lines) {
         text += fields.join(' ') + '\n';
     }
-    for (const char *option : {"--list", "--export", "--source", "--destination", "--existing"}) {
+    for (const char *option : {"--list", "--export", "--source", "--destination", "--existing", "--format",
+                               "--front-matter", "--skip-templates"}) {
         QVERIFY2(text.contains(option), option);
     }
     const Run version = quillmere({QStringLiteral("--version")});
@@ -676,7 +791,8 @@ void CommandLineTest::german_messagesTranslatedOutputWordsKept_data()
         << 1 << QByteArray("1 exportiert, 0 übersprungen, 1 fehlgeschlagen, 0 nicht erreicht")
         << QByteArrayList{"exported", "failed"};
     QTest::newRow("wrong use") << QStringList{QStringLiteral("--list"), QStringLiteral("--existing=skip")} << 2
-                               << QByteArray("quillmere: --destination und --existing gehören nur zu --export\n"
+                               << QByteArray("quillmere: --destination, --existing, --format, --front-matter, "
+                                             "--notebook-folders und --skip-templates gehören nur zu --export\n"
                                              "Mehr dazu mit „quillmere --help“.")
                                << QByteArrayList();
     QTest::newRow("Qt's own message") << QStringList{QStringLiteral("--lst")} << 2
@@ -725,12 +841,14 @@ void CommandLineTest::german_helpIsGerman()
         help += line.join('\t') + '\n';
     }
     for (const char *expected :
-         {"Exportiert Tomboy-Notizen als Textdateien.", "Listet die Notizen unterhalb",
-          "Exportiert jede Notiz in den Zielordner.", "Zeigt Hilfe zu den Kommandozeilenoptionen"}) {
+         {"Exportiert Tomboy-Notizen als Text- oder Markdown-Dateien.", "Listet die Notizen unterhalb",
+          "Exportiert jede Notiz in den Zielordner.", "Zeigt Hilfe zu den Kommandozeilenoptionen",
+          "Lässt die Vorlagennotizen beim Export aus."}) {
         QVERIFY2(help.contains(expected), help);
     }
     // The options themselves are not translated.
     QVERIFY(help.contains("--existing <skip|overwrite|abort>"));
+    QVERIFY(help.contains("--format <text|markdown|obsidian>"));
 }
 
 void CommandLineTest::output_thatCannotBeWrittenFailsTheRun_data()

@@ -162,10 +162,6 @@
         <translation>Exportieren</translation>
     </message>
     <message>
-        <source>Writes the ticked notes as text files into the destination folder</source>
-        <translation>Schreibt die angekreuzten Notizen als Textdateien in den Zielordner</translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
@@ -236,6 +232,46 @@
     <message>
         <source>Warning</source>
         <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Fo&amp;rmat:</source>
+        <translation>&amp;Format:</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</source>
+        <translation>Was der Export schreibt: den Text der Notizen, wie er ist, oder Markdown mit ihren Auszeichnungen, Listen und Verweisen</translation>
+    </message>
+    <message>
+        <source>Plain text (.txt)</source>
+        <translation>Reiner Text (.txt)</translation>
+    </message>
+    <message>
+        <source>Markdown (.md)</source>
+        <translation>Markdown (.md)</translation>
+    </message>
+    <message>
+        <source>Markdown for Obsidian and Logseq (.md)</source>
+        <translation>Markdown für Obsidian und Logseq (.md)</translation>
+    </message>
+    <message>
+        <source>Writes the ticked notes as files of the chosen format into the destination folder</source>
+        <translation>Schreibt die angekreuzten Notizen als Dateien des gewählten Formats in den Zielordner</translation>
+    </message>
+    <message>
+        <source>&amp;Notebooks as Folders</source>
+        <translation>&amp;Notizbücher als Ordner</translation>
+    </message>
+    <message>
+        <source>Markdown &amp;Front Matter</source>
+        <translation>Markdown mit &amp;Front Matter</translation>
+    </message>
+    <message>
+        <source>Leave &amp;Templates Out</source>
+        <translation>&amp;Vorlagen auslassen</translation>
     </message>
 </context>
 <context>
@@ -460,10 +496,6 @@
         <translation>Mehr dazu mit „quillmere --help“.</translation>
     </message>
     <message>
-        <source>Exports Tomboy notes as text files. Without options, or with a folder, it opens its window.</source>
-        <translation>Exportiert Tomboy-Notizen als Textdateien. Ohne Optionen, oder mit einem Ordner, öffnet es sein Fenster.</translation>
-    </message>
-    <message>
         <source>Lists the notes below the source folder.</source>
         <translation>Listet die Notizen unterhalb des Quellordners auf.</translation>
     </message>
@@ -492,10 +524,6 @@
         <translation>entweder --list oder --export angeben</translation>
     </message>
     <message>
-        <source>--destination and --existing go with --export only</source>
-        <translation>--destination und --existing gehören nur zu --export</translation>
-    </message>
-    <message>
         <source>--existing takes skip, overwrite or abort, not &apos;%1&apos;</source>
         <translation>--existing nimmt skip, overwrite oder abort, nicht „%1“</translation>
     </message>
@@ -510,6 +538,44 @@
     <message>
         <source>write error</source>
         <translation>Schreibfehler</translation>
+    </message>
+    <message>
+        <source>Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its window.
+What the Markdown keeps of the notes&apos; marks, lists and links, and what it loses, is listed under MARKDOWN in quillmere(1).</source>
+        <translation>Exportiert Tomboy-Notizen als Text- oder Markdown-Dateien. Ohne Optionen, oder mit einem Ordner, öffnet es sein Fenster.
+Was das Markdown von den Auszeichnungen, Listen und Verweisen der Notizen behält und was es verliert, steht unter MARKDOWN in quillmere(1).</translation>
+    </message>
+    <message>
+        <source>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, or Markdown for Obsidian and Logseq (default: text).</source>
+        <translation>Was geschrieben wird: der Text der Notizen, wie er ist (.txt), CommonMark-Markdown (.md) mit den Auszeichnungen, Listen und Verweisen der Notizen, oder Markdown für Obsidian und Logseq (Vorgabe: text).</translation>
+    </message>
+    <message>
+        <source>Markdown: starts each file with YAML front matter (title, dates, tags, notebook).</source>
+        <translation>Markdown: beginnt jede Datei mit YAML-Front-Matter (Titel, Daten, Schlagwörter, Notizbuch).</translation>
+    </message>
+    <message>
+        <source>Writes each note into a folder named after its notebook; notes in none stay at the top.</source>
+        <translation>Schreibt jede Notiz in einen Ordner, der nach ihrem Notizbuch benannt ist; Notizen ohne Notizbuch bleiben oben.</translation>
+    </message>
+    <message>
+        <source>Leaves the template notes out of the export.</source>
+        <translation>Lässt die Vorlagennotizen beim Export aus.</translation>
+    </message>
+    <message>
+        <source>--destination, --existing, --format, --front-matter, --notebook-folders and --skip-templates go with --export only</source>
+        <translation>--destination, --existing, --format, --front-matter, --notebook-folders und --skip-templates gehören nur zu --export</translation>
+    </message>
+    <message>
+        <source>--format takes text, markdown or obsidian, not &apos;%1&apos;</source>
+        <translation>--format nimmt text, markdown oder obsidian, nicht &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--front-matter goes with --format markdown or obsidian only</source>
+        <translation>--front-matter gehört nur zu --format markdown oder obsidian</translation>
+    </message>
+    <message>
+        <source>Template note</source>
+        <translation>Vorlagennotiz</translation>
     </message>
 </context>
 </TS>

@@ -166,10 +166,6 @@
         <translation>Export</translation>
     </message>
     <message>
-        <source>Writes the ticked notes as text files into the destination folder</source>
-        <translation>Writes the ticked notes as text files into the destination folder</translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;File</translation>
     </message>
@@ -236,6 +232,46 @@
     <message>
         <source>Warning</source>
         <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Fo&amp;rmat:</source>
+        <translation>Fo&amp;rmat:</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</source>
+        <translation>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</translation>
+    </message>
+    <message>
+        <source>Plain text (.txt)</source>
+        <translation>Plain text (.txt)</translation>
+    </message>
+    <message>
+        <source>Markdown (.md)</source>
+        <translation>Markdown (.md)</translation>
+    </message>
+    <message>
+        <source>Markdown for Obsidian and Logseq (.md)</source>
+        <translation>Markdown for Obsidian and Logseq (.md)</translation>
+    </message>
+    <message>
+        <source>Writes the ticked notes as files of the chosen format into the destination folder</source>
+        <translation>Writes the ticked notes as files of the chosen format into the destination folder</translation>
+    </message>
+    <message>
+        <source>&amp;Notebooks as Folders</source>
+        <translation>&amp;Notebooks as Folders</translation>
+    </message>
+    <message>
+        <source>Markdown &amp;Front Matter</source>
+        <translation>Markdown &amp;Front Matter</translation>
+    </message>
+    <message>
+        <source>Leave &amp;Templates Out</source>
+        <translation>Leave &amp;Templates Out</translation>
     </message>
 </context>
 <context>
@@ -460,10 +496,6 @@
         <translation>Try &apos;quillmere --help&apos; for more information.</translation>
     </message>
     <message>
-        <source>Exports Tomboy notes as text files. Without options, or with a folder, it opens its window.</source>
-        <translation>Exports Tomboy notes as text files. Without options, or with a folder, it opens its window.</translation>
-    </message>
-    <message>
         <source>Lists the notes below the source folder.</source>
         <translation>Lists the notes below the source folder.</translation>
     </message>
@@ -492,10 +524,6 @@
         <translation>give either --list or --export</translation>
     </message>
     <message>
-        <source>--destination and --existing go with --export only</source>
-        <translation>--destination and --existing go with --export only</translation>
-    </message>
-    <message>
         <source>--existing takes skip, overwrite or abort, not &apos;%1&apos;</source>
         <translation>--existing takes skip, overwrite or abort, not &apos;%1&apos;</translation>
     </message>
@@ -510,6 +538,44 @@
     <message>
         <source>write error</source>
         <translation>write error</translation>
+    </message>
+    <message>
+        <source>Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its window.
+What the Markdown keeps of the notes&apos; marks, lists and links, and what it loses, is listed under MARKDOWN in quillmere(1).</source>
+        <translation>Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its window.
+What the Markdown keeps of the notes&apos; marks, lists and links, and what it loses, is listed under MARKDOWN in quillmere(1).</translation>
+    </message>
+    <message>
+        <source>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, or Markdown for Obsidian and Logseq (default: text).</source>
+        <translation>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, or Markdown for Obsidian and Logseq (default: text).</translation>
+    </message>
+    <message>
+        <source>Markdown: starts each file with YAML front matter (title, dates, tags, notebook).</source>
+        <translation>Markdown: starts each file with YAML front matter (title, dates, tags, notebook).</translation>
+    </message>
+    <message>
+        <source>Writes each note into a folder named after its notebook; notes in none stay at the top.</source>
+        <translation>Writes each note into a folder named after its notebook; notes in none stay at the top.</translation>
+    </message>
+    <message>
+        <source>Leaves the template notes out of the export.</source>
+        <translation>Leaves the template notes out of the export.</translation>
+    </message>
+    <message>
+        <source>--destination, --existing, --format, --front-matter, --notebook-folders and --skip-templates go with --export only</source>
+        <translation>--destination, --existing, --format, --front-matter, --notebook-folders and --skip-templates go with --export only</translation>
+    </message>
+    <message>
+        <source>--format takes text, markdown or obsidian, not &apos;%1&apos;</source>
+        <translation>--format takes text, markdown or obsidian, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--front-matter goes with --format markdown or obsidian only</source>
+        <translation>--front-matter goes with --format markdown or obsidian only</translation>
+    </message>
+    <message>
+        <source>Template note</source>
+        <translation>Template note</translation>
     </message>
 </context>
 </TS>
