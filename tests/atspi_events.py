@@ -36,6 +36,10 @@ listener = Atspi.EventListener.new(on_event)
 for kind in ("object:state-changed:checked", "object:property-change:accessible-description",
              "object:state-changed:showing", "object:state-changed:focused", "window:activate"):
     listener.register(kind)
+# The window is started only now: a program learns at its start which events anyone listens for,
+# and a listener that registers later may not be heard of in time on a loaded machine.
+if len(sys.argv) > 1:
+    open(sys.argv[1], "w").close()
 
 
 def pump(seconds):

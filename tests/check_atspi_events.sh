@@ -49,10 +49,15 @@ xvfb=\$!
 tries=0
 while [ ! -e /tmp/.X11-unix/X$display ] && [ \$tries -lt 100 ]; do sleep 0.1; tries=\$((tries + 1)); done
 export DISPLAY=:$display
+# The listener first, as a screen reader runs before the programs it reads.
+"$python" "$here/atspi_events.py" "$work/listening" &
+listener=\$!
+tries=0
+while [ ! -e "$work/listening" ] && [ \$tries -lt 100 ]; do sleep 0.1; tries=\$((tries + 1)); done
 # Qt serves the accessibility bus as it does for a running screen reader.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb LANGUAGE=en "$program" >"$work/program.log" 2>&1 &
 app=\$!
-"$python" "$here/atspi_events.py"
+wait \$listener
 status=\$?
 kill \$app 2>/dev/null
 wait \$app 2>/dev/null
