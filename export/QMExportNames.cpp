@@ -78,13 +78,17 @@ QString QMExportNames::settleName(const QString &name)
     while (!resume->counted) {
         ++resume->k;
         resume->numbers += QLatin1Char(' ') + QString::number(resume->k);
-        // From the 87th numbered name on, the numbers alone are longer than a file name can be.
-        if (resume->k > maxNumberedCandidates || resume->numbers.size() > nameRoom()) {
+        // From about the 87th numbered name on, the numbers alone leave no room for the title;
+        // a name without any of its title would say nothing of the note.
+        const QString stem = resume->k > maxNumberedCandidates || resume->numbers.size() >= nameRoom()
+                               ? QString()
+                               : shortened(name, nameRoom() - resume->numbers.size());
+        if (stem.isEmpty()) {
             resume->counted = true;
             resume->numbers.clear();
             break;
         }
-        QString candidate = shortened(name, nameRoom() - resume->numbers.size()) + resume->numbers;
+        QString candidate = stem + resume->numbers;
         if (!m_usedNames.contains(candidate)) {
             m_usedNames.insert(candidate);
             return candidate;

@@ -819,28 +819,45 @@ void TestExport::export_manyNotesOfOneTitleAllGetNames()
 void TestExport::export_counterNamesOfLongTitlesFit_data()
 {
     QTest::addColumn<QString>("title");
-    QTest::newRow("300 Latin letters") << QString(300, QLatin1Char('x'));
-    QTest::newRow("90 CJK characters") << QString(90, QChar(0x6F22));
-    QTest::newRow("empty title") << QString();
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("300 Latin letters") << QString(300, QLatin1Char('x')) << ".txt";
+    QTest::newRow("90 CJK characters") << QString(90, QChar(0x6F22)) << ".txt";
+    QTest::newRow("empty title") << QString() << ".txt";
+    // One byte more room than ".txt" leaves: the 87th numbered name would hold the numbers alone.
+    QTest::newRow("short title, Markdown") << "Topic 57"
+                                           << ".md";
+    QTest::newRow("90 CJK characters, Markdown") << QString(90, QChar(0x6F22)) << ".md";
 }
 
 // Past the numbered names, a long title is cut so that its counter fits, and each name is new.
 void TestExport::export_counterNamesOfLongTitlesFit()
 {
     QFETCH(QString, title);
-    setNotes(QStringList(100, title));
-    runExport();
-    const QStringList written = entries(m_destination);
+    QFETCH(QString, extension);
+    QStringList written;
+    if (extension == QLatin1String(".txt")) {
+        setNotes(QStringList(100, title));
+        runExport();
+        written = entries(m_destination);
+    } else {
+        QMExportNames names(m_destination, 100, extension);
+        for (int i = 0; i < 100; ++i) {
+            written += names.settleTarget(title).fileName;
+        }
+        QCOMPARE(QSet<QString>(written.cbegin(), written.cend()).size(), 100);
+    }
     QCOMPARE(written.size(), 100);
     const QString stem = QMExportNames::createUniqueFilenameFromTitle(title);
     for (const QString &fileName : written) {
         QVERIFY2(QFile::encodeName(fileName).size() <= QMExportNames::maxNameBytes, qPrintable(fileName));
+        // Every name keeps at least the start of its title.
+        QVERIFY2(fileName.startsWith(stem.left(1)), qPrintable(fileName));
         const qsizetype counter = fileName.lastIndexOf(QLatin1String(" ~"));
         if (counter >= 0) {
             QVERIFY2(stem.startsWith(fileName.left(counter)), qPrintable(fileName));
         }
     }
-    QVERIFY(written.contains(QMExportNames(m_destination).settleTarget(title).fileName));
+    QVERIFY(written.contains(QMExportNames(m_destination, 0, extension).settleTarget(title).fileName));
 }
 
 void TestExport::export_unreadableNotesBesideGoodOnes()
