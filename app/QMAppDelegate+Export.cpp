@@ -8,6 +8,7 @@
 #include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
 #include "QMFileExistsAlertController.h"
+#include "QMHtmlWriter.h"
 #include "QMLocalization.h"
 
 #include <QDesktopServices>
@@ -56,7 +57,10 @@ void QMAppDelegate::exportItems()
     };
     // A note links to notes written after it: every file's name is settled first.
     QMExportLinkTargets links(folder, format.extension(), qsizetype(checkedIndexes.size()));
-    if (format.isMarkdown()) {
+    if (!format.indexName().isEmpty()) {
+        links.reserveName(format.indexName());
+    }
+    if (format.keepsMarkup()) {
         for (const int row : checkedIndexes) {
             const QMNote &note = arrayContent()[std::size_t(row)];
             if (note.textFailure().isEmpty()) {
@@ -78,6 +82,10 @@ void QMAppDelegate::exportItems()
             return answer;
         },
         format.extension());
+    if (!format.indexName().isEmpty()) {
+        run.reserveName(format.indexName());
+    }
+    QList<QMHtmlWriter::IndexEntry> indexEntries;
     QMEventPacer pacer(showCurrentRow);
     // The files' bytes are made for a batch of notes at a time on every core, then written here in
     // order; a text file is the note's text as it is.
@@ -86,12 +94,17 @@ void QMAppDelegate::exportItems()
     for (std::size_t position = 0; position < checkedIndexes.size(); ++position) {
         const int row = checkedIndexes[position];
         const QMNote &note = arrayContent()[std::size_t(row)];
-        if (format.isMarkdown() && position % batch == 0) {
+        if (format.keepsMarkup() && position % batch == 0) {
             files = markdownFiles(format, links, linkTarget, checkedIndexes, position, batch);
         }
         currentRow = row;
-        exportItem(row, run, format.isMarkdown() ? files[position % batch] : note.note(),
-                   format.folderFor(note.notebook()));
+        const QMExportRun::Result result
+            = exportItem(row, run, format.keepsMarkup() ? files[position % batch] : note.note(),
+                         format.folderFor(note.notebook()));
+        if (!format.indexName().isEmpty()
+            && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
+            indexEntries.append({note.title(), note.notebook(), result.fileName});
+        }
         if (run.isStopped()) {
             break;
         }
@@ -99,11 +112,24 @@ void QMAppDelegate::exportItems()
         pacer.tick();
     }
     scrollRowToVisible(currentRow);
+    QString pageFailure;
+    if (!indexEntries.isEmpty() && !run.isStopped()) {
+        const QMExportRun::Result page = run.exportPage(format.indexName() + format.extension(),
+                                                        QMHtmlWriter::writeIndex(std::move(indexEntries)));
+        if (page.outcome == QMExportRun::Failed) {
+            pageFailure = QMLocalization::localizedString(
+                              QT_TRANSLATE_NOOP("Quillmere", "The index %1 could not be written: %2"))
+                              .arg(page.fileName, page.reason);
+        }
+    }
 
     QMFileExistsAlertController::finalClose();
     setTableViewEnabled(true);
     m_reportedDirectory = destinationDirectory();
     showExportReport(run);
+    if (!pageFailure.isEmpty()) {
+        setExportReport(m_exportReport + QLatin1Char(' ') + pageFailure, true);
+    }
 }
 
 std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
@@ -134,7 +160,7 @@ std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &forma
     return files;
 }
 
-void QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder)
+QMExportRun::Result QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder)
 {
     const QMNote &note = arrayContent()[std::size_t(row)];
     const QMExportRun::Result result
@@ -161,6 +187,7 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &byte
         setStatusForRowIdx(row, QMNoteStatusFailed, result.reason);
         break;
     }
+    return result;
 }
 
 void QMAppDelegate::showExportReport(const QMExportRun &run)

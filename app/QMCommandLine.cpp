@@ -6,6 +6,7 @@
 #include "QMExportFormat.h"
 #include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
+#include "QMHtmlWriter.h"
 #include "QMLog.h"
 #include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
@@ -190,10 +191,13 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // read: so the titles are read first, without the texts and without log lines (the export's
     // own reading writes those).
     QMExportLinkTargets links(destination, extension);
+    if (!format.indexName().isEmpty()) {
+        links.reserveName(format.indexName());
+    }
     // The position of each note among those exported; -1 for one left out.
     std::vector<qsizetype> positions(std::size_t(files.size()), 0);
     qsizetype noteCount = files.size();
-    if (format.isMarkdown() || format.skipTemplates || format.notebookFolders) {
+    if (format.keepsMarkup() || format.skipTemplates || format.notebookFolders) {
         noteCount = 0;
         QMNoteLoader(QMNoteFileReader::Text::LeftOut)
             .load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
@@ -212,13 +216,17 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // The one answer is given at the first existing file; an answer for all is never asked again.
     QMExportRun run(
         destination, noteCount, [answerForAll](const QString &) { return answerForAll; }, extension);
+    QList<QMHtmlWriter::IndexEntry> indexEntries;
+    if (!format.indexName().isEmpty()) {
+        run.reserveName(format.indexName());
+    }
     // Each note is written as it comes, while the next ones are read, so that the export takes
     // about the time of its writing alone and holds no note after its file. Its Markdown is made
     // on the thread that read it, beside the others.
     const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
     const auto prepare = [&](qsizetype index, QMNoteFileReader::Note &note) {
         const qsizetype position = positions[std::size_t(index)];
-        if (position >= 0 && format.isMarkdown() && note.textFailure.isEmpty()) {
+        if (position >= 0 && format.keepsMarkup() && note.textFailure.isEmpty()) {
             note.text
                 = format.bytes({note.title, note.text, note.markup.get(), note.notebook, links.fileName(position)},
                                linkTarget);
@@ -228,7 +236,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     Progress progress("Exporting");
     qsizetype index = 0;
     readNotes(
-        source, files, format.isMarkdown() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
+        source, files, format.keepsMarkup() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
         progress,
         [&](ListedNote &&listed) {
             if (positions[std::size_t(index++)] < 0) {
@@ -244,6 +252,10 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
                         ? run.exportUnreadableNote(note.textFailure)
                         : run.exportNote(note.title, note.text, note.lastChange, format.folderFor(note.notebook));
                 outcome = outcomeOf(result.outcome);
+                if (!format.indexName().isEmpty()
+                    && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
+                    indexEntries.append({note.title, note.notebook, result.fileName});
+                }
                 detail = field(result.outcome == QMExportRun::Unreadable
                                    ? QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason)
                                : result.outcome == QMExportRun::Failed ? result.reason
@@ -258,11 +270,20 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     if (run.foundDestinationFull()) {
         writeError(QStringLiteral("the export stopped: the destination is full"));
     }
+    bool pageFailed = false;
+    if (!indexEntries.isEmpty() && !run.isStopped()) {
+        const QMExportRun::Result page
+            = run.exportPage(format.indexName() + extension, QMHtmlWriter::writeIndex(std::move(indexEntries)));
+        if (page.outcome == QMExportRun::Failed) {
+            writeError(QStringLiteral("could not write the index %1: %2").arg(page.fileName, page.reason));
+            pageFailed = true;
+        }
+    }
     // As in the window's report: the note aborted at counts as not reached.
     std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
                  static_cast<long long>(run.written()), static_cast<long long>(run.skipped()),
                  static_cast<long long>(run.failed()), static_cast<long long>(run.notReached()));
-    return run.failed() + run.notReached() > 0 ? NotesFailed : Succeeded;
+    return run.failed() + run.notReached() > 0 || pageFailed ? NotesFailed : Succeeded;
 }
 
 std::optional<QMFileExistsResult> answerForAll(const QString &existing)
@@ -336,8 +357,9 @@ int run(int argc, char *argv[])
     const QCommandLineOption formatOption(
         QStringLiteral("format"),
         QStringLiteral("What to write: the notes' text as it is (.txt), CommonMark Markdown (.md) with the notes' "
-                       "marks, lists and links, or Markdown for Obsidian and Logseq (default: text)."),
-        QStringLiteral("text|markdown|obsidian"), QStringLiteral("text"));
+                       "marks, lists and links, Markdown for Obsidian and Logseq, or HTML pages (.html) with every "
+                       "mark and an index.html that lists them (default: text)."),
+        QStringLiteral("text|markdown|obsidian|html"), QStringLiteral("text"));
     const QCommandLineOption frontMatterOption(
         QStringLiteral("front-matter"),
         QStringLiteral("Markdown: starts each file with YAML front matter (title, dates, tags, notebook)."));
@@ -386,8 +408,10 @@ int run(int argc, char *argv[])
         format.kind = QMExportFormat::Markdown;
     } else if (formatName == QLatin1String("obsidian")) {
         format.kind = QMExportFormat::Obsidian;
+    } else if (formatName == QLatin1String("html")) {
+        format.kind = QMExportFormat::Html;
     } else if (formatName != QLatin1String("text")) {
-        return wrongUse(QStringLiteral("--format takes text, markdown or obsidian, not '%1'").arg(formatName));
+        return wrongUse(QStringLiteral("--format takes text, markdown, obsidian or html, not '%1'").arg(formatName));
     }
     if (format.frontMatter && !format.isMarkdown()) {
         return wrongUse(QStringLiteral("--front-matter goes with --format markdown or obsidian only"));

@@ -75,7 +75,7 @@ QString QMExportNames::settleName(const QString &name)
     QString candidate = shortened(name, nameRoom());
     QString numbers;
     int k = 1;
-    for (; m_usedNames.contains(candidate); ++k) {
+    for (; isTaken(candidate); ++k) {
         // From the 87th numbered name on, the numbers alone are longer than a file name can be.
         numbers += QLatin1Char(' ') + QString::number(k);
         if (k > maxNumberedCandidates || numbers.size() > nameRoom()) {
@@ -93,7 +93,7 @@ QString QMExportNames::settleCountedName(const QString &name, qsizetype counter)
     for (;; ++counter) {
         const QString suffix = QStringLiteral(" ~") + QString::number(counter);
         QString candidate = shortened(name, nameRoom() - suffix.size()) + suffix;
-        if (!m_usedNames.contains(candidate)) {
+        if (!isTaken(candidate)) {
             m_nextCounter.insert(name, counter + 1);
             m_usedNames.insert(candidate);
             return candidate;

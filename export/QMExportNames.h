@@ -34,6 +34,9 @@ public:
     // "T ~87", "T ~88", ... (the title cut short where needed, the counter going on from where the
     // numbers stopped, past any such name already taken).
     Target settleTarget(const QString &title);
+    // Keeps `name` (without the extension) from every title, ignoring case, as a destination that
+    // folds names would: it is the name of a file of the run's own beside the notes.
+    void reserve(const QString &name) { m_reserved.insert(name.toLower()); }
 
     // The title as a file name: every "/" and every U+0000 replaced by "_", every other character
     // kept; an empty title is "(untitled)".
@@ -56,6 +59,10 @@ private:
     QString settleName(const QString &name);
     // The first free "name ~counter", "name ~counter+1", ..., now taken.
     QString settleCountedName(const QString &name, qsizetype counter);
+    bool isTaken(const QString &name) const
+    {
+        return m_usedNames.contains(name) || (!m_reserved.isEmpty() && m_reserved.contains(name.toLower()));
+    }
 
     // What a name may take besides its extension; the extension is ASCII.
     qsizetype nameRoom() const { return maxNameBytes - m_extension.size(); }
@@ -65,6 +72,7 @@ private:
     QString m_extension;
     // A hash set, so that the run stays linear in the number of notes.
     QSet<QString> m_usedNames;
+    QSet<QString> m_reserved; // lower case
     // Per name whose numbered names ran out, the counter its next counted name starts from, so
     // that many notes of one title try neither the numbered names nor the counters again.
     QHash<QString, qsizetype> m_nextCounter;

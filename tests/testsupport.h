@@ -58,6 +58,13 @@ qint64 modificationTime(const QString &path);
 // Sets it; false when that fails.
 bool setModificationTime(const QString &path, qint64 nanoseconds);
 
+// A Tomboy note of that title whose note-content is `content` as written (its markup included),
+// with `extra` elements after the text.
+QByteArray noteFile(const QByteArray &title, const QByteArray &content, const QByteArray &extra = {});
+
+// The folder of real notes kept beside the repository (never copied into it).
+QString sharedFixtures();
+
 // A minimal well-formed Tomboy note with the given title, text, last change and notebook (all
 // already XML-escaped); in no notebook for an empty name.
 QByteArray tomboyNote(const QByteArray &title, const QByteArray &text,

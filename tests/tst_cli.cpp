@@ -647,8 +647,8 @@ void CommandLineTest::wrongUse_data()
         << QByteArray("is not a folder");
     QTest::newRow("empty source") << QStringList{QStringLiteral("--list"), QStringLiteral("--source=")}
                                   << QByteArray("--source takes a folder");
-    QTest::newRow("bad format") << QStringList{QStringLiteral("--export"), QStringLiteral("--format=html")}
-                                << QByteArray("--format takes text, markdown or obsidian, not 'html'");
+    QTest::newRow("bad format") << QStringList{QStringLiteral("--export"), QStringLiteral("--format=pdf")}
+                                << QByteArray("--format takes text, markdown, obsidian or html, not 'pdf'");
     QTest::newRow("front matter with text")
         << QStringList{QStringLiteral("--export"), QStringLiteral("--front-matter")}
         << QByteArray("--front-matter goes with --format markdown or obsidian only");

@@ -421,16 +421,6 @@ Reading expectedReading(const QString &title, const QByteArray &text, const QMNo
     return builder.lines();
 }
 
-QByteArray noteFile(const QByteArray &title, const QByteArray &content, const QByteArray &extra = {})
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<note version=\"0.3\" "
-           "xmlns:link=\"http://beatniksoftware.com/tomboy/link\" "
-           "xmlns:size=\"http://beatniksoftware.com/tomboy/size\" xmlns=\"http://beatniksoftware.com/tomboy\">\n"
-           "  <title>"
-         + title + "</title>\n  <text xml:space=\"preserve\"><note-content version=\"0.1\">" + content
-         + "</note-content></text>\n" + extra + "</note>\n";
-}
-
 QMMarkdownWriter::LinkTarget noLinks()
 {
     return [](const QString &) { return std::optional<QString>(); };
@@ -456,11 +446,6 @@ void compareReadings(const QByteArray &markdown, const Reading &expected)
         qWarning().noquote() << "expected:\n" << expected.join(u'\n');
     }
     QCOMPARE(rendered.lines, expected);
-}
-
-QString sharedFixtures()
-{
-    return QDir(QStringLiteral(QUILLMERE_SOURCE_DIR "/../shared/fixtures/real-notes")).absolutePath();
 }
 
 } // namespace

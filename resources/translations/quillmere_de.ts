@@ -222,10 +222,6 @@
         <translation>Format</translation>
     </message>
     <message>
-        <source>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</source>
-        <translation>Was der Export schreibt: den Text der Notizen, wie er ist, oder Markdown mit ihren Auszeichnungen, Listen und Verweisen</translation>
-    </message>
-    <message>
         <source>Plain text (.txt)</source>
         <translation>Reiner Text (.txt)</translation>
     </message>
@@ -252,6 +248,14 @@
     <message>
         <source>Leave &amp;Templates Out</source>
         <translation>&amp;Vorlagen auslassen</translation>
+    </message>
+    <message>
+        <source>What the export writes: the notes&apos; text as it is, Markdown with their marks, lists and links, or HTML pages that keep every mark</source>
+        <translation>Was der Export schreibt: den Text der Notizen, wie er ist, Markdown mit ihren Auszeichnungen, Listen und Verweisen, oder HTML-Seiten, die jede Auszeichnung behalten</translation>
+    </message>
+    <message>
+        <source>HTML pages and their index (.html)</source>
+        <translation>HTML-Seiten mit Inhaltsverzeichnis (.html)</translation>
     </message>
 </context>
 <context>
@@ -371,6 +375,34 @@
     <message>
         <source>Template note</source>
         <translation>Vorlagennotiz</translation>
+    </message>
+    <message>
+        <source>Notebook: %1</source>
+        <translation>Notizbuch: %1</translation>
+    </message>
+    <message>
+        <source>Tags: %1</source>
+        <translation>Schlagwörter: %1</translation>
+    </message>
+    <message>
+        <source>Created: %1</source>
+        <translation>Erstellt: %1</translation>
+    </message>
+    <message>
+        <source>Changed: %1</source>
+        <translation>Geändert: %1</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>Not in a notebook</source>
+        <translation>In keinem Notizbuch</translation>
+    </message>
+    <message>
+        <source>The index %1 could not be written: %2</source>
+        <translation>Das Inhaltsverzeichnis %1 konnte nicht geschrieben werden: %2</translation>
     </message>
 </context>
 </TS>

@@ -222,10 +222,6 @@
         <translation>Format</translation>
     </message>
     <message>
-        <source>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</source>
-        <translation>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</translation>
-    </message>
-    <message>
         <source>Plain text (.txt)</source>
         <translation>Plain text (.txt)</translation>
     </message>
@@ -252,6 +248,14 @@
     <message>
         <source>Leave &amp;Templates Out</source>
         <translation>Leave &amp;Templates Out</translation>
+    </message>
+    <message>
+        <source>What the export writes: the notes&apos; text as it is, Markdown with their marks, lists and links, or HTML pages that keep every mark</source>
+        <translation>What the export writes: the notes&apos; text as it is, Markdown with their marks, lists and links, or HTML pages that keep every mark</translation>
+    </message>
+    <message>
+        <source>HTML pages and their index (.html)</source>
+        <translation>HTML pages and their index (.html)</translation>
     </message>
 </context>
 <context>
@@ -371,6 +375,34 @@
     <message>
         <source>Template note</source>
         <translation>Template note</translation>
+    </message>
+    <message>
+        <source>Notebook: %1</source>
+        <translation>Notebook: %1</translation>
+    </message>
+    <message>
+        <source>Tags: %1</source>
+        <translation>Tags: %1</translation>
+    </message>
+    <message>
+        <source>Created: %1</source>
+        <translation>Created: %1</translation>
+    </message>
+    <message>
+        <source>Changed: %1</source>
+        <translation>Changed: %1</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Not in a notebook</source>
+        <translation>Not in a notebook</translation>
+    </message>
+    <message>
+        <source>The index %1 could not be written: %2</source>
+        <translation>The index %1 could not be written: %2</translation>
     </message>
 </context>
 </TS>
