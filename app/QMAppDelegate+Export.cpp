@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 void QMAppDelegate::exportItems()
@@ -55,6 +56,7 @@ void QMAppDelegate::exportItems()
         showProgress();
         scrollRowToVisible(currentRow);
     };
+    QMEventPacer pacer(showCurrentRow);
     // A note links to notes written after it: every file's name is settled first.
     QMExportLinkTargets links(folder, format.extension(), qsizetype(checkedIndexes.size()));
     if (!format.indexName().isEmpty()) {
@@ -62,6 +64,7 @@ void QMAppDelegate::exportItems()
     }
     if (format.keepsMarkup()) {
         for (const int row : checkedIndexes) {
+            pacer.tick();
             const QMNote &note = arrayContent()[std::size_t(row)];
             if (note.textFailure().isEmpty()) {
                 links.add(note.title(), format.folderFor(note.notebook()));
@@ -86,16 +89,27 @@ void QMAppDelegate::exportItems()
         run.reserveName(format.indexName());
     }
     QList<QMHtmlWriter::IndexEntry> indexEntries;
-    QMEventPacer pacer(showCurrentRow);
-    // The files' bytes are made for a batch of notes at a time on every core, then written here in
-    // order; a text file is the note's text as it is.
-    const std::size_t batch = std::size_t(8 * QThread::idealThreadCount());
+    // The files' bytes are made for a batch of notes at a time on every core, the next batch while
+    // this one is written here in order; a text file is the note's text as it is.
+    const std::size_t batch = std::size_t(16 * QThread::idealThreadCount());
+    const auto makeBatch = [&](std::size_t first) {
+        return std::async(std::launch::async, [this, &format, &links, &linkTarget, &checkedIndexes, first, batch] {
+            return markdownFiles(format, links, linkTarget, checkedIndexes, first, batch);
+        });
+    };
+    std::future<std::vector<QByteArray>> nextFiles;
+    if (format.keepsMarkup() && !checkedIndexes.empty()) {
+        nextFiles = makeBatch(0);
+    }
     std::vector<QByteArray> files;
     for (std::size_t position = 0; position < checkedIndexes.size(); ++position) {
         const int row = checkedIndexes[position];
         const QMNote &note = arrayContent()[std::size_t(row)];
         if (format.keepsMarkup() && position % batch == 0) {
-            files = markdownFiles(format, links, linkTarget, checkedIndexes, position, batch);
+            files = nextFiles.get();
+            if (position + batch < checkedIndexes.size()) {
+                nextFiles = makeBatch(position + batch);
+            }
         }
         currentRow = row;
         const QMExportRun::Result result
@@ -134,7 +148,8 @@ void QMAppDelegate::exportItems()
 
 std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
                                                      const QMMarkdownWriter::LinkTarget &linkTarget,
-                                                     const std::vector<int> &rows, std::size_t first, std::size_t count)
+                                                     const std::vector<int> &rows, std::size_t first,
+                                                     std::size_t count) const
 {
     const std::size_t end = std::min(rows.size(), first + count);
     std::vector<QByteArray> files(end - first);

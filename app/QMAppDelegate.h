@@ -199,10 +199,11 @@ private:
 
     void exportItems();
     // The Markdown files of the notes at rows[first] and the count - 1 after it (fewer at the
-    // end), made on every core; `links` holds the names of all of rows.
+    // end), made on every core; `links` holds the names of all of rows. It only reads the list, so
+    // that it can run while the notes before them are written.
     std::vector<QByteArray> markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
                                           const QMMarkdownWriter::LinkTarget &linkTarget, const std::vector<int> &rows,
-                                          std::size_t first, std::size_t count);
+                                          std::size_t first, std::size_t count) const;
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
     // Runs the steps for the note in `row`, whose file holds `bytes` and goes into `folder` of

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteLoader.h"
 
+#include "QMNoteMarkup.h"
 #include "QMSourceEnumerator.h"
 
 #include <QThread>
@@ -34,6 +35,9 @@ QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&read)
     note.text = QByteArray(note.text.constData(), note.text.size());
     note.notebook = keptHere(note.notebook);
     note.logLine = keptHere(note.logLine);
+    if (note.markup) {
+        note.markup = std::make_shared<const QMNoteMarkup>(note.markup->copied());
+    }
     return note;
 }
 

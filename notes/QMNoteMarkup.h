@@ -63,4 +63,27 @@ struct QMNoteMarkup
 
     int lineDepth(qsizetype line) const { return line < lineDepths.size() ? quint8(lineDepths[line]) : 0; }
     bool isRightToLeft(qsizetype line) const { return line < rightToLeftLines.size() && rightToLeftLines[line]; }
+
+    // A copy in memory of its own, shared with nothing: the loader keeps a note's markup where
+    // the calling thread allocates, as it does the text.
+    QMNoteMarkup copied() const
+    {
+        const auto bytes
+            = [](const QByteArray &b) { return b.isEmpty() ? QByteArray() : QByteArray(b.constData(), b.size()); };
+        const auto string = [](const QString &s) { return s.isEmpty() ? QString() : QString(s.constData(), s.size()); };
+        QMNoteMarkup copy;
+        copy.runs = runs.isEmpty() ? QList<Run>() : QList<Run>(runs.constBegin(), runs.constEnd());
+        copy.links.reserve(links.size());
+        for (const Link &link : links) {
+            copy.links.append({link.kind, string(link.uri)});
+        }
+        copy.lineDepths = bytes(lineDepths);
+        copy.rightToLeftLines = bytes(rightToLeftLines);
+        for (const QString &tag : tags) {
+            copy.tags.append(string(tag));
+        }
+        copy.createDate = bytes(createDate);
+        copy.lastChangeDate = bytes(lastChangeDate);
+        return copy;
+    }
 };

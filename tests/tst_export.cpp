@@ -1561,7 +1561,9 @@ void TestExport::exportAction_html()
 {
     const QString source = m_dir->filePath(QStringLiteral("out/html-source"));
     QVERIFY(writeFile(source + QStringLiteral("/a.note"),
-                      tomboyNote("Index", "Index\nsee <link:internal>Other</link:internal> &amp; <bold>more</bold>",
+                      tomboyNote("Index",
+                                 "Index\nsee <link:internal>Other</link:internal> &amp; <bold>more</bold>\n"
+                                 "<list><list-item dir=\"rtl\">\xd7\x90</list-item></list>",
                                  "2011-03-04T10:00:00.0000000+01:00", "Book")));
     QVERIFY(writeFile(source + QStringLiteral("/b.note"), tomboyNote("Other", "Other\nthe end")));
     const QString destination = m_destination + QStringLiteral("/html");
@@ -1589,9 +1591,11 @@ void TestExport::exportAction_html()
                                                     QStringLiteral("index.html")}));
         const QByteArray page = readFile(destination + QStringLiteral("/Index 1.html"));
         QVERIFY2(page.contains("<h1>Index</h1>\n<p>see <a href=\"Other.html\">Other</a> &amp; "
-                               "<strong>more</strong></p>"),
+                               "<strong>more</strong></p>\n"),
                  page.constData());
         QVERIFY2(page.contains("<meta name=\"notebook\" content=\"Book\">"), page.constData());
+        // The item's direction, kept by the list's copy of the markup too.
+        QVERIFY2(page.contains("<ul><li dir=\"rtl\">\xd7\x90</li></ul>"), page.constData());
         const QByteArray index = readFile(destination + QStringLiteral("/index.html"));
         QVERIFY2(index.contains("<li><a href=\"Other.html\">Other</a></li>\n</ul>\n<h2>Book</h2>\n<ul>\n"
                                 "<li><a href=\"Index%201.html\">Index</a></li>"),

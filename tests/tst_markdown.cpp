@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The Markdown export, read back by a real CommonMark parser (cmark-gfm, with its strike-through)
-// and compared with what the note says, line by line and mark by mark.
+// The Markdown export, read back by a real CommonMark parser and compared with what the note says,
+// line by line and mark by mark. Built twice: against cmark-gfm, whose strike-through extension
+// reads "~~", and against the CommonMark reference cmark 0.30, which has no strike-through, so
+// that there a note with one is left to the other build.
 #include "QMExportLinkTargets.h"
 #include "QMMarkdownWriter.h"
 #include "QMNoteFileParser.h"
@@ -11,8 +13,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#ifdef QUILLMERE_CMARK_GFM
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
+#else
+#include <cmark.h>
+#endif
 
 #include <yaml.h>
 
@@ -106,9 +112,11 @@ using Document = std::unique_ptr<cmark_node, CmarkNodeFree>;
 
 Document parseMarkdown(const QByteArray &markdown)
 {
-    cmark_gfm_core_extensions_ensure_registered();
     cmark_parser *parser = cmark_parser_new(CMARK_OPT_UNSAFE);
+#ifdef QUILLMERE_CMARK_GFM
+    cmark_gfm_core_extensions_ensure_registered();
     cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension("strikethrough"));
+#endif
     cmark_parser_feed(parser, markdown.constData(), std::size_t(markdown.size()));
     Document document(cmark_parser_finish(parser));
     cmark_parser_free(parser);
@@ -435,6 +443,19 @@ QByteArray markdownOf(const QMNoteFileParser::Content &content, const QMMarkdown
     return QMMarkdownWriter::write(note, options, links);
 }
 
+// Whether this build's parser can read the note's marks: cmark 0.30 has no strike-through.
+bool readableHere(const QMNoteMarkup *markup)
+{
+#ifdef QUILLMERE_CMARK_GFM
+    Q_UNUSED(markup);
+    return true;
+#else
+    return !markup || std::none_of(markup->runs.cbegin(), markup->runs.cend(), [](const QMNoteMarkup::Run &run) {
+        return run.marks & QMNoteMarkup::Strike;
+    });
+#endif
+}
+
 void compareReadings(const QByteArray &markdown, const Reading &expected)
 {
     const Rendered rendered = render(markdown);
@@ -613,10 +634,13 @@ void TestMarkdown::roundTrip()
         = QMNoteFileParser::parse(noteFile("T", content), QMNoteFileParser::Markup::Kept);
     QVERIFY(parsed.markup);
     const QByteArray markdown = markdownOf(parsed);
-    compareReadings(markdown, expectedReading(*parsed.title, *parsed.text, parsed.markup.get()));
     if (!contains.isEmpty()) {
         QVERIFY2(markdown.contains(contains), markdown.constData());
     }
+    if (!readableHere(parsed.markup.get())) {
+        QSKIP("a strike-through, which only GFM's parser reads");
+    }
+    compareReadings(markdown, expectedReading(*parsed.title, *parsed.text, parsed.markup.get()));
 }
 
 void TestMarkdown::roundTrip_realNotes_data()
@@ -640,6 +664,9 @@ void TestMarkdown::roundTrip_realNotes()
     const QMNoteFileParser::Content parsed = QMNoteFileParser::parse(file.readAll(), QMNoteFileParser::Markup::Kept);
     if (!parsed.title || !parsed.text) {
         QSKIP("not a readable note");
+    }
+    if (!readableHere(parsed.markup.get())) {
+        QSKIP("a strike-through, which only GFM's parser reads");
     }
     const QByteArray markdown = markdownOf(parsed);
     compareReadings(markdown, expectedReading(*parsed.title, *parsed.text, parsed.markup.get()));
