@@ -334,9 +334,9 @@ int run(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Exports Tomboy notes as text or Markdown files. Without options, it opens its window.\n"
-                       "What the Markdown keeps of the notes' marks, lists and links, and what it loses, is "
-                       "listed under MARKDOWN in quillmere(1)."));
+        QStringLiteral("Exports Tomboy notes as text, Markdown or HTML files. Without options, it opens its window.\n"
+                       "What the Markdown and the HTML keep of the notes' marks, lists and links, and what they "
+                       "lose, is listed under MARKDOWN and HTML in quillmere(1)."));
     const QCommandLineOption listOption(QStringLiteral("list"),
                                         QStringLiteral("Lists the notes below the source folder."));
     const QCommandLineOption exportOption(QStringLiteral("export"),
