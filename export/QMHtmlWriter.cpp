@@ -145,6 +145,60 @@ QString hrefOf(const QString &address)
     return href;
 }
 
+// What stands for `c` in a page; null for a character that stands for itself, as most do.
+QLatin1StringView entityFor(char16_t c)
+{
+    switch (c) {
+    case u'&':
+        return QLatin1StringView("&amp;");
+    case u'<':
+        return QLatin1StringView("&lt;");
+    case u'>':
+        return QLatin1StringView("&gt;");
+    case u'"':
+        return QLatin1StringView("&quot;");
+    case u'\'':
+        return QLatin1StringView("&#39;");
+    default:
+        return {};
+    }
+}
+
+// The characters a page cannot hold but as something else: the control characters but tab and
+// line end, U+FFFE and U+FFFF.
+bool isRefused(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
+}
+
+// `text` escaped, after `out`; the stretches that need nothing are appended whole.
+void appendEscaped(QString &out, QStringView text)
+{
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > u'>' && !isRefused(c)) {
+            continue;
+        }
+        const QLatin1StringView entity = entityFor(c);
+        if (entity.isNull() && !isRefused(c)) {
+            continue;
+        }
+        out += text.sliced(plain, i - plain);
+        plain = i + 1;
+        if (!entity.isNull()) {
+            out += entity;
+        } else if (c < 0x20) {
+            out += QChar(char16_t(0x2400 + c)); // its Control Picture
+        } else if (c == 0x7F) {
+            out += QChar(char16_t(0x2421));
+        } else {
+            out += QChar::ReplacementCharacter;
+        }
+    }
+    out += text.sliced(plain);
+}
+
 class PageWriter
 {
 public:
@@ -179,7 +233,9 @@ private:
         }
         const QString href = hrefFor(segments[from].link, text);
         if (!href.isEmpty()) {
-            out += QStringLiteral("<a href=\"") + QMHtmlWriter::escaped(href) + QStringLiteral("\">");
+            out += QStringLiteral("<a href=\"");
+            appendEscaped(out, href);
+            out += QStringLiteral("\">");
         }
         std::vector<const MarkElement *> open;
         for (std::size_t i = from; i < to; ++i) {
@@ -215,10 +271,11 @@ private:
     {
         qsizetype start = 0;
         for (qsizetype at = text.indexOf(QChar(0x2028)); at >= 0; at = text.indexOf(QChar(0x2028), start)) {
-            out += QMHtmlWriter::escaped(QStringView(text).sliced(start, at - start)) + QStringLiteral("<br>");
+            appendEscaped(out, QStringView(text).sliced(start, at - start));
+            out += QStringLiteral("<br>");
             start = at + 1;
         }
-        out += QMHtmlWriter::escaped(QStringView(text).sliced(start));
+        appendEscaped(out, QStringView(text).sliced(start));
     }
 
     // Nothing for a link that goes nowhere: a broken one, or one to a note outside this export.
@@ -279,45 +336,7 @@ QString styleElement()
 QString QMHtmlWriter::escaped(QStringView text)
 {
     QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        switch (u) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            continue;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            continue;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            continue;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            continue;
-        case u'\'':
-            out += QStringLiteral("&#39;");
-            continue;
-        case u'\t':
-        case u'\n':
-            break;
-        default:
-            if (u < 0x20) {
-                out += QChar(char16_t(0x2400 + u));
-                continue;
-            }
-            if (u == 0x7F) {
-                out += QChar(char16_t(0x2421));
-                continue;
-            }
-            if ((u >= 0x80 && u <= 0x9F) || u == 0xFFFE || u == 0xFFFF) {
-                out += QChar(char16_t(0xFFFD));
-                continue;
-            }
-            break;
-        }
-        out += c;
-    }
+    appendEscaped(out, text);
     return out;
 }
 
@@ -361,6 +380,9 @@ QByteArray QMHtmlWriter::write(const QMMarkdownWriter::Note &note, const QMMarkd
     }
     PageWriter writer(note, linkTarget);
     QString &out = writer.out;
+    // The page is the text with its tags around it: one allocation for most notes.
+    out.reserve(page.size() + note.text.size() + note.text.size() / 2 + 512);
+    out += page;
     // Inside the blocks the page holds no line end but those of the note: the blocks keep their
     // white space as it is.
     std::vector<int> depths; // of the list's open items, as the note gives them
@@ -415,7 +437,7 @@ QByteArray QMHtmlWriter::write(const QMMarkdownWriter::Note &note, const QMMarkd
             out += code ? QStringLiteral("\n") : QStringLiteral("<br>");
         }
     }
-    page += out;
+    page = std::move(out);
     if (!footer.isEmpty()) {
         page += QStringLiteral("<footer><p>") + footer.join(QStringLiteral(" · ")) + QStringLiteral("</p></footer>\n");
     }
