@@ -235,5 +235,15 @@ void QMAppDelegate::setExportReport(const QString &report, bool incomplete)
 
 void QMAppDelegate::openDestinationAction()
 {
-    QDesktopServices::openUrl(m_reportedDirectory.isEmpty() ? destinationDirectory() : m_reportedDirectory);
+    const QUrl folder = m_reportedDirectory.isEmpty() ? destinationDirectory() : m_reportedDirectory;
+    if (QDesktopServices::openUrl(folder)) {
+        return;
+    }
+    // Without a file manager (or one that cannot start) the click would seem to do nothing.
+    const QString problem = QMLocalization::localizedString(
+                                QT_TRANSLATE_NOOP("Quillmere", "No file manager could be started to show %1."))
+                                .arg(QDir::toNativeSeparators(folder.toLocalFile()));
+    if (!m_exportReport.endsWith(problem)) {
+        setExportReport(m_exportReport.isEmpty() ? problem : m_exportReport + u'\n' + problem);
+    }
 }

@@ -31,10 +31,13 @@ std::vector<QMNote> QMAppDelegate::getItems()
 
 void QMAppDelegate::loadItems()
 {
-    // The old list goes before the scan rather than after it, so that a reload never holds two
-    // lists at once; the table sees the same two changes, and shows the empty list meanwhile.
-    bindingArray().removeAllObjects();
+    // The old list stays on screen while the scan runs and is replaced only once the new one is
+    // complete, so that a reload never shows an empty table. Its texts go first: the table does
+    // not show them and nothing can export them before the new list replaces them, so the
+    // reload holds no more texts than a first load.
+    bindingArray().releaseTexts();
     std::vector<QMNote> items = getItems();
+    bindingArray().removeAllObjects();
     setTableViewEnabled(true);
     bindingArray().addObjectsFromArray(std::move(items));
 }

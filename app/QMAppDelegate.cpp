@@ -33,7 +33,7 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
                                                       [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
     // The hint's text from the start; the window shows it before the first load.
-    m_summary.hintText = emptyHintText(false);
+    m_summary.hintText = emptyHintText();
     const QSettings settings;
     m_keepDates = settings.value(keepDatesSettingsKey, true).toBool();
     const QString formatName = settings.value(formatSettingsKey).toString();
@@ -104,6 +104,11 @@ void QMAppDelegate::setDestinationDirectory(const QUrl &url)
     emit destinationDirectoryChanged(url);
 }
 
+void QMAppDelegate::rememberSourceDirectory(const QUrl &url)
+{
+    rememberFolder(sourceSettingsKey, url);
+}
+
 QUrl QMAppDelegate::rememberedFolder(const QString &key)
 {
     const QString path = QSettings().value(key).toString();
@@ -120,7 +125,7 @@ void QMAppDelegate::rememberFolder(const QString &key, const QUrl &url)
 
 void QMAppDelegate::setDefaultSource()
 {
-    const QString folder = QMDefaultFolders::source();
+    const QString folder = QMDefaultFolders::source(true);
     if (!folder.isEmpty()) {
         m_sourceDirectory = QMPathControl::folderUrl(folder);
     }

@@ -82,6 +82,8 @@ public:
     void setSourceDirectory(const QUrl &url);
     QUrl destinationDirectory();
     void setDestinationDirectory(const QUrl &url);
+    // Remembers `url` as the source for the next controller, as a folder chosen in the window is.
+    static void rememberSourceDirectory(const QUrl &url);
 
     const std::vector<QMNote> &arrayContent() const { return m_list.items(); }
     // The list seen through its model: every change made through it reaches the table.
@@ -215,7 +217,8 @@ private:
     void notifyUpdate();
     void checkedItemsChanged();
     void setSummary(const Summary &summary);
-    static QString emptyHintText(bool nothingMatches);
+    // The hint over a list that has notes to tick.
+    static QString emptyHintText();
     // Scrolls the table to the note at list position `row` if the table shows it.
     void scrollRowToVisible(int row);
 
@@ -234,6 +237,8 @@ private:
     int m_progressbarValue = 0;
     Summary m_summary;
     QString m_exportReport;
+    // As the user typed it, for the hint that tells what it hides.
+    QString m_filterText;
     bool m_exportIncomplete = false;
     std::chrono::milliseconds m_executeDelay{1000};
     bool m_tableViewEnabled = false;

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "QMCommandLine.h"
 
+#include "QMApplication.h"
 #include "QMCommandLineText.h"
 #include "QMDefaultFolders.h"
 #include "QMExportFormat.h"
 #include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
 #include "QMHtmlWriter.h"
+#include "QMLocalization.h"
 #include "QMLog.h"
 #include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
@@ -28,16 +30,44 @@ namespace QMCommandLine {
 
 namespace {
 
-enum ExitStatus { Succeeded = 0, NotesFailed = 1, WrongUse = 2 };
+// RunFailed: a note failed or was not reached, the destination folder could not be made, or the
+// output could not be written.
+enum ExitStatus { Succeeded = 0, RunFailed = 1, WrongUse = 2 };
+
+// Why the first write to standard output that failed did; the stream itself keeps only that one
+// did, and a later write may set errno to something else.
+int outputError = 0;
 
 void writeOut(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    const auto size = std::size_t(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, size, stdout) != size && outputError == 0) {
+        outputError = errno;
+    }
+}
+
+// Writes what standard output holds, before standard error says more.
+void flushOut()
+{
+    if (std::fflush(stdout) != 0 && outputError == 0) {
+        outputError = errno;
+    }
+}
+
+// The texts a person reads, in the user's language; the output's words stay as they are.
+QString text(const char *key)
+{
+    return QMLocalization::localizedString(key);
 }
 
 void writeError(const QString &message)
 {
     std::fprintf(stderr, "quillmere: %s\n", message.toLocal8Bit().constData());
+}
+
+void writeErrorLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 QByteArray field(const QString &text)
@@ -50,8 +80,9 @@ QByteArray field(const QString &text)
 class Progress
 {
 public:
+    // `what` is a marked text with the number done, the number in all and the rate.
     explicit Progress(const char *what)
-        : m_what(what)
+        : m_what(text(what))
         , m_shown(::isatty(STDERR_FILENO) == 1)
         , m_outputOnTerminal(m_shown && ::isatty(STDOUT_FILENO) == 1)
     {
@@ -67,8 +98,8 @@ public:
         const double seconds = std::max<qint64>(m_lastDraw, 1) / 1000.0;
         // The cursor is left at the start of the line, so that a log line written meanwhile
         // takes the line's place instead of running on after it.
-        std::fprintf(stderr, "%s %lld of %lld notes, %.0f notes/s\x1b[K\r", m_what, static_cast<long long>(done),
-                     static_cast<long long>(total), double(done) / seconds);
+        const QString line = m_what.arg(done).arg(total).arg(double(done) / seconds, 0, 'f', 0);
+        std::fprintf(stderr, "%s\x1b[K\r", line.toLocal8Bit().constData());
         std::fflush(stderr);
         m_onScreen = true;
     }
@@ -94,7 +125,7 @@ public:
     }
 
 private:
-    const char *m_what;
+    QString m_what;
     bool m_shown;
     bool m_outputOnTerminal;
     bool m_onScreen = false;
@@ -136,7 +167,7 @@ int listNotes(const QString &source)
     // no note is held after its line.
     qsizetype listed = 0;
     qsizetype unreadable = 0;
-    Progress progress("Reading");
+    Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Reading %1 of %2 notes, %3 notes/s"));
     // The list shows no text, so none is gathered.
     readNotes(source, QMSourceEnumerator::noteFiles(source), QMNoteFileReader::Text::LeftOut, progress,
               [&](ListedNote &&note) {
@@ -147,9 +178,8 @@ int listNotes(const QString &source)
                                     + '\n');
               });
     progress.clear();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%lld listed, %lld unreadable\n", static_cast<long long>(listed),
-                 static_cast<long long>(unreadable));
+    flushOut();
+    writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "%1 listed, %2 unreadable")).arg(listed).arg(unreadable));
     return Succeeded;
 }
 
@@ -179,18 +209,20 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // Named by the script, so made when missing.
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(destination).toStdString(), error);
-    if (!QFileInfo(destination).isDir()) {
-        writeError(
-            QStringLiteral("cannot make the destination folder %1: %2")
-                .arg(destination, error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("not a folder")));
-        return NotesFailed;
+    // By its absolute path, which the log lines name, whatever the script's working folder was.
+    const QString folder = QFileInfo(destination).canonicalFilePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        writeError(text(QT_TRANSLATE_NOOP("Quillmere", "cannot make the destination folder %1: %2"))
+                       .arg(destination, error ? QString::fromLocal8Bit(error.message())
+                                               : text(QT_TRANSLATE_NOOP("Quillmere", "not a folder"))));
+        return RunFailed;
     }
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
     const QString extension = format.extension();
     // Links between notes name files of notes written later, and templates are known only once
     // read: so the titles are read first, without the texts and without log lines (the export's
     // own reading writes those).
-    QMExportLinkTargets links(destination, extension);
+    QMExportLinkTargets links(folder, extension);
     if (!format.indexName().isEmpty()) {
         links.reserveName(format.indexName());
     }
@@ -215,7 +247,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     }
     // The one answer is given at the first existing file; an answer for all is never asked again.
     QMExportRun run(
-        destination, noteCount, [answerForAll](const QString &) { return answerForAll; }, extension);
+        folder, noteCount, [answerForAll](const QString &) { return answerForAll; }, extension);
     QList<QMHtmlWriter::IndexEntry> indexEntries;
     if (!format.indexName().isEmpty()) {
         run.reserveName(format.indexName());
@@ -233,7 +265,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         }
         note.markup.reset();
     };
-    Progress progress("Exporting");
+    Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Exporting %1 of %2 notes, %3 notes/s"));
     qsizetype index = 0;
     readNotes(
         source, files, format.keepsMarkup() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
@@ -265,25 +297,28 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         },
         prepare);
     progress.clear();
-    std::fflush(stdout);
+    flushOut();
 
     if (run.foundDestinationFull()) {
-        writeError(QStringLiteral("the export stopped: the destination is full"));
+        writeError(text(QT_TRANSLATE_NOOP("Quillmere", "the export stopped: the destination is full")));
     }
     bool pageFailed = false;
     if (!indexEntries.isEmpty() && !run.isStopped()) {
         const QMExportRun::Result page
             = run.exportPage(format.indexName() + extension, QMHtmlWriter::writeIndex(std::move(indexEntries)));
         if (page.outcome == QMExportRun::Failed) {
-            writeError(QStringLiteral("could not write the index %1: %2").arg(page.fileName, page.reason));
+            writeError(text(QT_TRANSLATE_NOOP("Quillmere", "could not write the index %1: %2"))
+                           .arg(page.fileName, page.reason));
             pageFailed = true;
         }
     }
     // As in the window's report: the note aborted at counts as not reached.
-    std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
-                 static_cast<long long>(run.written()), static_cast<long long>(run.skipped()),
-                 static_cast<long long>(run.failed()), static_cast<long long>(run.notReached()));
-    return run.failed() + run.notReached() > 0 || pageFailed ? NotesFailed : Succeeded;
+    writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "%1 exported, %2 skipped, %3 failed, %4 not reached"))
+                       .arg(run.written())
+                       .arg(run.skipped())
+                       .arg(run.failed())
+                       .arg(run.notReached()));
+    return run.failed() + run.notReached() > 0 || pageFailed ? RunFailed : Succeeded;
 }
 
 std::optional<QMFileExistsResult> answerForAll(const QString &existing)
@@ -303,7 +338,7 @@ std::optional<QMFileExistsResult> answerForAll(const QString &existing)
 int wrongUse(const QString &message)
 {
     writeError(message);
-    std::fputs("Try 'quillmere --help' for more information.\n", stderr);
+    writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "Try 'quillmere --help' for more information.")));
     return WrongUse;
 }
 
@@ -314,10 +349,18 @@ bool isRequested(int argc, char *argv[])
     // Qt's own options for the window take one dash ("-platform offscreen", "-style Fusion"), so
     // every argument with two dashes is the command line's: a mistyped option in a script is
     // then reported instead of opening a window.
+    // --source alone names the folder the window opens on.
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView argument(argv[i]);
         if (argument == "--") {
             return false;
+        }
+        if (argument == "--source") {
+            ++i;
+            continue;
+        }
+        if (argument.startsWith("--source=")) {
+            continue;
         }
         if (argument.startsWith("--") || argument == "-h" || argument == "-?" || argument == "-v") {
             return true;
@@ -326,48 +369,83 @@ bool isRequested(int argc, char *argv[])
     return false;
 }
 
-int run(int argc, char *argv[])
+namespace {
+
+// As the tools of coreutils end: what standard output still holds is written, and a write to it
+// or to standard error that failed at any time fails the run, so that a script never takes a
+// listing cut short by a full disk for the whole one. (A closed pipe has ended the program
+// before, by SIGPIPE, as it ends them.)
+int withOutputChecked(int status)
+{
+    flushOut();
+    const bool outputFailed = std::ferror(stdout) != 0;
+    if (outputFailed) {
+        writeError(outputError != 0
+                       ? text(QT_TRANSLATE_NOOP("Quillmere", "write error: %1")).arg(qt_error_string(outputError))
+                       : text(QT_TRANSLATE_NOOP("Quillmere", "write error")));
+    }
+    const bool errorsFailed = std::ferror(stderr) != 0;
+    if (errorsFailed) {
+        // Said where it can still be read.
+        QMLog::line(QStringLiteral("write error on standard error"));
+    }
+    return (outputFailed || errorsFailed) && status == Succeeded ? RunFailed : status;
+}
+
+int runOptions(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
+    // Help and messages in the user's language, from the window's catalogue (Qt's own options
+    // from Qt's); the output's words and fields stay as they are, for scripts.
+    QMApplication::installTranslators(application);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Exports Tomboy notes as text, Markdown or HTML files. Without options, it opens its window.\n"
-                       "What the Markdown and the HTML keep of the notes' marks, lists and links, and what they "
-                       "lose, is listed under MARKDOWN and HTML in quillmere(1)."));
+    parser.setApplicationDescription(text(QT_TRANSLATE_NOOP(
+        "Quillmere", "Exports Tomboy notes as text, Markdown or HTML files. Without options, or with a folder, it "
+                     "opens its window.\nWhat the Markdown and the HTML keep of the notes' marks, lists and links, "
+                     "and what they lose, is listed under MARKDOWN and HTML in quillmere(1).")));
     const QCommandLineOption listOption(QStringLiteral("list"),
-                                        QStringLiteral("Lists the notes below the source folder."));
+                                        text(QT_TRANSLATE_NOOP("Quillmere",
+                                                               "Lists the notes below the source folder.")));
     const QCommandLineOption exportOption(QStringLiteral("export"),
-                                          QStringLiteral("Exports every note into the destination folder."));
+                                          text(QT_TRANSLATE_NOOP("Quillmere",
+                                                                 "Exports every note into the destination folder.")));
     const QCommandLineOption sourceOption(QStringLiteral("source"),
-                                          QStringLiteral("The folder to look for notes in (default: %1).")
-                                              .arg(QMDefaultFolders::source()),
+                                          text(QT_TRANSLATE_NOOP("Quillmere",
+                                                                 "The folder to look for notes in (default: %1)."))
+                                              .arg(QMDefaultFolders::source(false)),
                                           QStringLiteral("DIR"));
     const QCommandLineOption destinationOption(QStringLiteral("destination"),
-                                               QStringLiteral("The folder to write into, made when missing "
-                                                              "(default: %1).")
+                                               text(QT_TRANSLATE_NOOP("Quillmere",
+                                                                      "The folder to write into, made when missing "
+                                                                      "(default: %1)."))
                                                    .arg(QMDefaultFolders::destination()),
                                                QStringLiteral("DIR"));
-    const QCommandLineOption existingOption(QStringLiteral("existing"),
-                                            QStringLiteral("What to do with a file that exists already: skip it, "
-                                                           "overwrite it, or abort the export (default: skip)."),
-                                            QStringLiteral("skip|overwrite|abort"), QStringLiteral("skip"));
+    const QCommandLineOption
+        existingOption(QStringLiteral("existing"),
+                       text(QT_TRANSLATE_NOOP("Quillmere", "What to do with a file that exists already: skip it, "
+                                                           "overwrite it, or abort the export (default: skip).")),
+                       QStringLiteral("skip|overwrite|abort"), QStringLiteral("skip"));
     const QCommandLineOption formatOption(
         QStringLiteral("format"),
-        QStringLiteral("What to write: the notes' text as it is (.txt), CommonMark Markdown (.md) with the notes' "
-                       "marks, lists and links, Markdown for Obsidian and Logseq, or HTML pages (.html) with every "
-                       "mark and an index.html that lists them (default: text)."),
+        text(QT_TRANSLATE_NOOP("Quillmere", "What to write: the notes' text as it is (.txt), CommonMark Markdown (.md) "
+                                            "with the notes' marks, lists and links, Markdown for Obsidian and "
+                                            "Logseq, or HTML pages (.html) with every mark and an index.html that "
+                                            "lists them (default: text).")),
         QStringLiteral("text|markdown|obsidian|html"), QStringLiteral("text"));
     const QCommandLineOption frontMatterOption(
         QStringLiteral("front-matter"),
-        QStringLiteral("Markdown: starts each file with YAML front matter (title, dates, tags, notebook)."));
+        text(QT_TRANSLATE_NOOP("Quillmere",
+                               "Markdown: starts each file with YAML front matter (title, dates, tags, notebook).")));
     const QCommandLineOption notebookFoldersOption(
         QStringLiteral("notebook-folders"),
-        QStringLiteral("Writes each note into a folder named after its notebook; notes in none stay at the top."));
-    const QCommandLineOption skipTemplatesOption(QStringLiteral("skip-templates"),
-                                                 QStringLiteral("Leaves the template notes out of the export."));
+        text(QT_TRANSLATE_NOOP(
+            "Quillmere", "Writes each note into a folder named after its notebook; notes in none stay at the top.")));
+    const QCommandLineOption
+        skipTemplatesOption(QStringLiteral("skip-templates"),
+                            text(QT_TRANSLATE_NOOP("Quillmere", "Leaves the template notes out of the export.")));
     parser.addOptions({listOption, exportOption, sourceOption, destinationOption, existingOption, formatOption,
                        frontMatterOption, notebookFoldersOption, skipTemplatesOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
@@ -385,19 +463,21 @@ int run(int argc, char *argv[])
         return Succeeded;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        return wrongUse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "unexpected argument '%1'"))
+                            .arg(parser.positionalArguments().constFirst()));
     }
     const bool listing = parser.isSet(listOption);
     const bool exporting = parser.isSet(exportOption);
     if (listing == exporting) {
-        return wrongUse(QStringLiteral("give either --list or --export"));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "give either --list or --export")));
     }
     if (listing
         && (parser.isSet(destinationOption) || parser.isSet(existingOption) || parser.isSet(formatOption)
             || parser.isSet(frontMatterOption) || parser.isSet(notebookFoldersOption)
             || parser.isSet(skipTemplatesOption))) {
-        return wrongUse(QStringLiteral("--destination, --existing, --format, --front-matter, --notebook-folders and "
-                                       "--skip-templates go with --export only"));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--destination, --existing, --format, --front-matter, "
+                                                            "--notebook-folders and --skip-templates go with --export "
+                                                            "only")));
     }
     QMExportFormat format;
     format.skipTemplates = parser.isSet(skipTemplatesOption);
@@ -411,27 +491,35 @@ int run(int argc, char *argv[])
     } else if (formatName == QLatin1String("html")) {
         format.kind = QMExportFormat::Html;
     } else if (formatName != QLatin1String("text")) {
-        return wrongUse(QStringLiteral("--format takes text, markdown, obsidian or html, not '%1'").arg(formatName));
+        return wrongUse(
+            text(QT_TRANSLATE_NOOP("Quillmere", "--format takes text, markdown, obsidian or html, not '%1'"))
+                .arg(formatName));
     }
     if (format.frontMatter && !format.isMarkdown()) {
-        return wrongUse(QStringLiteral("--front-matter goes with --format markdown or obsidian only"));
+        return wrongUse(
+            text(QT_TRANSLATE_NOOP("Quillmere", "--front-matter goes with --format markdown or obsidian only")));
     }
     const std::optional<QMFileExistsResult> existing = answerForAll(parser.value(existingOption));
     if (!existing) {
-        return wrongUse(
-            QStringLiteral("--existing takes skip, overwrite or abort, not '%1'").arg(parser.value(existingOption)));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--existing takes skip, overwrite or abort, not '%1'"))
+                            .arg(parser.value(existingOption)));
     }
 
     for (const QCommandLineOption *folder : {&sourceOption, &destinationOption}) {
         if (parser.isSet(*folder) && parser.value(*folder).isEmpty()) {
-            return wrongUse(QStringLiteral("--%1 takes a folder, not an empty name").arg(folder->names().constFirst()));
+            return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--%1 takes a folder, not an empty name"))
+                                .arg(folder->names().constFirst()));
         }
     }
-    const QString source = parser.isSet(sourceOption) ? parser.value(sourceOption) : QMDefaultFolders::source();
-    const QFileInfo sourceInfo(source);
-    if (source.isEmpty() || !sourceInfo.isDir()) {
-        writeError(sourceInfo.exists() ? QStringLiteral("the source %1 is not a folder").arg(source)
-                                       : QStringLiteral("the source folder %1 does not exist").arg(source));
+    const QString givenSource
+        = parser.isSet(sourceOption) ? parser.value(sourceOption) : QMDefaultFolders::source(false);
+    // By its absolute path, which the log lines name, whatever the script's working folder was;
+    // empty when it does not exist.
+    const QString source = QFileInfo(givenSource).canonicalFilePath();
+    if (source.isEmpty() || !QFileInfo(source).isDir()) {
+        writeError(QFileInfo::exists(givenSource)
+                       ? text(QT_TRANSLATE_NOOP("Quillmere", "the source %1 is not a folder")).arg(givenSource)
+                       : text(QT_TRANSLATE_NOOP("Quillmere", "the source folder %1 does not exist")).arg(givenSource));
         return WrongUse;
     }
     if (listing) {
@@ -440,6 +528,13 @@ int run(int argc, char *argv[])
     const QString destination
         = parser.isSet(destinationOption) ? parser.value(destinationOption) : QMDefaultFolders::destination();
     return exportNotes(source, destination, *existing, format);
+}
+
+} // namespace
+
+int run(int argc, char *argv[])
+{
+    return withOutputChecked(runOptions(argc, argv));
 }
 
 } // namespace QMCommandLine

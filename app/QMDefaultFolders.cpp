@@ -12,7 +12,7 @@ namespace {
 const char *const noteFolderNames[] = {"Tomboy", "tomboy", "gnote", "tomboy-ng"};
 } // namespace
 
-QString source()
+QString source(bool createDocuments)
 {
     const QString support = QMStandardFolders::applicationSupport();
     for (const char *name : noteFolderNames) {
@@ -21,7 +21,7 @@ QString source()
             return candidate;
         }
     }
-    return QMStandardFolders::documents(true);
+    return QMStandardFolders::documents(createDocuments);
 }
 
 QString destination()

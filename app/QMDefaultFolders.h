@@ -9,8 +9,10 @@ namespace QMDefaultFolders {
 
 // The first note program's folder that exists in Application Support (Tomboy's own name on
 // macOS, then the folders of Tomboy, Gnote and tomboy-ng in the XDG data home), else the
-// Documents folder, made when missing; empty when the platform names neither.
-QString source();
+// Documents folder; empty when the platform names neither. With `createDocuments`, a missing
+// Documents folder is made, as the window does at its first look; the command line makes no
+// folder but the one it exports to.
+QString source(bool createDocuments);
 
 // "Quillmere" in the Documents folder, neither looked for nor made.
 QString destination();

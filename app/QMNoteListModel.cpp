@@ -53,6 +53,13 @@ void QMNoteListModel::addObjectsFromArray(std::vector<QMNote> notes)
     endInsertRows();
 }
 
+void QMNoteListModel::releaseTexts()
+{
+    for (QMNote &note : m_items) {
+        note.setNote({});
+    }
+}
+
 void QMNoteListModel::notesChanged(int first, int last)
 {
     emit dataChanged(index(first, TitleColumn), index(last, TitleColumn),

@@ -26,6 +26,9 @@ public:
 
     void removeAllObjects();
     void addObjectsFromArray(std::vector<QMNote> notes);
+    // Lets go of the notes' texts, which the table does not show: a reload keeps the rows on
+    // screen while it reads the new notes, and nothing needs the old texts meanwhile.
+    void releaseTexts();
     // Tells the table that the notes in rows first to last changed (check mark and status).
     void notesChanged(int first, int last);
 

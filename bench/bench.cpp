@@ -242,6 +242,13 @@ void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const S
     checkWritten(destination, corpus.stats.files + 1, key + " HTML export");
     clearAway(destination);
     delegate->setExportFormat({});
+
+    // A reload keeps the shown list until the new one is complete, so it holds both at its peak.
+    resetPeakResident();
+    const StepTiming reload
+        = timeStep(application, ticks, delegate, viewport, [&] { delegate->performLoadingItemsThread(); });
+    recordStep(samples, key + ".reload", reload, shown);
+    samples.add(key + ".reloadpeak", peakResidentBytes());
 }
 
 // The engine's reading alone, with and without the markup that the Markdown export needs: what
@@ -462,11 +469,16 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
     step(window + ": Markdown export", "window.mdexport");
     step(window + ": HTML export", "window.htmlexport");
     const double budget = 1.5 * double(corpus.stats.titleAndTextUtf8Bytes) + 100e6;
-    if (s.has("window.peak")) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.0f MB (budget %.0f MB)", s.worst("window.peak") / 1e6, budget / 1e6);
-        printLine((window + ": peak memory").c_str(), text);
-    }
+    const auto peak = [&](const std::string &label, const std::string &key) {
+        if (s.has(key)) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.0f MB (budget %.0f MB)", s.worst(key) / 1e6, budget / 1e6);
+            printLine((window + ": " + label).c_str(), text);
+        }
+    };
+    peak("peak memory", "window.peak");
+    step(window + ": reload", "window.reload");
+    peak("peak memory of the reload", "window.reloadpeak");
     step("engine (window never shown): load", "engine.load");
     step("engine (window never shown): export", "engine.export");
     step("engine (window never shown): Markdown export", "engine.mdexport");

@@ -66,35 +66,41 @@ QMExportNames::Target QMExportNames::settleTarget(const QString &title)
 
 QString QMExportNames::settleName(const QString &name)
 {
-    // Once a name's numbered names are all taken they stay taken: its next note goes straight on
-    // with the counter.
-    const auto counted = m_nextCounter.constFind(name);
-    if (counted != m_nextCounter.cend()) {
-        return settleCountedName(name, *counted);
-    }
-    QString candidate = shortened(name, nameRoom());
-    QString numbers;
-    int k = 1;
-    for (; isTaken(candidate); ++k) {
-        // From the 87th numbered name on, the numbers alone are longer than a file name can be.
-        numbers += QLatin1Char(' ') + QString::number(k);
-        if (k > maxNumberedCandidates || numbers.size() > nameRoom()) {
-            return settleCountedName(name, k);
+    auto resume = m_resumes.find(name);
+    if (resume == m_resumes.end()) {
+        QString candidate = shortened(name, nameRoom());
+        if (!isTaken(candidate)) {
+            m_usedNames.insert(candidate);
+            return candidate;
         }
-        candidate = shortened(name, nameRoom() - numbers.size()) + numbers;
+        resume = m_resumes.insert(name, Resume{});
     }
-    m_usedNames.insert(candidate);
-    return candidate;
+    while (!resume->counted) {
+        ++resume->k;
+        resume->numbers += QLatin1Char(' ') + QString::number(resume->k);
+        // From the 87th numbered name on, the numbers alone are longer than a file name can be.
+        if (resume->k > maxNumberedCandidates || resume->numbers.size() > nameRoom()) {
+            resume->counted = true;
+            resume->numbers.clear();
+            break;
+        }
+        QString candidate = shortened(name, nameRoom() - resume->numbers.size()) + resume->numbers;
+        if (!isTaken(candidate)) {
+            m_usedNames.insert(candidate);
+            return candidate;
+        }
+    }
+    return settleCountedName(name, *resume);
 }
 
-QString QMExportNames::settleCountedName(const QString &name, qsizetype counter)
+QString QMExportNames::settleCountedName(const QString &name, Resume &resume)
 {
     // One counter after the name always fits, and it goes up until its name is free.
-    for (;; ++counter) {
-        const QString suffix = QStringLiteral(" ~") + QString::number(counter);
+    for (;; ++resume.k) {
+        const QString suffix = QStringLiteral(" ~") + QString::number(resume.k);
         QString candidate = shortened(name, nameRoom() - suffix.size()) + suffix;
         if (!isTaken(candidate)) {
-            m_nextCounter.insert(name, counter + 1);
+            ++resume.k;
             m_usedNames.insert(candidate);
             return candidate;
         }
@@ -115,6 +121,18 @@ QString QMExportNames::createUniqueFilenameFromTitle(const QString &title)
     return name;
 }
 
+QString QMExportNames::withPortableCharacters(const QString &title)
+{
+    static const QString refused = QStringLiteral(":?*<>|\"\\");
+    QString name = title;
+    for (QChar &character : name) {
+        if (character.unicode() < 0x20 || refused.contains(character)) {
+            character = QLatin1Char('_');
+        }
+    }
+    return name;
+}
+
 QString QMExportNames::folderNameForNotebook(const QString &notebook)
 {
     if (notebook.isEmpty()) {
@@ -126,17 +144,5 @@ QString QMExportNames::folderNameForNotebook(const QString &notebook)
         ++dots;
     }
     name.replace(name.size() - dots, dots, QString(dots, QLatin1Char('_')));
-    return name;
-}
-
-QString QMExportNames::withPortableCharacters(const QString &title)
-{
-    static const QString refused = QStringLiteral(":?*<>|\"\\");
-    QString name = title;
-    for (QChar &character : name) {
-        if (character.unicode() < 0x20 || refused.contains(character)) {
-            character = QLatin1Char('_');
-        }
-    }
     return name;
 }

@@ -57,8 +57,19 @@ private:
     // first free counted name; each shortened to fit in one file name, at the end of the name,
     // before its numbers.
     QString settleName(const QString &name);
-    // The first free "name ~counter", "name ~counter+1", ..., now taken.
-    QString settleCountedName(const QString &name, qsizetype counter);
+    // Where the search for a name's next free candidate goes on: the candidates before it are
+    // taken, and a taken name stays taken for the rest of the run.
+    struct Resume
+    {
+        // The count of numbers after the name ("name 1 2" is 2); past the numbered names, the
+        // counter of the next counted name.
+        qsizetype k = 0;
+        // " 1 2 ... k", while the numbered names last.
+        QString numbers;
+        bool counted = false;
+    };
+    // The first free "name ~k", "name ~k+1", ..., now taken; the next search starts after it.
+    QString settleCountedName(const QString &name, Resume &resume);
     bool isTaken(const QString &name) const
     {
         return m_usedNames.contains(name) || (!m_reserved.isEmpty() && m_reserved.contains(name.toLower()));
@@ -73,7 +84,7 @@ private:
     // A hash set, so that the run stays linear in the number of notes.
     QSet<QString> m_usedNames;
     QSet<QString> m_reserved; // lower case
-    // Per name whose numbered names ran out, the counter its next counted name starts from, so
-    // that many notes of one title try neither the numbered names nor the counters again.
-    QHash<QString, qsizetype> m_nextCounter;
+    // Per name met more than once, so that many notes of one title try no candidate twice and the
+    // run stays linear in them too.
+    QHash<QString, Resume> m_resumes;
 };

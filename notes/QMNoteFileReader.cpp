@@ -2,6 +2,7 @@
 #include "QMNoteFileReader.h"
 
 #include "QMFileNames.h"
+#include "QMLog.h"
 #include "QMNoteFileParser.h"
 
 #include <QFile>
@@ -24,12 +25,9 @@ namespace {
 
 const QString errorPlaceholder = QStringLiteral("(ERROR)");
 
-// The note's text in its log line is cut after this many characters: the line goes to the
-// system log, which is no place for a whole private note.
-constexpr qsizetype loggedTextLength = 200;
-// The bytes of the text that hold its logged characters and tell whether more follow, however
-// many bytes each of them takes: all a read that leaves the text out needs of it.
-constexpr qsizetype loggedTextBytes = 4 * (loggedTextLength + 1);
+// The bytes of the text that hold the characters its log line quotes and tell whether more
+// follow, however many bytes each of them takes: all a read that leaves the text out needs of it.
+constexpr qsizetype loggedTextBytes = 4 * (QMLog::excerptLength + 1);
 
 // Read in pieces of about the file's size, within these bounds; the parser takes each piece
 // straight into its own buffer, so a note's bytes are never held whole beside its text.
@@ -41,16 +39,11 @@ QString ceilingText()
     return QStringLiteral("%1 MiB").arg(QMNoteFileReader::sizeCeiling >> 20);
 }
 
-// The first loggedTextLength characters of `text` (valid UTF-8), and "…" when there are more.
+// The start of `text` (valid UTF-8) that the log line quotes. Only the bytes that can hold it
+// are decoded; a character they cut short lies past the quoted ones.
 QString loggedText(const QByteArray &text)
 {
-    qsizetype characters = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == loggedTextLength) {
-            return QString::fromUtf8(text.first(i)) + QChar(0x2026);
-        }
-    }
-    return QString::fromUtf8(text);
+    return QMLog::excerpt(QString::fromUtf8(text.first(std::min(text.size(), loggedTextBytes))));
 }
 
 // What the file gave, and why it was not read when it was not.
@@ -292,7 +285,7 @@ QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const
         const QString path = sourceFolder + QLatin1Char('/') + QMFileNames::displayName(relativePath);
         note.logLine
             = QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly (\"%2\"/\"%3\")- ignored")
-                  .arg(path, note.title, loggedText(note.text));
+                  .arg(path, QMLog::excerpt(note.title), loggedText(note.text));
         if (!reading.failure.isEmpty()) {
             note.logLine += QStringLiteral(" (%1)").arg(reading.failure);
         }

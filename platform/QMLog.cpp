@@ -20,23 +20,19 @@ Sink &currentSink()
     return sink;
 }
 
-bool isControl(char16_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
 // A title or a file name may hold any character; written as it stands, a newline would forge a
-// second log line and an escape character would send codes to the terminal that shows it.
+// second log line, an escape character would send codes to the terminal that shows it, and a
+// right-to-left override would show the rest of the line reversed.
 QString oneLine(const QString &message)
 {
-    if (std::none_of(message.cbegin(), message.cend(), [](QChar c) { return isControl(c.unicode()); })) {
+    if (std::none_of(message.cbegin(), message.cend(), [](QChar c) { return isEscaped(c.unicode()); })) {
         return message;
     }
     QString escaped;
     escaped.reserve(message.size() + 16);
     for (const QChar character : message) {
         const char16_t c = character.unicode();
-        if (!isControl(c)) {
+        if (!isEscaped(c)) {
             escaped += character;
         } else if (c == u'\n') {
             escaped += QLatin1String("\\n");
@@ -44,14 +40,33 @@ QString oneLine(const QString &message)
             escaped += QLatin1String("\\r");
         } else if (c == u'\t') {
             escaped += QLatin1String("\\t");
+        } else if (c < 0x80) {
+            escaped += QLatin1String("\\x") + QString::number(c, 16).rightJustified(2, QLatin1Char('0'));
         } else {
-            escaped += (c < 0x80 ? QLatin1String("\\x") : QLatin1String("\\u00"))
-                     + QString::number(c, 16).rightJustified(2, QLatin1Char('0'));
+            escaped += QLatin1String("\\u") + QString::number(c, 16).rightJustified(4, QLatin1Char('0'));
         }
     }
     return escaped;
 }
 } // namespace
+
+bool isEscaped(char32_t character)
+{
+    return character < 0x20 || (character >= 0x7F && character <= 0x9F) || (character >= 0x202A && character <= 0x202E)
+        || (character >= 0x2066 && character <= 0x2069) || character == 0x2028 || character == 0x2029;
+}
+
+QString excerpt(QStringView text)
+{
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character past the BMP is two UTF-16 units, and counts once.
+        if (!text[i].isLowSurrogate() && characters++ == excerptLength) {
+            return text.first(i).toString() + QChar(0x2026);
+        }
+    }
+    return text.toString();
+}
 
 void setSink(Sink sink)
 {

@@ -29,6 +29,7 @@ namespace {
 struct Run
 {
     int exitCode = -1;
+    QByteArray output; // standard output as written
     QList<QByteArrayList> lines; // standard output, each line split into its unescaped fields
     QByteArray errors;
 };
@@ -49,6 +50,9 @@ QByteArray unescaped(const QByteArray &field)
         } else if (kind == 'x') {
             out += char(field.mid(i + 1, 2).toInt(nullptr, 16));
             i += 2;
+        } else if (kind == 'u') {
+            out += QString(QChar(char16_t(field.mid(i + 1, 4).toInt(nullptr, 16)))).toUtf8();
+            i += 4;
         } else {
             out += kind;
         }
@@ -72,6 +76,10 @@ Run quillmere(const QStringList &arguments, const QString &home = QString(), con
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     }
+    // English, whatever the caller's language, unless `extra` names another.
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.insert(extra);
     process.setProcessEnvironment(environment);
     if (inChild) {
@@ -84,8 +92,8 @@ Run quillmere(const QStringList &arguments, const QString &home = QString(), con
     Run run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.errors = process.readAllStandardError();
-    const QByteArray output = process.readAllStandardOutput();
-    for (const QByteArray &line : output.split('\n')) {
+    run.output = process.readAllStandardOutput();
+    for (const QByteArray &line : run.output.split('\n')) {
         if (line.isEmpty()) {
             continue;
         }
@@ -135,9 +143,22 @@ private slots:
     void export_fullDestinationStopsTheRun();
     void window_withoutDisplaySaysSo_data();
     void window_withoutDisplaySaysSo();
+    void window_opensOnTheFolderGiven_data();
+    void window_opensOnTheFolderGiven();
     void wrongUse_data();
     void wrongUse();
     void help_andVersion();
+    void german_messagesTranslatedOutputWordsKept_data();
+    void german_messagesTranslatedOutputWordsKept();
+    void german_helpIsGerman();
+    void output_thatCannotBeWrittenFailsTheRun_data();
+    void output_thatCannotBeWrittenFailsTheRun();
+    void folders_noneMadeButTheDestination_data();
+    void folders_noneMadeButTheDestination();
+    void log_namesAbsolutePaths_data();
+    void log_namesAbsolutePaths();
+    void titles_escapedInEveryLineAndCutInTheLog_data();
+    void titles_escapedInEveryLineAndCutInTheLog();
 };
 
 void CommandLineTest::escapedField_data()
@@ -154,6 +175,15 @@ void CommandLineTest::escapedField_data()
     QTest::newRow("terminal escape") << QByteArray("\x1b[2J\r") << QByteArray("\\x1b[2J\\x0d");
     QTest::newRow("C1 control") << QByteArray("\xc2\x9b") << QByteArray("\\xc2\\x9b");
     QTest::newRow("escaped escape") << QByteArray("\\x41") << QByteArray("\\\\x41");
+    QTest::newRow("right-to-left override") << QByteArray("txt.\u202Eexe") << QByteArray("txt.\\u202eexe");
+    QTest::newRow("embeddings, overrides and their end")
+        << QByteArray("\u202A\u202B\u202C\u202D") << QByteArray("\\u202a\\u202b\\u202c\\u202d");
+    QTest::newRow("isolates") << QByteArray("a\u2066b\u2067c\u2068d\u2069")
+                              << QByteArray("a\\u2066b\\u2067c\\u2068d\\u2069");
+    QTest::newRow("line and paragraph separators") << QByteArray("a\u2028b\u2029c") << QByteArray("a\\u2028b\\u2029c");
+    QTest::newRow("direction marks kept") << QByteArray("\u200E\u200F\u061C") << QByteArray("\u200E\u200F\u061C");
+    QTest::newRow("neighbours kept") << QByteArray("\u2027\u202F\u2065\u206A")
+                                     << QByteArray("\u2027\u202F\u2065\u206A");
 }
 
 void CommandLineTest::escapedField()
@@ -607,6 +637,67 @@ void CommandLineTest::window_withoutDisplaySaysSo_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no arguments") << QStringList();
     QTest::newRow("an option with one dash") << QStringList{QStringLiteral("-list")};
+    // A folder alone, given either way, is for the window.
+    QTest::newRow("a folder") << QStringList{QStringLiteral("/")};
+    QTest::newRow("--source alone") << QStringList{QStringLiteral("--source"), QStringLiteral("/")};
+    QTest::newRow("--source= alone") << QStringList{QStringLiteral("--source=/")};
+}
+
+void CommandLineTest::window_opensOnTheFolderGiven_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("a folder") << QStringList{QStringLiteral("NOTES")} << 0 << QByteArray();
+    QTest::newRow("--source") << QStringList{QStringLiteral("--source"), QStringLiteral("NOTES")} << 0 << QByteArray();
+    QTest::newRow("--source=") << QStringList{QStringLiteral("--source=NOTES")} << 0 << QByteArray();
+    QTest::newRow("two folders") << QStringList{QStringLiteral("NOTES"), QStringLiteral("NOTES")} << 2
+                                 << QByteArray("quillmere: the window opens on one folder, not 2");
+    QTest::newRow("a file") << QStringList{QStringLiteral("NOTES/a.note")} << 2
+                            << QByteArray("quillmere: the source NOTES/a.note is not a folder");
+    QTest::newRow("missing") << QStringList{QStringLiteral("NOTES/gone")} << 2
+                             << QByteArray("quillmere: the source folder NOTES/gone does not exist");
+}
+
+// The window (offscreen) takes the folder as its source and remembers it, as one chosen in it;
+// the arguments that name no folder end the program with the reason before any window shows.
+void CommandLineTest::window_opensOnTheFolderGiven()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString notes = home.filePath(QStringLiteral("my notes"));
+    QVERIFY(writeFile(notes + QStringLiteral("/a.note"), tomboyNote("A", "a")));
+    arguments.replaceInStrings(QStringLiteral("NOTES"), notes);
+    message.replace("NOTES", QFile::encodeName(notes));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLMERE_PROGRAM), arguments);
+    QVERIFY(process.waitForStarted());
+    const QString settings = home.filePath(QStringLiteral(".config/Quillmere/Quillmere.conf"));
+    if (exitCode != 0) {
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY2(process.readAllStandardError().contains(message), message);
+        QVERIFY(!QFileInfo::exists(settings));
+        return;
+    }
+    // The window is up once it has remembered the source; it would run until closed.
+    const bool remembered = QTest::qWaitFor([&settings] { return QFileInfo(settings).size() > 0; }, 20000);
+    process.kill();
+    process.waitForFinished();
+    QVERIFY(remembered);
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = QByteArray("source=") + QFile::encodeName(notes);
+    QVERIFY2(file.readAll().contains(expected), qPrintable(settings));
 }
 
 // On a server the window has nowhere to go: the program says so and what to use instead,
@@ -627,7 +718,7 @@ void CommandLineTest::wrongUse_data()
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--lst")} << QByteArray("Unknown option 'lst'");
     QTest::newRow("neither list nor export")
-        << QStringList{QStringLiteral("--source"), QStringLiteral("/")} << QByteArray("--list or --export");
+        << QStringList{QStringLiteral("--destination"), QStringLiteral("/")} << QByteArray("--list or --export");
     QTest::newRow("both") << QStringList{QStringLiteral("--list"), QStringLiteral("--export")}
                           << QByteArray("--list or --export");
     QTest::newRow("bad existing") << QStringList{QStringLiteral("--export"), QStringLiteral("--existing=ask")}
@@ -684,6 +775,289 @@ void CommandLineTest::help_andVersion()
     const Run version = quillmere({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.lines, (QList<QByteArrayList>{{"quillmere " QUILLMERE_VERSION}}));
+}
+
+void CommandLineTest::german_messagesTranslatedOutputWordsKept_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("standardError");
+    QTest::addColumn<QByteArrayList>("words");
+    QTest::newRow("list") << QStringList{QStringLiteral("--list"), QStringLiteral("--source"), QStringLiteral("SOURCE")}
+                          << 0 << QByteArray("2 aufgelistet, 1 unlesbar") << QByteArrayList{"ok", "unreadable"};
+    QTest::newRow("export")
+        << QStringList{QStringLiteral("--export"), QStringLiteral("--source"), QStringLiteral("SOURCE"),
+                       QStringLiteral("--destination"), QStringLiteral("SOURCE/out")}
+        << 1 << QByteArray("1 exportiert, 0 übersprungen, 1 fehlgeschlagen, 0 nicht erreicht")
+        << QByteArrayList{"exported", "failed"};
+    QTest::newRow("wrong use") << QStringList{QStringLiteral("--list"), QStringLiteral("--existing=skip")} << 2
+                               << QByteArray("quillmere: --destination, --existing, --format, --front-matter, "
+                                             "--notebook-folders und --skip-templates gehören nur zu --export\n"
+                                             "Mehr dazu mit „quillmere --help“.")
+                               << QByteArrayList();
+    QTest::newRow("Qt's own message") << QStringList{QStringLiteral("--lst")} << 2
+                                      << QByteArray("quillmere: Unbekannte Option 'lst'.") << QByteArrayList();
+    QTest::newRow("missing source") << QStringList{QStringLiteral("--list"), QStringLiteral("--source=SOURCE/gone")}
+                                    << 2 << QByteArray("der Quellordner SOURCE/gone existiert nicht")
+                                    << QByteArrayList();
+}
+
+// Under a German locale every text for a person is German; the words and fields of the output,
+// which scripts read, are not.
+void CommandLineTest::german_messagesTranslatedOutputWordsKept()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, standardError);
+    QFETCH(QByteArrayList, words);
+    QTemporaryDir source;
+    QVERIFY(writeFile(source.filePath(QStringLiteral("a.note")), tomboyNote("Äpfel", "rot")));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("b.note")), "<note><title>kaputt"));
+    arguments.replaceInStrings(QStringLiteral("SOURCE"), source.path());
+    standardError.replace("SOURCE", QFile::encodeName(source.path()));
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const Run run = quillmere(arguments, source.path(), german);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.errors.contains(standardError), run.errors);
+    QByteArrayList seen;
+    for (const QByteArrayList &line : run.lines) {
+        seen.append(line.value(0));
+    }
+    std::sort(seen.begin(), seen.end());
+    QCOMPARE(seen, words);
+}
+
+void CommandLineTest::german_helpIsGerman()
+{
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const Run run = quillmere({QStringLiteral("--help")}, QString(), german);
+    QCOMPARE(run.exitCode, 0);
+    QByteArray help;
+    for (const QByteArrayList &line : run.lines) {
+        help += line.join('\t') + '\n';
+    }
+    // Each as far as the help's column keeps it on one line.
+    for (const char *expected :
+         {"Exportiert Tomboy-Notizen als Text-, Markdown- oder HTML-Dateien.", "Listet die Notizen unterhalb",
+          "Exportiert jede Notiz in den", "Zeigt Hilfe zu den", "Lässt die Vorlagennotizen beim Export"}) {
+        QVERIFY2(help.contains(expected), help);
+    }
+    // The options themselves are not translated.
+    QVERIFY(help.contains("--existing <skip|overwrite|abort>"));
+    QVERIFY(help.contains("--format <text|markdown|obsidian|html>"));
+}
+
+void CommandLineTest::output_thatCannotBeWrittenFailsTheRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("stream"); // the file descriptor that cannot be written
+    QTest::addColumn<QString>("into"); // "/dev/full", or "closed pipe" with what SIGPIPE does
+    QTest::addColumn<int>("exitCode"); // -1: ended by a signal
+    QTest::addColumn<QByteArray>("message");
+
+    const QStringList list{QStringLiteral("--list"), QStringLiteral("--source"), QStringLiteral("%source")};
+    const QStringList exporting{QStringLiteral("--export"), QStringLiteral("--source"), QStringLiteral("%source"),
+                                QStringLiteral("--destination"), QStringLiteral("%destination")};
+    const QByteArray full = "quillmere: write error: No space left on device\n";
+    QTest::newRow("--list > /dev/full") << list << 1 << "/dev/full" << 1 << full;
+    QTest::newRow("--export > /dev/full") << exporting << 1 << "/dev/full" << 1 << full;
+    QTest::newRow("--version > /dev/full") << QStringList{QStringLiteral("--version")} << 1 << "/dev/full" << 1 << full;
+    QTest::newRow("--help > /dev/full") << QStringList{QStringLiteral("--help")} << 1 << "/dev/full" << 1 << full;
+    // Its own message cannot be read there: it goes to the system log.
+    QTest::newRow("--list 2> /dev/full") << list << 2 << "/dev/full" << 1 << QByteArray();
+    QTest::newRow("--export 2> /dev/full") << exporting << 2 << "/dev/full" << 1 << QByteArray();
+    QTest::newRow("--list into a closed pipe") << list << 1 << "closed pipe, SIGPIPE" << -1 << QByteArray();
+    QTest::newRow("--list into a closed pipe, SIGPIPE ignored")
+        << list << 1 << "closed pipe, SIGPIPE ignored" << 1 << QByteArray("quillmere: write error: Broken pipe\n");
+}
+
+// As coreutils do: a listing or a report that did not reach its reader is no success, whatever
+// the notes did. The export itself is done all the same.
+void CommandLineTest::output_thatCannotBeWrittenFailsTheRun()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(QStringList, arguments);
+    QFETCH(int, stream);
+    QFETCH(QString, into);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        QSKIP("this system has no /dev/full");
+    }
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    writeNote(source.filePath(QStringLiteral("a.note")), "A", "text of A");
+    // Unreadable, so that the log writes to standard error before the summary does.
+    QVERIFY(writeFile(source.filePath(QStringLiteral("broken.note")), "<note><title>cut"));
+    arguments.replaceInStrings(QStringLiteral("%source"), source.path());
+    arguments.replaceInStrings(QStringLiteral("%destination"), destination.path());
+
+    const bool pipe = into.startsWith(QStringLiteral("closed pipe"));
+    const bool ignorePipeSignal = into.endsWith(QStringLiteral("ignored"));
+    const Run run = quillmere(arguments, {}, {}, [stream, pipe, ignorePipeSignal] {
+        int fd = -1;
+        if (pipe) {
+            int ends[2];
+            if (::pipe(ends) != 0) {
+                ::_exit(99);
+            }
+            ::close(ends[0]);
+            fd = ends[1];
+        } else {
+            fd = ::open("/dev/full", O_WRONLY);
+        }
+        if (fd < 0 || ::dup2(fd, stream) < 0) {
+            ::_exit(99);
+        }
+        ::signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
+    });
+    QCOMPARE(run.exitCode, exitCode);
+    if (stream == 1) {
+        QVERIFY(run.lines.isEmpty());
+        QVERIFY2(message.isEmpty() ? !run.errors.contains("write error") : run.errors.endsWith(message), run.errors);
+    }
+    if (arguments.contains(QStringLiteral("--export"))) {
+        QCOMPARE(readFile(destination.filePath(QStringLiteral("A.txt"))), QByteArray("text of A"));
+    }
+#else
+    QSKIP("/dev/full and the child's own descriptors are a Linux test");
+#endif
+}
+
+void CommandLineTest::folders_noneMadeButTheDestination_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0;
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0;
+    QTest::newRow("--list --source X")
+        << QStringList{QStringLiteral("--list"), QStringLiteral("--source"), QStringLiteral("%source")} << 0;
+    // The default source, the Documents folder, is not there: said so, and not made.
+    QTest::newRow("--list") << QStringList{QStringLiteral("--list")} << 2;
+    QTest::newRow("--export --source X --destination Y")
+        << QStringList{QStringLiteral("--export"), QStringLiteral("--source"), QStringLiteral("%source"),
+                       QStringLiteral("--destination"), QStringLiteral("%destination")}
+        << 0;
+    QTest::newRow("a wrong option") << QStringList{QStringLiteral("--lst")} << 2;
+}
+
+// A run in a new home makes no folder there (no Documents, no settings), nor anywhere else but
+// the destination it exports to.
+void CommandLineTest::folders_noneMadeButTheDestination()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QTemporaryDir home;
+    QTemporaryDir source;
+    QTemporaryDir parent;
+    writeNote(source.filePath(QStringLiteral("a.note")), "A");
+    const QString destination = parent.filePath(QStringLiteral("made"));
+    arguments.replaceInStrings(QStringLiteral("%source"), source.path());
+    arguments.replaceInStrings(QStringLiteral("%destination"), destination);
+
+    const Run run = quillmere(arguments, home.path());
+    QCOMPARE(run.exitCode, exitCode);
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(home.path()).entryList(everything), QStringList());
+    QCOMPARE(QDir(source.path()).entryList(everything), QStringList{QStringLiteral("a.note")});
+    const bool exporting = arguments.contains(QStringLiteral("--export"));
+    QCOMPARE(QDir(parent.path()).entryList(everything),
+             exporting ? QStringList{QStringLiteral("made")} : QStringList());
+    if (exporting) {
+        QCOMPARE(QDir(destination).entryList(everything), QStringList{QStringLiteral("A.txt")});
+    }
+}
+
+void CommandLineTest::log_namesAbsolutePaths_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("names in the working folder") << "notes"
+                                                 << "out";
+    QTest::newRow("with dots and slashes") << "./notes/"
+                                           << ".//out/.";
+    QTest::newRow("through another folder") << "out/../notes"
+                                            << "notes/../out";
+    QTest::newRow("through a link") << "link"
+                                    << "link/../out";
+}
+
+// The log names every file by its absolute path, whatever the working folder of the script that
+// named the folders was: the line may be read in the system log, far from that folder.
+void CommandLineTest::log_namesAbsolutePaths()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QTemporaryDir working;
+    const QString root = QFileInfo(working.path()).canonicalFilePath();
+    QVERIFY(writeFile(working.filePath(QStringLiteral("notes/broken.note")), "<note><title>cut"));
+    writeNote(working.filePath(QStringLiteral("notes/a.note")), "A");
+    // A folder in the way of A.txt, so that its write fails and is logged.
+    QVERIFY(QDir().mkpath(working.filePath(QStringLiteral("out/A.txt"))));
+    QVERIFY(QFile::link(working.filePath(QStringLiteral("notes")), working.filePath(QStringLiteral("link"))));
+
+    const QByteArray folder = QFile::encodeName(working.path());
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--existing=overwrite"),
+                               QStringLiteral("--source"), source, QStringLiteral("--destination"), destination},
+                              {}, {}, [folder] {
+                                  if (::chdir(folder.constData()) != 0) {
+                                      ::_exit(99);
+                                  }
+                              });
+    QCOMPARE(run.exitCode, 1);
+    const QByteArrayList log = run.errors.split('\n');
+    const QByteArray unreadable = "(ERROR) Item: " + QFile::encodeName(root) + "/notes/broken.note - ";
+    const QByteArray unwritten = "Error - could not write \"" + QFile::encodeName(root) + "/out/A.txt\" - ";
+    QVERIFY2(std::any_of(log.cbegin(), log.cend(), [&](const QByteArray &line) { return line.startsWith(unreadable); }),
+             run.errors);
+    QVERIFY2(std::any_of(log.cbegin(), log.cend(), [&](const QByteArray &line) { return line.startsWith(unwritten); }),
+             run.errors);
+}
+
+void CommandLineTest::titles_escapedInEveryLineAndCutInTheLog_data()
+{
+    QTest::addColumn<QByteArray>("title"); // as the note file holds it, XML-escaped
+    QTest::addColumn<QByteArray>("listed"); // the title field of --list and --export, as written
+    QTest::addColumn<QByteArray>("logged"); // the title in the log line
+
+    QTest::newRow("right-to-left override")
+        << QByteArray("gpj.\u202Etxt") << QByteArray("gpj.\\u202etxt") << QByteArray("gpj.\\u202etxt");
+    QTest::newRow("isolate and line separator")
+        << QByteArray("a&#x2067;b&#x2028;c") << QByteArray("a\\u2067b\\u2028c") << QByteArray("a\\u2067b\\u2028c");
+    const QByteArray huge = QByteArray("\u202E") + QByteArray(10 << 20, 'x');
+    QTest::newRow("10 MiB") << huge << QByteArray("\\u202e") + QByteArray(10 << 20, 'x')
+                            << QByteArray("\\u202e") + QByteArray(199, 'x') + "\u2026";
+}
+
+// A title with the characters that reorder what a terminal shows is written escaped everywhere;
+// the log quotes only its start, so that a note's title of megabytes makes no line of megabytes.
+void CommandLineTest::titles_escapedInEveryLineAndCutInTheLog()
+{
+    QFETCH(QByteArray, title);
+    QFETCH(QByteArray, listed);
+    QFETCH(QByteArray, logged);
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    // Without a text, so that the note is unreadable and logged with its title.
+    QVERIFY(writeFile(source.filePath(QStringLiteral("n.note")), "<note><title>" + title + "</title></note>"));
+    const QByteArray logLine = "(ERROR) Item: " + QFile::encodeName(QFileInfo(source.path()).canonicalFilePath())
+                             + "/n.note - could not get title or rawNote correctly (\"" + logged
+                             + "\"/\"(ERROR)\")- ignored\n";
+
+    for (const QString &mode : {QStringLiteral("--list"), QStringLiteral("--export")}) {
+        QStringList arguments{mode, QStringLiteral("--source"), source.path()};
+        if (mode == QStringLiteral("--export")) {
+            arguments << QStringLiteral("--destination") << destination.path();
+        }
+        const Run run = quillmere(arguments);
+        QVERIFY2(run.output.split('\t').value(1) == listed, qPrintable(mode));
+        QVERIFY2(run.errors.startsWith(logLine), run.errors.left(1000));
+        QVERIFY2(run.errors.size() < 2000, qPrintable(mode));
+    }
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

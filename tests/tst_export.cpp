@@ -1479,7 +1479,12 @@ void TestExport::exportAction_throughTheWindow()
     QCOMPARE(report->text(), reported);
     QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(report);
     QCOMPARE(readOut->text(QAccessible::Name), reported);
-    QCOMPARE(readOut->text(QAccessible::Description), reported);
+    // Said once: the description does not repeat the name.
+    QCOMPARE(readOut->text(QAccessible::Description), QString());
+    // The panel is a notification, which a screen reader speaks as it shows, by its report.
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(report->parentWidget());
+    QCOMPARE(panel->role(), QAccessible::Notification);
+    QCOMPARE(panel->text(QAccessible::Name), reported);
     FileManager fileManager;
     delegate->setDestinationDirectory(QUrl::fromLocalFile(m_destination));
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("openDestinationButton")), Qt::LeftButton);
@@ -1685,7 +1690,10 @@ void TestExport::exportAction_reportOfUnwrittenNotesWarns()
     const QString readOut = warns ? QStringLiteral("Warning: ") + reported : reported;
     QAccessibleInterface *label = QAccessible::queryAccessibleInterface(report);
     QCOMPARE(label->text(QAccessible::Name), readOut);
-    QCOMPARE(label->text(QAccessible::Description), readOut);
+    // Said once: the description does not repeat the name. The panel, a notification, speaks it as
+    // it shows.
+    QCOMPARE(label->text(QAccessible::Description), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(report->parentWidget())->text(QAccessible::Name), readOut);
     QVERIFY(accessibilityEvents.contains(std::pair<QObject *, QAccessible::Event>(report, QAccessible::NameChanged)));
     QCOMPARE(accessibilityEvents.contains(std::pair<QObject *, QAccessible::Event>(report, QAccessible::Alert)), warns);
     window.close();

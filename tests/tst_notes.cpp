@@ -109,10 +109,14 @@ qint64 utcNanoseconds(int year, int month, int day, int hour, int minute, int se
 }
 
 // Characters that would break a log line, or reach the terminal as codes.
+// A character that ends the line, sends terminal codes or reorders what the line shows.
 bool holdsControlCharacter(const QString &line)
 {
-    return std::any_of(line.cbegin(), line.cend(),
-                       [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); });
+    return std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)
+            || u == 0x2028 || u == 0x2029;
+    });
 }
 
 } // namespace
@@ -1028,6 +1032,18 @@ void TestNotes::reader_logLineStaysOneLine_data()
         << QByteArray("caf\xe9\x7f.note") << QByteArray("no XML")
         << "(ERROR) Item: %1/caf\\xe9\\x7f.note - could not get title or rawNote correctly "
            "(\"(ERROR)\"/\"(ERROR)\")- ignored";
+    QTest::newRow("right-to-left override and isolate in the title")
+        << QByteArray("n.note") << QByteArray("<note><title>gpj.&#x202E;txt&#x2067;</title></note>")
+        << "(ERROR) Item: %1/n.note - could not get title or rawNote correctly "
+           "(\"gpj.\\u202etxt\\u2067\"/\"(ERROR)\")- ignored";
+    QTest::newRow("line separator in the text, marks kept")
+        << QByteArray("n.note") << QByteArray("<note><text>a&#x2028;b&#x2029;&#x200F;\u05D0</text></note>")
+        << QString::fromUtf8("(ERROR) Item: %1/n.note - could not get title or rawNote correctly "
+                             "(\"(ERROR)\"/\"a\\u2028b\\u2029\u200F\u05D0\")- ignored");
+    QTest::newRow("embedding in the file name")
+        << QByteArray("a\u202Bb.note") << QByteArray("no XML")
+        << "(ERROR) Item: %1/a\\u202bb.note - could not get title or rawNote correctly "
+           "(\"(ERROR)\"/\"(ERROR)\")- ignored";
 }
 
 void TestNotes::reader_logLineStaysOneLine()
@@ -1051,29 +1067,43 @@ void TestNotes::reader_logLineCutsTheTextShort_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("logged");
+    QTest::addColumn<bool>("inTitle"); // the note's title rather than its text
     const QByteArray a200(200, 'a');
-    QTest::newRow("200 characters stay whole") << a200 << QString::fromLatin1(a200);
-    QTest::newRow("201 are cut") << a200 + "b" << QString::fromLatin1(a200) + QChar(0x2026);
-    QTest::newRow("characters, not bytes, are counted")
-        << QByteArray("é").repeated(201) << QStringLiteral("é").repeated(200) + QChar(0x2026);
-    QTest::newRow("a character past the BMP counts once")
-        << QByteArray("📝").repeated(250) << QStringLiteral("📝").repeated(200) + QChar(0x2026);
-    QTest::newRow("newlines are cut before they are written escaped")
-        << QByteArray("\n").repeated(300) << QStringLiteral("\\n").repeated(200) + QChar(0x2026);
+    for (const bool inTitle : {false, true}) {
+        const char *const field = inTitle ? "title" : "text";
+        QTest::addRow("%s: 200 characters stay whole", field) << a200 << QString::fromLatin1(a200) << inTitle;
+        QTest::addRow("%s: 201 are cut", field) << a200 + "b" << QString::fromLatin1(a200) + QChar(0x2026) << inTitle;
+        QTest::addRow("%s: characters, not bytes, are counted", field)
+            << QByteArray("é").repeated(201) << QStringLiteral("é").repeated(200) + QChar(0x2026) << inTitle;
+        QTest::addRow("%s: a character past the BMP counts once", field)
+            << QByteArray("📝").repeated(250) << QStringLiteral("📝").repeated(200) + QChar(0x2026) << inTitle;
+        QTest::addRow("%s: newlines are cut before they are written escaped", field)
+            << QByteArray("\n").repeated(300) << QStringLiteral("\\n").repeated(200) + QChar(0x2026) << inTitle;
+        QTest::addRow("%s: 10 MiB", field)
+            << QByteArray(10 << 20, 'x') << QString(200, QLatin1Char('x')) + QChar(0x2026) << inTitle;
+    }
 }
 
-// The line carries the note's text into the system log; only its start is written there.
+// The line carries the note's title and text into the system log; only their start is written
+// there.
 void TestNotes::reader_logLineCutsTheTextShort()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, logged);
+    QFETCH(bool, inTitle);
     LogCapture log;
-    const QMNote note = read("<note><text>" + text + "</text></note>");
-    QCOMPARE(note.note(), text);
+    const QByteArray element = inTitle ? "title" : "text";
+    const QMNote note = read("<note><" + element + '>' + text + "</" + element + "></note>");
+    if (inTitle) {
+        QCOMPARE(note.title(), QString::fromUtf8(text));
+    } else {
+        QCOMPARE(note.note(), text);
+    }
     QCOMPARE(log.lines.size(), 1);
     QCOMPARE(log.lines.first(),
-             QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly (\"(ERROR)\"/\"%2\")- ignored")
-                 .arg(m_dir->filePath(QStringLiteral("n.note")), logged));
+             QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly (\"%2\"/\"%3\")- ignored")
+                 .arg(m_dir->filePath(QStringLiteral("n.note")), inTitle ? logged : QStringLiteral("(ERROR)"),
+                      inTitle ? QStringLiteral("(ERROR)") : logged));
 
     // A read for a listing keeps no text, and still quotes as much of it.
     using Text = QMNoteFileReader::Text;
@@ -1088,9 +1118,14 @@ void TestNotes::log_controlCharactersAreWrittenEscaped()
     QMLog::line(QStringLiteral("plain line, 100% as it is: \\n stays"));
     QMLog::line(QStringLiteral("a\nb\r\tc") + QChar(0x1B) + QStringLiteral("[2J") + QChar(0x7F) + QChar(0x85)
                 + QChar(0x9F) + QChar(0xA0) + QStringLiteral("é"));
-    QCOMPARE(log.lines, (QStringList{QStringLiteral("plain line, 100% as it is: \\n stays"),
-                                     QStringLiteral("a\\nb\\r\\tc\\x1b[2J\\x7f\\u0085\\u009f") + QChar(0xA0)
-                                         + QStringLiteral("é")}));
+    // The bidirectional controls and the separators, between neighbours that stay as they are.
+    QMLog::line(QString::fromUtf16(u"\u2029\u202A\u202B\u202C\u202D\u202E\u202F|\u2065\u2066\u2067\u2068\u2069\u206A|"
+                                   u"\u2027\u2028\u200E\u200F\u061C"));
+    QCOMPARE(log.lines,
+             (QStringList{QStringLiteral("plain line, 100% as it is: \\n stays"),
+                          QStringLiteral("a\\nb\\r\\tc\\x1b[2J\\x7f\\u0085\\u009f") + QChar(0xA0) + QStringLiteral("é"),
+                          QString::fromUtf16(u"\\u2029\\u202a\\u202b\\u202c\\u202d\\u202e\u202F|\u2065\\u2066"
+                                             u"\\u2067\\u2068\\u2069\u206A|\u2027\\u2028\u200E\u200F\u061C")}));
 }
 
 void TestNotes::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
