@@ -134,6 +134,30 @@ QString sharedFixtures()
     return QDir(QStringLiteral(QUILLMERE_SOURCE_DIR "/../shared/fixtures/real-notes")).absolutePath();
 }
 
+bool addRealNoteRows()
+{
+    QTest::addColumn<QString>("path");
+    const QDir folder(sharedFixtures());
+    const QStringList names = folder.entryList({QStringLiteral("*.note")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+    }
+    return !names.isEmpty();
+}
+
+std::optional<QMNoteFileParser::Content> readRealNote(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QMNoteFileParser::Content parsed = QMNoteFileParser::parse(file.readAll(), QMNoteFileParser::Markup::Kept);
+    if (!parsed.title || !parsed.text) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
 QByteArray tomboyNote(const QByteArray &title, const QByteArray &text, const QByteArray &lastChange,
                       const QByteArray &notebook)
 {

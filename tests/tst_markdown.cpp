@@ -645,26 +645,19 @@ void TestMarkdown::roundTrip()
 
 void TestMarkdown::roundTrip_realNotes_data()
 {
-    QTest::addColumn<QString>("path");
-    const QDir folder(sharedFixtures());
-    const QStringList names = folder.entryList({QStringLiteral("*.note")}, QDir::Files, QDir::Name);
-    if (names.isEmpty()) {
-        QSKIP(qPrintable(QStringLiteral("no real notes at %1").arg(folder.path())));
-    }
-    for (const QString &name : names) {
-        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+    if (!addRealNoteRows()) {
+        QSKIP(qPrintable(QStringLiteral("no real notes at %1").arg(sharedFixtures())));
     }
 }
 
 void TestMarkdown::roundTrip_realNotes()
 {
     QFETCH(QString, path);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QMNoteFileParser::Content parsed = QMNoteFileParser::parse(file.readAll(), QMNoteFileParser::Markup::Kept);
-    if (!parsed.title || !parsed.text) {
+    const std::optional<QMNoteFileParser::Content> read = readRealNote(path);
+    if (!read) {
         QSKIP("not a readable note");
     }
+    const QMNoteFileParser::Content &parsed = *read;
     if (!readableHere(parsed.markup.get())) {
         QSKIP("a strike-through, which only GFM's parser reads");
     }
