@@ -128,8 +128,15 @@ void QMAppDelegate::exportItems()
     scrollRowToVisible(currentRow);
     QString pageFailure;
     if (!indexEntries.isEmpty() && !run.isStopped()) {
-        const QMExportRun::Result page = run.exportPage(format.indexName() + format.extension(),
-                                                        QMHtmlWriter::writeIndex(std::move(indexEntries)));
+        // Made beside the window, which meanwhile serves its events: sorting a hundred thousand
+        // titles takes about a second.
+        std::future<QByteArray> index = std::async(std::launch::async, [&indexEntries] {
+            return QMHtmlWriter::writeIndex(std::move(indexEntries));
+        });
+        while (index.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            pacer.tick();
+        }
+        const QMExportRun::Result page = run.exportPage(format.indexName() + format.extension(), index.get());
         if (page.outcome == QMExportRun::Failed) {
             pageFailure = QMLocalization::localizedString(
                               QT_TRANSLATE_NOOP("Quillmere", "The index %1 could not be written: %2"))
