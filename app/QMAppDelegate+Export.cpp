@@ -8,6 +8,7 @@
 #include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
 #include "QMFileExistsAlertController.h"
+#include "QMHtmlWriter.h"
 #include "QMLocalization.h"
 
 #include <QDesktopServices>
@@ -58,7 +59,10 @@ void QMAppDelegate::exportItems()
     QMEventPacer pacer(showCurrentRow);
     // A note links to notes written after it: every file's name is settled first.
     QMExportLinkTargets links(folder, format.extension(), qsizetype(checkedIndexes.size()));
-    if (format.isMarkdown()) {
+    if (!format.indexName().isEmpty()) {
+        links.reserveName(format.indexName());
+    }
+    if (format.keepsMarkup()) {
         for (const int row : checkedIndexes) {
             pacer.tick();
             const QMNote &note = arrayContent()[std::size_t(row)];
@@ -81,6 +85,10 @@ void QMAppDelegate::exportItems()
             return answer;
         },
         format.extension());
+    if (!format.indexName().isEmpty()) {
+        run.reserveName(format.indexName());
+    }
+    QList<QMHtmlWriter::IndexEntry> indexEntries;
     // The files' bytes are made for a batch of notes at a time on every core, the next batch while
     // this one is written here in order; a text file is the note's text as it is.
     const std::size_t batch = std::size_t(16 * QThread::idealThreadCount());
@@ -90,22 +98,27 @@ void QMAppDelegate::exportItems()
         });
     };
     std::future<std::vector<QByteArray>> nextFiles;
-    if (format.isMarkdown() && !checkedIndexes.empty()) {
+    if (format.keepsMarkup() && !checkedIndexes.empty()) {
         nextFiles = makeBatch(0);
     }
     std::vector<QByteArray> files;
     for (std::size_t position = 0; position < checkedIndexes.size(); ++position) {
         const int row = checkedIndexes[position];
         const QMNote &note = arrayContent()[std::size_t(row)];
-        if (format.isMarkdown() && position % batch == 0) {
+        if (format.keepsMarkup() && position % batch == 0) {
             files = nextFiles.get();
             if (position + batch < checkedIndexes.size()) {
                 nextFiles = makeBatch(position + batch);
             }
         }
         currentRow = row;
-        exportItem(row, run, format.isMarkdown() ? files[position % batch] : note.note(),
-                   format.folderFor(note.notebook()));
+        const QMExportRun::Result result
+            = exportItem(row, run, format.keepsMarkup() ? files[position % batch] : note.note(),
+                         format.folderFor(note.notebook()));
+        if (!format.indexName().isEmpty()
+            && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
+            indexEntries.append({note.title(), note.notebook(), result.fileName});
+        }
         if (run.isStopped()) {
             break;
         }
@@ -113,11 +126,31 @@ void QMAppDelegate::exportItems()
         pacer.tick();
     }
     scrollRowToVisible(currentRow);
+    QString pageFailure;
+    if (!indexEntries.isEmpty() && !run.isStopped()) {
+        // Made beside the window, which meanwhile serves its events: sorting a hundred thousand
+        // titles takes about a second.
+        std::future<QByteArray> index = std::async(std::launch::async, [&indexEntries] {
+            return QMHtmlWriter::writeIndex(std::move(indexEntries));
+        });
+        while (index.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            pacer.tick();
+        }
+        const QMExportRun::Result page = run.exportPage(format.indexName() + format.extension(), index.get());
+        if (page.outcome == QMExportRun::Failed) {
+            pageFailure = QMLocalization::localizedString(
+                              QT_TRANSLATE_NOOP("Quillmere", "The index %1 could not be written: %2"))
+                              .arg(page.fileName, page.reason);
+        }
+    }
 
     QMFileExistsAlertController::finalClose();
     setTableViewEnabled(true);
     m_reportedDirectory = destinationDirectory();
     showExportReport(run);
+    if (!pageFailure.isEmpty()) {
+        setExportReport(m_exportReport + QLatin1Char(' ') + pageFailure, true);
+    }
 }
 
 std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
@@ -149,7 +182,7 @@ std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &forma
     return files;
 }
 
-void QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder)
+QMExportRun::Result QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder)
 {
     const QMNote &note = arrayContent()[std::size_t(row)];
     const QMExportRun::Result result
@@ -176,6 +209,7 @@ void QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &byte
         setStatusForRowIdx(row, QMNoteStatusFailed, result.reason);
         break;
     }
+    return result;
 }
 
 void QMAppDelegate::showExportReport(const QMExportRun &run)

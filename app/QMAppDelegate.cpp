@@ -21,7 +21,7 @@ const QString frontMatterSettingsKey = QStringLiteral("export/frontMatter");
 const QString skipTemplatesSettingsKey = QStringLiteral("export/skipTemplates");
 
 // The format's names in the settings, as the command line's --format takes them.
-const char *const formatNames[] = {"text", "markdown", "obsidian"};
+const char *const formatNames[] = {"text", "markdown", "obsidian", "html"};
 
 } // namespace
 
@@ -37,7 +37,7 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
     const QSettings settings;
     m_keepDates = settings.value(keepDatesSettingsKey, true).toBool();
     const QString formatName = settings.value(formatSettingsKey).toString();
-    for (int kind = QMExportFormat::Text; kind <= QMExportFormat::Obsidian; ++kind) {
+    for (int kind = QMExportFormat::Text; kind <= QMExportFormat::Html; ++kind) {
         if (formatName == QLatin1String(formatNames[kind])) {
             m_exportFormat.kind = QMExportFormat::Kind(kind);
         }

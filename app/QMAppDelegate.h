@@ -3,6 +3,7 @@
 
 #include "QMExportFormat.h"
 #include "QMExportLinkTargets.h"
+#include "QMExportRun.h"
 #include "QMNoteListModel.h"
 #include "QMNoteListProxyModel.h"
 #include "QMNoteStatus.h"
@@ -17,7 +18,6 @@
 #include <functional>
 #include <vector>
 
-class QMExportRun;
 class QMainWindow;
 class QTableView;
 
@@ -209,8 +209,8 @@ private:
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
     // Runs the steps for the note in `row`, whose file holds `bytes` and goes into `folder` of
-    // the destination, and shows their outcome on its row.
-    void exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder);
+    // the destination, shows their outcome on its row and gives it.
+    QMExportRun::Result exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder);
     void showExportReport(const QMExportRun &run);
     void setExportReport(const QString &report, bool incomplete = false);
 

@@ -7,6 +7,7 @@
 #include "QMExportFormat.h"
 #include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
+#include "QMHtmlWriter.h"
 #include "QMLocalization.h"
 #include "QMLog.h"
 #include "QMNoteLoader.h"
@@ -222,10 +223,13 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // read: so the titles are read first, without the texts and without log lines (the export's
     // own reading writes those).
     QMExportLinkTargets links(folder, extension);
+    if (!format.indexName().isEmpty()) {
+        links.reserveName(format.indexName());
+    }
     // The position of each note among those exported; -1 for one left out.
     std::vector<qsizetype> positions(std::size_t(files.size()), 0);
     qsizetype noteCount = files.size();
-    if (format.isMarkdown() || format.skipTemplates || format.notebookFolders) {
+    if (format.keepsMarkup() || format.skipTemplates || format.notebookFolders) {
         noteCount = 0;
         QMNoteLoader(QMNoteFileReader::Text::LeftOut)
             .load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
@@ -244,13 +248,17 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // The one answer is given at the first existing file; an answer for all is never asked again.
     QMExportRun run(
         folder, noteCount, [answerForAll](const QString &) { return answerForAll; }, extension);
+    QList<QMHtmlWriter::IndexEntry> indexEntries;
+    if (!format.indexName().isEmpty()) {
+        run.reserveName(format.indexName());
+    }
     // Each note is written as it comes, while the next ones are read, so that the export takes
     // about the time of its writing alone and holds no note after its file. Its Markdown is made
     // on the thread that read it, beside the others.
     const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
     const auto prepare = [&](qsizetype index, QMNoteFileReader::Note &note) {
         const qsizetype position = positions[std::size_t(index)];
-        if (position >= 0 && format.isMarkdown() && note.textFailure.isEmpty()) {
+        if (position >= 0 && format.keepsMarkup() && note.textFailure.isEmpty()) {
             note.text
                 = format.bytes({note.title, note.text, note.markup.get(), note.notebook, links.fileName(position)},
                                linkTarget);
@@ -260,7 +268,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Exporting %1 of %2 notes, %3 notes/s"));
     qsizetype index = 0;
     readNotes(
-        source, files, format.isMarkdown() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
+        source, files, format.keepsMarkup() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
         progress,
         [&](ListedNote &&listed) {
             if (positions[std::size_t(index++)] < 0) {
@@ -276,6 +284,10 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
                         ? run.exportUnreadableNote(note.textFailure)
                         : run.exportNote(note.title, note.text, note.lastChange, format.folderFor(note.notebook));
                 outcome = outcomeOf(result.outcome);
+                if (!format.indexName().isEmpty()
+                    && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
+                    indexEntries.append({note.title, note.notebook, result.fileName});
+                }
                 detail = field(result.outcome == QMExportRun::Unreadable
                                    ? QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason)
                                : result.outcome == QMExportRun::Failed ? result.reason
@@ -290,13 +302,23 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     if (run.foundDestinationFull()) {
         writeError(text(QT_TRANSLATE_NOOP("Quillmere", "the export stopped: the destination is full")));
     }
+    bool pageFailed = false;
+    if (!indexEntries.isEmpty() && !run.isStopped()) {
+        const QMExportRun::Result page
+            = run.exportPage(format.indexName() + extension, QMHtmlWriter::writeIndex(std::move(indexEntries)));
+        if (page.outcome == QMExportRun::Failed) {
+            writeError(text(QT_TRANSLATE_NOOP("Quillmere", "could not write the index %1: %2"))
+                           .arg(page.fileName, page.reason));
+            pageFailed = true;
+        }
+    }
     // As in the window's report: the note aborted at counts as not reached.
     writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "%1 exported, %2 skipped, %3 failed, %4 not reached"))
                        .arg(run.written())
                        .arg(run.skipped())
                        .arg(run.failed())
                        .arg(run.notReached()));
-    return run.failed() + run.notReached() > 0 ? RunFailed : Succeeded;
+    return run.failed() + run.notReached() > 0 || pageFailed ? RunFailed : Succeeded;
 }
 
 std::optional<QMFileExistsResult> answerForAll(const QString &existing)
@@ -381,9 +403,9 @@ int runOptions(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(text(QT_TRANSLATE_NOOP(
-        "Quillmere", "Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its "
-                     "window.\nWhat the Markdown keeps of the notes' marks, lists and links, and what it loses, is "
-                     "listed under MARKDOWN in quillmere(1).")));
+        "Quillmere", "Exports Tomboy notes as text, Markdown or HTML files. Without options, or with a folder, it "
+                     "opens its window.\nWhat the Markdown and the HTML keep of the notes' marks, lists and links, "
+                     "and what they lose, is listed under MARKDOWN and HTML in quillmere(1).")));
     const QCommandLineOption listOption(QStringLiteral("list"),
                                         text(QT_TRANSLATE_NOOP("Quillmere",
                                                                "Lists the notes below the source folder.")));
@@ -409,9 +431,10 @@ int runOptions(int argc, char *argv[])
     const QCommandLineOption formatOption(
         QStringLiteral("format"),
         text(QT_TRANSLATE_NOOP("Quillmere", "What to write: the notes' text as it is (.txt), CommonMark Markdown (.md) "
-                                            "with the notes' marks, lists and links, or Markdown for Obsidian and "
-                                            "Logseq (default: text).")),
-        QStringLiteral("text|markdown|obsidian"), QStringLiteral("text"));
+                                            "with the notes' marks, lists and links, Markdown for Obsidian and "
+                                            "Logseq, or HTML pages (.html) with every mark and an index.html that "
+                                            "lists them (default: text).")),
+        QStringLiteral("text|markdown|obsidian|html"), QStringLiteral("text"));
     const QCommandLineOption frontMatterOption(
         QStringLiteral("front-matter"),
         text(QT_TRANSLATE_NOOP("Quillmere",
@@ -465,9 +488,12 @@ int runOptions(int argc, char *argv[])
         format.kind = QMExportFormat::Markdown;
     } else if (formatName == QLatin1String("obsidian")) {
         format.kind = QMExportFormat::Obsidian;
+    } else if (formatName == QLatin1String("html")) {
+        format.kind = QMExportFormat::Html;
     } else if (formatName != QLatin1String("text")) {
-        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--format takes text, markdown or obsidian, not '%1'"))
-                            .arg(formatName));
+        return wrongUse(
+            text(QT_TRANSLATE_NOOP("Quillmere", "--format takes text, markdown, obsidian or html, not '%1'"))
+                .arg(formatName));
     }
     if (format.frontMatter && !format.isMarkdown()) {
         return wrongUse(

@@ -23,6 +23,8 @@ public:
     void add(const QString &title, const QString &folder = {});
     // The next note of the export, which the run gives no name: its text could not be read.
     void addUnnamed() { m_fileNames.append(QString()); }
+    // Keeps `name` from the notes at the top, as the run does (QMExportRun::reserveName()).
+    void reserveName(const QString &name) { m_names.reserve(name); }
 
     // The path below the export's folder of the note at `index` (in the order added), as the
     // run's file names ("Book/T.md"); empty for one added unnamed.

@@ -69,7 +69,7 @@ QString QMExportNames::settleName(const QString &name)
     auto resume = m_resumes.find(name);
     if (resume == m_resumes.end()) {
         QString candidate = shortened(name, nameRoom());
-        if (!m_usedNames.contains(candidate)) {
+        if (!isTaken(candidate)) {
             m_usedNames.insert(candidate);
             return candidate;
         }
@@ -89,7 +89,7 @@ QString QMExportNames::settleName(const QString &name)
             break;
         }
         QString candidate = stem + resume->numbers;
-        if (!m_usedNames.contains(candidate)) {
+        if (!isTaken(candidate)) {
             m_usedNames.insert(candidate);
             return candidate;
         }
@@ -103,7 +103,7 @@ QString QMExportNames::settleCountedName(const QString &name, Resume &resume)
     for (;; ++resume.k) {
         const QString suffix = QStringLiteral(" ~") + QString::number(resume.k);
         QString candidate = shortened(name, nameRoom() - suffix.size()) + suffix;
-        if (!m_usedNames.contains(candidate)) {
+        if (!isTaken(candidate)) {
             ++resume.k;
             m_usedNames.insert(candidate);
             return candidate;

@@ -34,6 +34,9 @@ public:
     // "T ~87", "T ~88", ... (the title cut short where needed, the counter going on from where the
     // numbers stopped, past any such name already taken).
     Target settleTarget(const QString &title);
+    // Keeps `name` (without the extension) from every title, ignoring case, as a destination that
+    // folds names would: it is the name of a file of the run's own beside the notes.
+    void reserve(const QString &name) { m_reserved.insert(name.toLower()); }
 
     // The title as a file name: every "/" and every U+0000 replaced by "_", every other character
     // kept; an empty title is "(untitled)".
@@ -67,6 +70,10 @@ private:
     };
     // The first free "name ~k", "name ~k+1", ..., now taken; the next search starts after it.
     QString settleCountedName(const QString &name, Resume &resume);
+    bool isTaken(const QString &name) const
+    {
+        return m_usedNames.contains(name) || (!m_reserved.isEmpty() && m_reserved.contains(name.toLower()));
+    }
 
     // What a name may take besides its extension; the extension is ASCII.
     qsizetype nameRoom() const { return maxNameBytes - m_extension.size(); }
@@ -76,6 +83,7 @@ private:
     QString m_extension;
     // A hash set, so that the run stays linear in the number of notes.
     QSet<QString> m_usedNames;
+    QSet<QString> m_reserved; // lower case
     // Per name met more than once, so that many notes of one title try no candidate twice and the
     // run stays linear in them too.
     QHash<QString, Resume> m_resumes;

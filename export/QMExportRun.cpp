@@ -119,15 +119,12 @@ QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArr
         error = writer.create(name, text, modified, &made);
     }
     if (error == EEXIST) {
-        if (m_askUser) {
-            applyAnswer(m_ask(target.path));
-        }
-        if (m_abortExport) {
-            return {Aborted, prefix + target.fileName, {}};
-        }
-        if (!m_overwriteExisting) {
+        const Outcome answered = answerExisting(target.path);
+        if (answered == Skipped) {
             ++m_skipped;
-            return {Skipped, prefix + target.fileName, {}};
+        }
+        if (answered != Exported) {
+            return {answered, prefix + target.fileName, {}};
         }
         error = writer.replace(name, text, modified, &made);
     }
@@ -146,6 +143,38 @@ QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArr
     m_made.insert(made);
     ++m_written;
     return {Exported, prefix + target.fileName, {}, nameChanged};
+}
+
+QMExportRun::Outcome QMExportRun::answerExisting(const QString &path)
+{
+    if (m_askUser) {
+        applyAnswer(m_ask(path));
+    }
+    if (m_abortExport) {
+        return Aborted;
+    }
+    return m_overwriteExisting ? Exported : Skipped;
+}
+
+QMExportRun::Result QMExportRun::exportPage(const QString &fileName, const QByteArray &bytes)
+{
+    const QString path = m_folder + QLatin1Char('/') + fileName;
+    const QByteArray name = QFile::encodeName(fileName);
+    QMNoteFileWriter::FileId made;
+    int error = m_top.writer.create(name, bytes, std::nullopt, &made);
+    if (error == EEXIST) {
+        const Outcome answered = answerExisting(path);
+        if (answered != Exported) {
+            return {answered, fileName, {}};
+        }
+        error = m_top.writer.replace(name, bytes, std::nullopt, &made);
+    }
+    if (error != 0) {
+        const QString reason = QMNoteFileWriter::errorString(error);
+        QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2").arg(path, reason));
+        return {Failed, fileName, reason};
+    }
+    return {Exported, fileName, {}};
 }
 
 QMExportRun::Result QMExportRun::exportUnreadableNote(const QString &readFailure)

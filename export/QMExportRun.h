@@ -69,6 +69,12 @@ public:
     // The run's next note, whose text the reader could not get (`readFailure` says why): it
     // fails, and nothing is written or touched for it.
     Result exportUnreadableNote(const QString &readFailure);
+    // A page of the run's own (the index) at `fileName` in the destination, after the notes: it
+    // counts as no note, and a file that was there before the run is asked about as a note's is.
+    // Its name is to be kept from the notes' names with reserveName().
+    Result exportPage(const QString &fileName, const QByteArray &bytes);
+    // Keeps `name` (without the extension) from the names of the notes at the top.
+    void reserveName(const QString &name) { m_top.names.reserve(name); }
 
     bool isStopped() const { return m_abortExport || m_destinationFull; }
     bool wasAborted() const { return m_abortExport; }
@@ -92,6 +98,9 @@ private:
     };
 
     void applyAnswer(QMFileExistsResult answer);
+    // What becomes of a file at `path` that was there before the run, once asked where asking is
+    // still due: Aborted, Skipped, or Exported for one to replace.
+    Outcome answerExisting(const QString &path);
     // The folder of that name inside the destination, made and opened at its first note.
     Folder &subfolder(const QString &name);
     // Whether the entry at `name` in `folder`, which the create found taken, is one that was there

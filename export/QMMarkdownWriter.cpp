@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QMMarkdownWriter.h"
 
+#include "QMLinkAddress.h"
 #include "QMNoteDate.h"
 
 #include <QRegularExpression>
@@ -424,35 +425,18 @@ private:
              + QStringLiteral("]]");
     }
 
-    static bool isEmail(const QString &text)
-    {
-        thread_local const QRegularExpression email(
-            QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
-        return email.match(text).hasMatch();
-    }
-
     // Whether `<address>` is read as a link to the address with the address as its text.
     static bool isAutolink(const QString &address)
     {
         thread_local const QRegularExpression uri(
             QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>&\\\\\\x00-\\x1f\\x7f]*$"));
-        return uri.match(address).hasMatch() || isEmail(address);
+        return uri.match(address).hasMatch() || QMLinkAddress::isEmail(address);
     }
 
     // A link's destination: an address without a scheme gets the one the note-takers open it with.
     static QString destination(const QString &address)
     {
-        thread_local const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:"));
-        QString target = address;
-        if (!scheme.match(target).hasMatch()) {
-            if (isEmail(target)) {
-                target.prepend(QStringLiteral("mailto:"));
-            } else if (target.startsWith(QLatin1String("www."))) {
-                target.prepend(QStringLiteral("http://"));
-            } else if (target.startsWith(u'/')) {
-                target.prepend(QStringLiteral("file://"));
-            }
-        }
+        const QString target = QMLinkAddress::withScheme(address);
         QString written;
         for (const QChar c : std::as_const(target)) {
             if (c.unicode() <= 0x20 || c.unicode() == 0x7F) {

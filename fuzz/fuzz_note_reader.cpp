@@ -7,6 +7,7 @@
 // were lost in decoding. From disk, the scan must list the file under exactly its name, the
 // reader must give what the same bytes give in memory (or the placeholders with one reason for
 // what is no regular file), and the log line must stay one line.
+#include "QMHtmlWriter.h"
 #include "QMLog.h"
 #include "QMMarkdownWriter.h"
 #include "QMNoteFileParser.h"
@@ -160,7 +161,8 @@ void checkContent(const QMNoteFileParser::Content &content, QByteArrayView bytes
 }
 
 // The markup from the same parse leaves the text as it is, covers it in order, names only its
-// own links, and gives Markdown that is valid UTF-8.
+// own links, and gives Markdown that is valid UTF-8, and a page whose only markup is its own: one
+// heading of the first rank whatever the note's text holds.
 void checkMarkup(QByteArrayView bytes, const QMNoteFileParser::Content &plain)
 {
     const QMNoteFileParser::Content marked = QMNoteFileParser::parse(bytes, QMNoteFileParser::Markup::Kept);
@@ -175,11 +177,19 @@ void checkMarkup(QByteArrayView bytes, const QMNoteFileParser::Content &plain)
         check(run.link <= marked.markup->links.size());
         end = run.end;
     }
-    const QByteArray markdown = QMMarkdownWriter::write(
-        {marked.title.value_or(QString()), *marked.text, marked.markup.get(), marked.notebook, QStringLiteral("n.md")},
-        {QMMarkdownWriter::Flavour::CommonMark, true},
-        [](const QString &title) { return std::optional<QString>(title + QStringLiteral(".md")); });
+    const QByteArray markdown
+        = QMMarkdownWriter::write({marked.title.value_or(QString()), *marked.text, marked.markup.get(), marked.notebook,
+                                   QStringLiteral("n.md")},
+                                  {QMMarkdownWriter::Flavour::CommonMark, true}, [](const QString &title) {
+                                      return std::optional<QString>(title + QStringLiteral(".md"));
+                                  });
     check(QByteArrayView(markdown).isValidUtf8());
+    const QByteArray page = QMHtmlWriter::write({marked.title.value_or(QString()), *marked.text, marked.markup.get(),
+                                                 marked.notebook, QStringLiteral("n.html")},
+                                                [](const QString &title) {
+                                                    return std::optional<QString>(title + QStringLiteral(".html"));
+                                                });
+    check(QByteArrayView(page).isValidUtf8() && page.count("<h1>") == 1 && page.count("<script") == 0);
 }
 
 void checkFile(QByteArrayView input)

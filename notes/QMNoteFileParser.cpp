@@ -20,6 +20,7 @@ struct QMNoteFileParser::Collector
     {
         quint16 mark = 0;
         bool listItem = false;
+        bool rightToLeft = false; // of a list item
         bool link = false;
     };
 
@@ -47,6 +48,7 @@ struct QMNoteFileParser::Collector
     QList<quint16> links; // of the open link elements, outermost first
     int openItems = 0;
     int itemDepthBeforeText = 0; // of a list item opened on the current line before its first character
+    std::optional<bool> itemRightToLeftBeforeText; // of the innermost such item
     bool lineStarted = false;
     qsizetype line = 0;
     quint16 lastUrl = 0; // the last "link:url" closed, continued by one that starts where it ended
@@ -57,16 +59,32 @@ struct QMNoteFileParser::Collector
         markup.runs.clear();
         markup.links.clear();
         markup.lineDepths.clear();
+        markup.rightToLeftLines.clear();
         open.clear();
         std::fill(std::begin(markCounts), std::end(markCounts), 0);
         marks = 0;
         links.clear();
         openItems = 0;
         itemDepthBeforeText = 0;
+        itemRightToLeftBeforeText.reset();
         lineStarted = false;
         line = 0;
         lastUrl = 0;
         lastUrlEnd = -1;
+    }
+    // The direction of the item a line starts in: one opened on it before its text, else the
+    // innermost open one.
+    bool lineRightToLeft() const
+    {
+        if (itemRightToLeftBeforeText) {
+            return *itemRightToLeftBeforeText;
+        }
+        for (qsizetype i = open.size(); i-- > 0;) {
+            if (open[i].listItem) {
+                return open[i].rightToLeft;
+            }
+        }
+        return false;
     }
     void startTextElement(const char *name, const char **attributes);
     void endTextElement();
@@ -269,9 +287,12 @@ void QMNoteFileParser::Collector::startTextElement(const char *name, const char 
         }
     } else if (std::strcmp(name, "list-item") == 0) {
         element.listItem = true;
+        const char *dir = attribute(attributes, "dir");
+        element.rightToLeft = dir && std::strcmp(dir, "rtl") == 0;
         ++openItems;
         if (!lineStarted) {
             itemDepthBeforeText = std::max(itemDepthBeforeText, openItems);
+            itemRightToLeftBeforeText = element.rightToLeft;
         }
     } else if (std::strncmp(name, "link:", 5) == 0) {
         const char *kind = name + 5;
@@ -355,6 +376,12 @@ void QMNoteFileParser::Collector::addText(const char *data, int length)
                     markup.lineDepths.resize(line + 1, '\0');
                 }
                 markup.lineDepths[line] = char(depth);
+                if (lineRightToLeft()) {
+                    if (markup.rightToLeftLines.size() <= line) {
+                        markup.rightToLeftLines.resize(line + 1, '\0');
+                    }
+                    markup.rightToLeftLines[line] = 1;
+                }
             }
             lineStarted = true;
         }
@@ -365,6 +392,7 @@ void QMNoteFileParser::Collector::addText(const char *data, int length)
         ++line;
         lineStarted = false;
         itemDepthBeforeText = 0;
+        itemRightToLeftBeforeText.reset();
         p = newline + 1;
     }
 }
@@ -450,6 +478,7 @@ QMNoteFileParser::Content QMNoteFileParser::content()
         markup->runs.squeeze();
         markup->links.squeeze();
         markup->lineDepths.squeeze();
+        markup->rightToLeftLines.squeeze();
         markup->lastChangeDate = m_collector->lastChangeDate.value_or(QByteArray());
         content.markup = std::move(markup);
     }

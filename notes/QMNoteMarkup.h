@@ -52,6 +52,9 @@ struct QMNoteMarkup
     QList<Link> links;
     // The list depth of each line, 0 outside a list; lines past its end are at 0.
     QByteArray lineDepths;
+    // Per line, 1 where its list item is written right to left ("dir" of "list-item" is "rtl");
+    // empty for a note without such an item, as most are.
+    QByteArray rightToLeftLines;
     // Every tag as written, "system:" tags included.
     QStringList tags;
     // The dates as the file writes them; empty where it has none.
@@ -59,6 +62,7 @@ struct QMNoteMarkup
     QByteArray lastChangeDate;
 
     int lineDepth(qsizetype line) const { return line < lineDepths.size() ? quint8(lineDepths[line]) : 0; }
+    bool isRightToLeft(qsizetype line) const { return line < rightToLeftLines.size() && rightToLeftLines[line]; }
 
     // A copy in memory of its own, shared with nothing: the loader keeps a note's markup where
     // the calling thread allocates, as it does the text.
@@ -74,6 +78,7 @@ struct QMNoteMarkup
             copy.links.append({link.kind, string(link.uri)});
         }
         copy.lineDepths = bytes(lineDepths);
+        copy.rightToLeftLines = bytes(rightToLeftLines);
         for (const QString &tag : tags) {
             copy.tags.append(string(tag));
         }

@@ -738,8 +738,8 @@ void CommandLineTest::wrongUse_data()
         << QByteArray("is not a folder");
     QTest::newRow("empty source") << QStringList{QStringLiteral("--list"), QStringLiteral("--source=")}
                                   << QByteArray("--source takes a folder");
-    QTest::newRow("bad format") << QStringList{QStringLiteral("--export"), QStringLiteral("--format=html")}
-                                << QByteArray("--format takes text, markdown or obsidian, not 'html'");
+    QTest::newRow("bad format") << QStringList{QStringLiteral("--export"), QStringLiteral("--format=pdf")}
+                                << QByteArray("--format takes text, markdown, obsidian or html, not 'pdf'");
     QTest::newRow("front matter with text")
         << QStringList{QStringLiteral("--export"), QStringLiteral("--front-matter")}
         << QByteArray("--front-matter goes with --format markdown or obsidian only");
@@ -840,15 +840,15 @@ void CommandLineTest::german_helpIsGerman()
     for (const QByteArrayList &line : run.lines) {
         help += line.join('\t') + '\n';
     }
+    // Each as far as the help's column keeps it on one line.
     for (const char *expected :
-         {"Exportiert Tomboy-Notizen als Text- oder Markdown-Dateien.", "Listet die Notizen unterhalb",
-          "Exportiert jede Notiz in den Zielordner.", "Zeigt Hilfe zu den Kommandozeilenoptionen",
-          "Lässt die Vorlagennotizen beim Export aus."}) {
+         {"Exportiert Tomboy-Notizen als Text-, Markdown- oder HTML-Dateien.", "Listet die Notizen unterhalb",
+          "Exportiert jede Notiz in den", "Zeigt Hilfe zu den", "Lässt die Vorlagennotizen beim Export"}) {
         QVERIFY2(help.contains(expected), help);
     }
     // The options themselves are not translated.
     QVERIFY(help.contains("--existing <skip|overwrite|abort>"));
-    QVERIFY(help.contains("--format <text|markdown|obsidian>"));
+    QVERIFY(help.contains("--format <text|markdown|obsidian|html>"));
 }
 
 void CommandLineTest::output_thatCannotBeWrittenFailsTheRun_data()

@@ -380,6 +380,7 @@ private slots:
 
     void exportAction_throughTheWindow();
     void exportAction_markdownWithItsOptions();
+    void exportAction_html();
     void exportAction_keepsTheNotesDatesWhenAsked_data();
     void exportAction_keepsTheNotesDatesWhenAsked();
     void exportAction_reportOfUnwrittenNotesWarns_data();
@@ -1573,6 +1574,59 @@ void TestExport::exportAction_markdownWithItsOptions()
     QVERIFY(next.findChild<QAction *>(QStringLiteral("actionNotebookFolders"))->isChecked());
     QVERIFY(next.findChild<QAction *>(QStringLiteral("actionSkipTemplates"))->isChecked());
     QVERIFY(!next.findChild<QAction *>(QStringLiteral("actionFrontMatter"))->isChecked());
+}
+
+// HTML as a user chooses it in the window: a page per note, the links between them, the index
+// that lists them under a name no note takes (the note titled "Index" gets another), and the next
+// window shows the same choice.
+void TestExport::exportAction_html()
+{
+    const QString source = m_dir->filePath(QStringLiteral("out/html-source"));
+    QVERIFY(writeFile(source + QStringLiteral("/a.note"),
+                      tomboyNote("Index",
+                                 "Index\nsee <link:internal>Other</link:internal> &amp; <bold>more</bold>\n"
+                                 "<list><list-item dir=\"rtl\">\xd7\x90</list-item></list>",
+                                 "2011-03-04T10:00:00.0000000+01:00", "Book")));
+    QVERIFY(writeFile(source + QStringLiteral("/b.note"), tomboyNote("Other", "Other\nthe end")));
+    const QString destination = m_destination + QStringLiteral("/html");
+    QVERIFY(QDir().mkpath(destination));
+
+    m_delegate.reset();
+    {
+        QMMainWindow window;
+        QMAppDelegate *delegate = window.delegate();
+        showLoaded(window, source, destination);
+        auto *format = window.findChild<QComboBox *>(QStringLiteral("formatChoice"));
+        QVERIFY(format);
+        format->setFocus();
+        QTest::keyClick(format, Qt::Key_End);
+        QCOMPARE(delegate->exportFormat().kind, QMExportFormat::Html);
+        QVERIFY(!window.findChild<QAction *>(QStringLiteral("actionFrontMatter"))->isEnabled());
+        // All in one folder, whatever an earlier window left chosen.
+        window.findChild<QAction *>(QStringLiteral("actionNotebookFolders"))->setChecked(false);
+        window.findChild<QAction *>(QStringLiteral("actionSkipTemplates"))->setChecked(false);
+        QTest::mouseClick(window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading() && !delegate->dirty(), 10000);
+
+        QCOMPARE(entries(destination), (QStringList{QStringLiteral("Index 1.html"), QStringLiteral("Other.html"),
+                                                    QStringLiteral("index.html")}));
+        const QByteArray page = readFile(destination + QStringLiteral("/Index 1.html"));
+        QVERIFY2(page.contains("<h1>Index</h1>\n<p>see <a href=\"Other.html\">Other</a> &amp; "
+                               "<strong>more</strong></p>\n"),
+                 page.constData());
+        QVERIFY2(page.contains("<meta name=\"notebook\" content=\"Book\">"), page.constData());
+        // The item's direction, kept by the list's copy of the markup too.
+        QVERIFY2(page.contains("<ul><li dir=\"rtl\">\xd7\x90</li></ul>"), page.constData());
+        const QByteArray index = readFile(destination + QStringLiteral("/index.html"));
+        QVERIFY2(index.contains("<li><a href=\"Other.html\">Other</a></li>\n</ul>\n<h2>Book</h2>\n<ul>\n"
+                                "<li><a href=\"Index%201.html\">Index</a></li>"),
+                 index.constData());
+        QCOMPARE(delegate->exportReport(),
+                 QStringLiteral("Export finished: 2 written, 0 skipped, 0 failed, 0 not reached."));
+    }
+    QMMainWindow next;
+    QCOMPARE(next.findChild<QComboBox *>(QStringLiteral("formatChoice"))->currentIndex(), int(QMExportFormat::Html));
 }
 
 // The accessibility events the window sends, as a screen reader would get them.

@@ -429,16 +429,6 @@ Reading expectedReading(const QString &title, const QByteArray &text, const QMNo
     return builder.lines();
 }
 
-QByteArray noteFile(const QByteArray &title, const QByteArray &content, const QByteArray &extra = {})
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<note version=\"0.3\" "
-           "xmlns:link=\"http://beatniksoftware.com/tomboy/link\" "
-           "xmlns:size=\"http://beatniksoftware.com/tomboy/size\" xmlns=\"http://beatniksoftware.com/tomboy\">\n"
-           "  <title>"
-         + title + "</title>\n  <text xml:space=\"preserve\"><note-content version=\"0.1\">" + content
-         + "</note-content></text>\n" + extra + "</note>\n";
-}
-
 QMMarkdownWriter::LinkTarget noLinks()
 {
     return [](const QString &) { return std::optional<QString>(); };
@@ -477,11 +467,6 @@ void compareReadings(const QByteArray &markdown, const Reading &expected)
         qWarning().noquote() << "expected:\n" << expected.join(u'\n');
     }
     QCOMPARE(rendered.lines, expected);
-}
-
-QString sharedFixtures()
-{
-    return QDir(QStringLiteral(QUILLMERE_SOURCE_DIR "/../shared/fixtures/real-notes")).absolutePath();
 }
 
 } // namespace
@@ -660,26 +645,19 @@ void TestMarkdown::roundTrip()
 
 void TestMarkdown::roundTrip_realNotes_data()
 {
-    QTest::addColumn<QString>("path");
-    const QDir folder(sharedFixtures());
-    const QStringList names = folder.entryList({QStringLiteral("*.note")}, QDir::Files, QDir::Name);
-    if (names.isEmpty()) {
-        QSKIP(qPrintable(QStringLiteral("no real notes at %1").arg(folder.path())));
-    }
-    for (const QString &name : names) {
-        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+    if (!addRealNoteRows()) {
+        QSKIP(qPrintable(QStringLiteral("no real notes at %1").arg(sharedFixtures())));
     }
 }
 
 void TestMarkdown::roundTrip_realNotes()
 {
     QFETCH(QString, path);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QMNoteFileParser::Content parsed = QMNoteFileParser::parse(file.readAll(), QMNoteFileParser::Markup::Kept);
-    if (!parsed.title || !parsed.text) {
+    const std::optional<QMNoteFileParser::Content> read = readRealNote(path);
+    if (!read) {
         QSKIP("not a readable note");
     }
+    const QMNoteFileParser::Content &parsed = *read;
     if (!readableHere(parsed.markup.get())) {
         QSKIP("a strike-through, which only GFM's parser reads");
     }

@@ -242,10 +242,6 @@
         <translation>Format</translation>
     </message>
     <message>
-        <source>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</source>
-        <translation>Was der Export schreibt: den Text der Notizen, wie er ist, oder Markdown mit ihren Auszeichnungen, Listen und Verweisen</translation>
-    </message>
-    <message>
         <source>Plain text (.txt)</source>
         <translation>Reiner Text (.txt)</translation>
     </message>
@@ -272,6 +268,14 @@
     <message>
         <source>Leave &amp;Templates Out</source>
         <translation>&amp;Vorlagen auslassen</translation>
+    </message>
+    <message>
+        <source>What the export writes: the notes&apos; text as it is, Markdown with their marks, lists and links, or HTML pages that keep every mark</source>
+        <translation>Was der Export schreibt: den Text der Notizen, wie er ist, Markdown mit ihren Auszeichnungen, Listen und Verweisen, oder HTML-Seiten, die jede Auszeichnung behalten</translation>
+    </message>
+    <message>
+        <source>HTML pages and their index (.html)</source>
+        <translation>HTML-Seiten mit Inhaltsverzeichnis (.html)</translation>
     </message>
 </context>
 <context>
@@ -540,16 +544,6 @@
         <translation>Schreibfehler</translation>
     </message>
     <message>
-        <source>Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its window.
-What the Markdown keeps of the notes&apos; marks, lists and links, and what it loses, is listed under MARKDOWN in quillmere(1).</source>
-        <translation>Exportiert Tomboy-Notizen als Text- oder Markdown-Dateien. Ohne Optionen, oder mit einem Ordner, öffnet es sein Fenster.
-Was das Markdown von den Auszeichnungen, Listen und Verweisen der Notizen behält und was es verliert, steht unter MARKDOWN in quillmere(1).</translation>
-    </message>
-    <message>
-        <source>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, or Markdown for Obsidian and Logseq (default: text).</source>
-        <translation>Was geschrieben wird: der Text der Notizen, wie er ist (.txt), CommonMark-Markdown (.md) mit den Auszeichnungen, Listen und Verweisen der Notizen, oder Markdown für Obsidian und Logseq (Vorgabe: text).</translation>
-    </message>
-    <message>
         <source>Markdown: starts each file with YAML front matter (title, dates, tags, notebook).</source>
         <translation>Markdown: beginnt jede Datei mit YAML-Front-Matter (Titel, Daten, Schlagwörter, Notizbuch).</translation>
     </message>
@@ -566,16 +560,58 @@ Was das Markdown von den Auszeichnungen, Listen und Verweisen der Notizen behäl
         <translation>--destination, --existing, --format, --front-matter, --notebook-folders und --skip-templates gehören nur zu --export</translation>
     </message>
     <message>
-        <source>--format takes text, markdown or obsidian, not &apos;%1&apos;</source>
-        <translation>--format nimmt text, markdown oder obsidian, nicht &apos;%1&apos;</translation>
-    </message>
-    <message>
         <source>--front-matter goes with --format markdown or obsidian only</source>
         <translation>--front-matter gehört nur zu --format markdown oder obsidian</translation>
     </message>
     <message>
         <source>Template note</source>
         <translation>Vorlagennotiz</translation>
+    </message>
+    <message>
+        <source>Notebook: %1</source>
+        <translation>Notizbuch: %1</translation>
+    </message>
+    <message>
+        <source>Tags: %1</source>
+        <translation>Schlagwörter: %1</translation>
+    </message>
+    <message>
+        <source>Created: %1</source>
+        <translation>Erstellt: %1</translation>
+    </message>
+    <message>
+        <source>Changed: %1</source>
+        <translation>Geändert: %1</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>Not in a notebook</source>
+        <translation>In keinem Notizbuch</translation>
+    </message>
+    <message>
+        <source>The index %1 could not be written: %2</source>
+        <translation>Das Inhaltsverzeichnis %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>could not write the index %1: %2</source>
+        <translation>das Inhaltsverzeichnis %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Exports Tomboy notes as text, Markdown or HTML files. Without options, or with a folder, it opens its window.
+What the Markdown and the HTML keep of the notes&apos; marks, lists and links, and what they lose, is listed under MARKDOWN and HTML in quillmere(1).</source>
+        <translation>Exportiert Tomboy-Notizen als Text-, Markdown- oder HTML-Dateien. Ohne Optionen, oder mit einem Ordner, öffnet es sein Fenster.
+Was das Markdown und das HTML von den Auszeichnungen, Listen und Verweisen der Notizen behalten und was sie verlieren, steht unter MARKDOWN und HTML in quillmere(1).</translation>
+    </message>
+    <message>
+        <source>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, Markdown for Obsidian and Logseq, or HTML pages (.html) with every mark and an index.html that lists them (default: text).</source>
+        <translation>Was geschrieben wird: der Text der Notizen, wie er ist (.txt), CommonMark-Markdown (.md) mit den Auszeichnungen, Listen und Verweisen der Notizen, Markdown für Obsidian und Logseq, oder HTML-Seiten (.html) mit jeder Auszeichnung und einer index.html, die sie auflistet (Vorgabe: text).</translation>
+    </message>
+    <message>
+        <source>--format takes text, markdown, obsidian or html, not &apos;%1&apos;</source>
+        <translation>--format nimmt text, markdown, obsidian oder html, nicht &apos;%1&apos;</translation>
     </message>
 </context>
 </TS>

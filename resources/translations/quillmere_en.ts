@@ -242,10 +242,6 @@
         <translation>Format</translation>
     </message>
     <message>
-        <source>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</source>
-        <translation>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</translation>
-    </message>
-    <message>
         <source>Plain text (.txt)</source>
         <translation>Plain text (.txt)</translation>
     </message>
@@ -272,6 +268,14 @@
     <message>
         <source>Leave &amp;Templates Out</source>
         <translation>Leave &amp;Templates Out</translation>
+    </message>
+    <message>
+        <source>What the export writes: the notes&apos; text as it is, Markdown with their marks, lists and links, or HTML pages that keep every mark</source>
+        <translation>What the export writes: the notes&apos; text as it is, Markdown with their marks, lists and links, or HTML pages that keep every mark</translation>
+    </message>
+    <message>
+        <source>HTML pages and their index (.html)</source>
+        <translation>HTML pages and their index (.html)</translation>
     </message>
 </context>
 <context>
@@ -540,16 +544,6 @@
         <translation>write error</translation>
     </message>
     <message>
-        <source>Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its window.
-What the Markdown keeps of the notes&apos; marks, lists and links, and what it loses, is listed under MARKDOWN in quillmere(1).</source>
-        <translation>Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its window.
-What the Markdown keeps of the notes&apos; marks, lists and links, and what it loses, is listed under MARKDOWN in quillmere(1).</translation>
-    </message>
-    <message>
-        <source>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, or Markdown for Obsidian and Logseq (default: text).</source>
-        <translation>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, or Markdown for Obsidian and Logseq (default: text).</translation>
-    </message>
-    <message>
         <source>Markdown: starts each file with YAML front matter (title, dates, tags, notebook).</source>
         <translation>Markdown: starts each file with YAML front matter (title, dates, tags, notebook).</translation>
     </message>
@@ -566,16 +560,58 @@ What the Markdown keeps of the notes&apos; marks, lists and links, and what it l
         <translation>--destination, --existing, --format, --front-matter, --notebook-folders and --skip-templates go with --export only</translation>
     </message>
     <message>
-        <source>--format takes text, markdown or obsidian, not &apos;%1&apos;</source>
-        <translation>--format takes text, markdown or obsidian, not &apos;%1&apos;</translation>
-    </message>
-    <message>
         <source>--front-matter goes with --format markdown or obsidian only</source>
         <translation>--front-matter goes with --format markdown or obsidian only</translation>
     </message>
     <message>
         <source>Template note</source>
         <translation>Template note</translation>
+    </message>
+    <message>
+        <source>Notebook: %1</source>
+        <translation>Notebook: %1</translation>
+    </message>
+    <message>
+        <source>Tags: %1</source>
+        <translation>Tags: %1</translation>
+    </message>
+    <message>
+        <source>Created: %1</source>
+        <translation>Created: %1</translation>
+    </message>
+    <message>
+        <source>Changed: %1</source>
+        <translation>Changed: %1</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Not in a notebook</source>
+        <translation>Not in a notebook</translation>
+    </message>
+    <message>
+        <source>The index %1 could not be written: %2</source>
+        <translation>The index %1 could not be written: %2</translation>
+    </message>
+    <message>
+        <source>could not write the index %1: %2</source>
+        <translation>could not write the index %1: %2</translation>
+    </message>
+    <message>
+        <source>Exports Tomboy notes as text, Markdown or HTML files. Without options, or with a folder, it opens its window.
+What the Markdown and the HTML keep of the notes&apos; marks, lists and links, and what they lose, is listed under MARKDOWN and HTML in quillmere(1).</source>
+        <translation>Exports Tomboy notes as text, Markdown or HTML files. Without options, or with a folder, it opens its window.
+What the Markdown and the HTML keep of the notes&apos; marks, lists and links, and what they lose, is listed under MARKDOWN and HTML in quillmere(1).</translation>
+    </message>
+    <message>
+        <source>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, Markdown for Obsidian and Logseq, or HTML pages (.html) with every mark and an index.html that lists them (default: text).</source>
+        <translation>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, Markdown for Obsidian and Logseq, or HTML pages (.html) with every mark and an index.html that lists them (default: text).</translation>
+    </message>
+    <message>
+        <source>--format takes text, markdown, obsidian or html, not &apos;%1&apos;</source>
+        <translation>--format takes text, markdown, obsidian or html, not &apos;%1&apos;</translation>
     </message>
 </context>
 </TS>
