@@ -1,22 +1,40 @@
 // SPDX-License-Identifier: MIT
-// The export run: every ticked note is written as a UTF-8 text file named after its title into
-// the destination folder, and the user is asked what to do where a file of that name exists.
-// The run ends with a report in the window of what it did.
+// The export run: every ticked note is written as a file named after its title into the
+// destination folder, as UTF-8 text or as Markdown, and the user is asked what to do where a file
+// of that name exists. The run ends with a report in the window of what it did.
 #include "QMAppDelegate.h"
 
 #include "QMEventPacer.h"
+#include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
 #include "QMFileExistsAlertController.h"
+#include "QMHtmlWriter.h"
 #include "QMLocalization.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 void QMAppDelegate::exportItems()
 {
-    const std::vector<int> checkedIndexes = getCheckedItemsSet();
+    const QMExportFormat format = m_exportFormat;
+    std::vector<int> checkedIndexes = getCheckedItemsSet();
+    if (format.skipTemplates) {
+        // Left out, and their rows say so.
+        std::erase_if(checkedIndexes, [this](int row) {
+            if (!arrayContent()[std::size_t(row)].isTemplate()) {
+                return false;
+            }
+            setStatusForRowIdx(row, QMNoteStatusSkipped);
+            return true;
+        });
+    }
     setMaxProgress(double(checkedIndexes.size()));
     setCurProgress(0.0);
 
@@ -41,28 +59,79 @@ void QMAppDelegate::exportItems()
         scrollRowToVisible(currentRow);
     };
     QMEventPacer pacer(showCurrentRow);
+    // A note links to notes written after it: every file's name is settled first.
+    QMExportLinkTargets links(folder, format.extension(), qsizetype(checkedIndexes.size()));
+    if (!format.indexName().isEmpty()) {
+        links.reserveName(format.indexName());
+    }
+    if (format.keepsMarkup()) {
+        for (const int row : checkedIndexes) {
+            pacer.tick();
+            const QMNote &note = arrayContent()[std::size_t(row)];
+            if (note.textFailure().isEmpty()) {
+                links.add(note.title(), format.folderFor(note.notebook()));
+            } else {
+                // Never written, so it takes no name from the notes after it.
+                links.addUnnamed();
+            }
+        }
+    }
+    const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
     const auto ask = [this, &showCurrentRow, &currentRow, &settled, &checkedIndexes](const QString &path) {
         // The notes before the one asked about have their results.
-        currentRow = checkedIndexes[settled];
+        if (settled < checkedIndexes.size()) {
+            currentRow = checkedIndexes[settled];
+        }
         showCurrentRow();
         setWaiting(true);
         const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(path);
         setWaiting(false);
         return answer;
     };
-    const auto done
-        = [this, &currentRow, &settled, &checkedIndexes](qsizetype index, const QMExportRun::Result &result) {
-              currentRow = checkedIndexes[std::size_t(index)];
-              settled = std::size_t(index) + 1;
-              showExportResult(currentRow, result);
-          };
-    QMExportRun run(folder, qsizetype(checkedIndexes.size()), ask, done, [&pacer] { pacer.tick(); });
-    for (const int row : checkedIndexes) {
+    QList<QMHtmlWriter::IndexEntry> indexEntries;
+    const auto done = [this, &currentRow, &settled, &checkedIndexes, &format,
+                       &indexEntries](qsizetype index, const QMExportRun::Result &result) {
+        currentRow = checkedIndexes[std::size_t(index)];
+        settled = std::size_t(index) + 1;
+        showExportResult(currentRow, result);
+        if (!format.indexName().isEmpty()
+            && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
+            const QMNote &note = arrayContent()[std::size_t(currentRow)];
+            indexEntries.append({note.title(), note.notebook(), result.fileName});
+        }
+    };
+    QMExportRun run(folder, qsizetype(checkedIndexes.size()), ask, done, format.extension(),
+                    [&pacer] { pacer.tick(); });
+    if (!format.indexName().isEmpty()) {
+        run.reserveName(format.indexName());
+    }
+    // The files' bytes are made for a batch of notes at a time on every core, the next batch while
+    // this one is given to the run in order; a text file is the note's text as it is.
+    const std::size_t batch = std::size_t(16 * QThread::idealThreadCount());
+    const auto makeBatch = [&](std::size_t first) {
+        return std::async(std::launch::async, [this, &format, &links, &linkTarget, &checkedIndexes, first, batch] {
+            return markdownFiles(format, links, linkTarget, checkedIndexes, first, batch);
+        });
+    };
+    std::future<std::vector<QByteArray>> nextFiles;
+    if (format.keepsMarkup() && !checkedIndexes.empty()) {
+        nextFiles = makeBatch(0);
+    }
+    std::vector<QByteArray> files;
+    for (std::size_t position = 0; position < checkedIndexes.size(); ++position) {
+        const int row = checkedIndexes[position];
         const QMNote &note = arrayContent()[std::size_t(row)];
+        if (format.keepsMarkup() && position % batch == 0) {
+            files = nextFiles.get();
+            if (position + batch < checkedIndexes.size()) {
+                nextFiles = makeBatch(position + batch);
+            }
+        }
         if (!note.textFailure().isEmpty()) {
             run.addUnreadableNote(note.textFailure());
         } else {
-            run.addNote(note.title(), note.note(), keepDates() ? note.lastChange() : std::nullopt);
+            run.addNote(note.title(), format.keepsMarkup() ? files[position % batch] : note.note(),
+                        keepDates() ? note.lastChange() : std::nullopt, format.folderFor(note.notebook()));
         }
         if (run.isStopped()) {
             break;
@@ -71,11 +140,60 @@ void QMAppDelegate::exportItems()
     }
     run.finish();
     scrollRowToVisible(currentRow);
+    QString pageFailure;
+    if (!indexEntries.isEmpty() && !run.isStopped()) {
+        // Made beside the window, which meanwhile serves its events: sorting a hundred thousand
+        // titles takes about a second.
+        std::future<QByteArray> index = std::async(std::launch::async, [&indexEntries] {
+            return QMHtmlWriter::writeIndex(std::move(indexEntries));
+        });
+        while (index.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            pacer.tick();
+        }
+        const QMExportRun::Result page = run.exportPage(format.indexName() + format.extension(), index.get());
+        if (page.outcome == QMExportRun::Failed) {
+            pageFailure = QMLocalization::localizedString(
+                              QT_TRANSLATE_NOOP("Quillmere", "The index %1 could not be written: %2"))
+                              .arg(page.fileName, page.reason);
+        }
+    }
 
     QMFileExistsAlertController::finalClose();
     setTableViewEnabled(true);
     m_reportedDirectory = destinationDirectory();
     showExportReport(run);
+    if (!pageFailure.isEmpty()) {
+        setExportReport(m_exportReport + QLatin1Char(' ') + pageFailure, true);
+    }
+}
+
+std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
+                                                     const QMMarkdownWriter::LinkTarget &linkTarget,
+                                                     const std::vector<int> &rows, std::size_t first,
+                                                     std::size_t count) const
+{
+    const std::size_t end = std::min(rows.size(), first + count);
+    std::vector<QByteArray> files(end - first);
+    std::atomic<std::size_t> next{first};
+    const auto work = [&] {
+        // Nothing here changes the list or the names: each thread reads them and fills its own files.
+        for (std::size_t position = next++; position < end; position = next++) {
+            const QMNote &note = arrayContent()[std::size_t(rows[position])];
+            if (!note.textFailure().isEmpty()) {
+                continue;
+            }
+            files[position - first] = format.bytes({note.title(), note.note(), note.markup().get(), note.notebook(),
+                                                    links.fileName(qsizetype(position))},
+                                                   linkTarget);
+        }
+    };
+    std::vector<std::jthread> workers(std::size_t(std::max(1, QThread::idealThreadCount() - 1)));
+    for (std::jthread &worker : workers) {
+        worker = std::jthread(work);
+    }
+    work();
+    workers.clear(); // joined before the files are handed over
+    return files;
 }
 
 void QMAppDelegate::showExportResult(int row, const QMExportRun::Result &result)
@@ -136,5 +254,15 @@ void QMAppDelegate::setExportReport(const QString &report, bool incomplete)
 
 void QMAppDelegate::openDestinationAction()
 {
-    QDesktopServices::openUrl(m_reportedDirectory.isEmpty() ? destinationDirectory() : m_reportedDirectory);
+    const QUrl folder = m_reportedDirectory.isEmpty() ? destinationDirectory() : m_reportedDirectory;
+    if (QDesktopServices::openUrl(folder)) {
+        return;
+    }
+    // Without a file manager (or one that cannot start) the click would seem to do nothing.
+    const QString problem = QMLocalization::localizedString(
+                                QT_TRANSLATE_NOOP("Quillmere", "No file manager could be started to show %1."))
+                                .arg(QDir::toNativeSeparators(folder.toLocalFile()));
+    if (!m_exportReport.endsWith(problem)) {
+        setExportReport(m_exportReport.isEmpty() ? problem : m_exportReport + u'\n' + problem);
+    }
 }

@@ -17,14 +17,15 @@ std::vector<QMNote> QMAppDelegate::getItems()
     result.reserve(std::size_t(pending.size()));
     // The notes are read on worker threads and come back here in list order, each as
     // noteFromFilename() would have made it, so the list and its log lines are as if read one by one.
-    QMNoteLoader().load(
-        folder, pending,
-        [&](qsizetype index, QMNoteFileReader::Note &&read) {
-            result.push_back(QMNote::noteFromReading(pending.at(index), std::move(read)));
-            setCurProgress(curProgress() + 1.0);
-            pacer.tick();
-        },
-        [&] { pacer.tick(); });
+    QMNoteLoader(QMNoteFileReader::Text::KeptWithMarkup)
+        .load(
+            folder, pending,
+            [&](qsizetype index, QMNoteFileReader::Note &&read) {
+                result.push_back(QMNote::noteFromReading(pending.at(index), std::move(read)));
+                setCurProgress(curProgress() + 1.0);
+                pacer.tick();
+            },
+            [&] { pacer.tick(); });
     return result;
 }
 

@@ -26,18 +26,33 @@ bool isFull(int error)
 
 } // namespace
 
-QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question ask, Done done,
+QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question ask, Done done, const QString &extension,
                          std::function<void()> whileWaiting)
-    : m_names(folder, noteCount)
-    , m_writer(folder)
+    : m_top{QMExportNames(folder, noteCount, extension), QMNoteFileWriter(folder), {}, {}}
+    , m_folder(folder)
+    , m_extension(extension)
     , m_ask(std::move(ask))
     , m_done(std::move(done))
     , m_whileWaiting(std::move(whileWaiting))
     , m_noteCount(noteCount)
 {
     if (noteCount > 0) {
-        m_before = m_writer.removeLeftovers();
+        m_top.before = m_top.writer.removeLeftovers();
     }
+}
+
+QMExportRun::Folder &QMExportRun::subfolder(const QString &name)
+{
+    std::shared_ptr<Folder> &folder = m_subfolders[name];
+    if (!folder) {
+        folder.reset(new Folder{QMExportNames(m_folder + QLatin1Char('/') + name, 0, m_extension),
+                                QMNoteFileWriter(m_top.writer, QFile::encodeName(name)),
+                                {},
+                                name + QLatin1Char('/')});
+        // Before any note of this run is in it, as the destination's own.
+        folder->before = folder->writer.removeLeftovers();
+    }
+    return *folder;
 }
 
 void QMExportRun::applyAnswer(QMFileExistsResult answer)
@@ -65,9 +80,9 @@ void QMExportRun::applyAnswer(QMFileExistsResult answer)
     }
 }
 
-bool QMExportRun::isExisting(const QByteArray &name) const
+bool QMExportRun::isExisting(const Folder &folder, const QByteArray &name) const
 {
-    const std::optional<QMNoteFileWriter::FileId> entry = m_writer.entryAt(name);
+    const std::optional<QMNoteFileWriter::FileId> entry = folder.writer.entryAt(name);
     if (!entry) {
         // Nothing to tell it by: as any entry in the way, it is asked about.
         return true;
@@ -77,15 +92,16 @@ bool QMExportRun::isExisting(const QByteArray &name) const
     }
     // An entry that came meanwhile under a new name is no file of the user's to ask about either;
     // the inode numbers find an earlier entry under a folded name where names alone do not.
-    return m_before.names.contains(name) || m_before.files.contains(*entry);
+    return folder.before.names.contains(name) || folder.before.files.contains(*entry);
 }
 
-void QMExportRun::addNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified)
+void QMExportRun::addNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified,
+                          const QString &folderName)
 {
     if (!m_commit) {
-        // Only what the folder held before the run is looked at here: the writers ask from
-        // their threads, while the run's own files are known to this one alone.
-        m_commit.emplace(m_writer, [this](const QByteArray &name) { return m_before.names.contains(name); });
+        // Only what each folder held before the run is looked at by the writers, from their
+        // threads; the run's own files are known to this one alone.
+        m_commit.emplace(m_top.writer);
     }
     while (m_commit->isFull() && !isStopped()) {
         serve(waitStep);
@@ -95,14 +111,16 @@ void QMExportRun::addNote(const QString &title, const QByteArray &text, QMNoteFi
         addSettled(Result{NotReached, {}, {}});
         return;
     }
+    Folder &folder = folderName.isEmpty() ? m_top : subfolder(folderName);
     Note &note = nextNote();
     // The names are settled here, in the notes' order.
+    note.folder = &folder;
     note.namedTitle = title;
-    note.target = m_names.settleTarget(title);
+    note.target = folder.names.settleTarget(title);
     note.name = QFile::encodeName(note.target.fileName);
     note.text = text;
     note.modified = modified;
-    if (!m_writer.hasUnnamedFiles()) {
+    if (!folder.writer.hasUnnamedFiles()) {
         writeInOrder(note);
         return;
     }
@@ -164,13 +182,13 @@ void QMExportRun::submit(Note &note, QMGroupCommit::Kind kind)
 {
     note.kind = kind;
     m_committing.push_back(&note);
-    m_commit->add(kind, note.name, note.text, note.modified);
+    m_commit->add(kind, note.folder->forCommit(), note.name, note.text, note.modified);
 }
 
 void QMExportRun::rename(Note &note, const QString &namedTitle)
 {
     note.namedTitle = namedTitle;
-    note.target = m_names.settleTarget(namedTitle);
+    note.target = note.folder->names.settleTarget(namedTitle);
     note.name = QFile::encodeName(note.target.fileName);
     note.nameChanged = true;
 }
@@ -184,14 +202,14 @@ void QMExportRun::settle(Note &note, const QMGroupCommit::Outcome &outcome)
     }
     if (error == ECANCELED) {
         if (!m_takingBack) {
-            note.result = Result{NotReached, note.target.fileName, {}};
+            note.result = Result{NotReached, fileName(note), {}};
         }
         return;
     }
     if (outcome.leftAlone) {
         // The commit went on past it.
         ++m_skipped;
-        note.result = Result{Skipped, note.target.fileName, {}};
+        note.result = Result{Skipped, fileName(note), {}};
         return;
     }
     if (isFull(error) && !note.fullRetried) {
@@ -199,7 +217,7 @@ void QMExportRun::settle(Note &note, const QMGroupCommit::Outcome &outcome)
         return;
     }
     // The commit waits at this note until it is settled.
-    if (error == EEXIST && !isExisting(note.name)) {
+    if (error == EEXIST && !isExisting(*note.folder, note.name)) {
         rename(note, note.namedTitle);
         submit(note, note.kind);
     } else if (error == EEXIST) {
@@ -230,13 +248,13 @@ void QMExportRun::settleExisting(Note &note)
         applyAnswer(m_ask(note.target.path));
     }
     if (m_abortExport) {
-        note.result = Result{Aborted, note.target.fileName, {}};
+        note.result = Result{Aborted, fileName(note), {}};
         m_commit->discardUncommitted();
         return;
     }
     if (!m_overwriteExisting) {
         ++m_skipped;
-        note.result = Result{Skipped, note.target.fileName, {}};
+        note.result = Result{Skipped, fileName(note), {}};
         return;
     }
     if (!m_askUser) {
@@ -245,29 +263,42 @@ void QMExportRun::settleExisting(Note &note)
         return;
     }
     // Replaced on its own, durably, before the next question can abort what waits.
-    QMNoteFileWriter::Pending file;
-    int error = m_writer.writeReplacement(&file, note.name, note.text, note.modified);
-    if (!error) {
-        error = m_writer.syncData({&file});
-    }
-    if (!error) {
-        error = m_writer.giveName(&file);
-    }
-    if (error) {
-        m_writer.discard(&file);
+    QMNoteFileWriter::FileId made;
+    if (const int error = writeAlone(note.folder->writer, true, note.name, note.text, note.modified, &made)) {
         fail(note, error);
         return;
     }
-    m_writer.syncFolder();
-    written(note, file.made);
+    written(note, made);
+}
+
+int QMExportRun::writeAlone(QMNoteFileWriter &writer, bool replacement, const QByteArray &name, const QByteArray &bytes,
+                            QMNoteFileWriter::ModificationTime modified, QMNoteFileWriter::FileId *made)
+{
+    QMNoteFileWriter::Pending file;
+    int error = replacement ? writer.writeReplacement(&file, name, bytes, modified)
+                            : writer.writeNew(&file, name, bytes, modified);
+    if (!error) {
+        error = writer.syncData({&file});
+    }
+    if (!error) {
+        error = writer.giveName(&file);
+    }
+    if (error) {
+        writer.discard(&file);
+        return error;
+    }
+    writer.syncFolder();
+    *made = file.made;
+    return 0;
 }
 
 void QMExportRun::writeInOrder(Note &note)
 {
+    QMNoteFileWriter &writer = note.folder->writer;
     QMNoteFileWriter::Pending file;
-    int error = m_writer.writeNew(&file, note.name, note.text, note.modified);
+    int error = writer.writeNew(&file, note.name, note.text, note.modified);
     for (;;) {
-        if (error == EEXIST && !isExisting(note.name)) {
+        if (error == EEXIST && !isExisting(*note.folder, note.name)) {
             rename(note, note.namedTitle);
         } else if (isRefusedName(error) && !note.portableTried
                    && QMExportNames::withPortableCharacters(note.namedTitle) != note.namedTitle) {
@@ -276,7 +307,7 @@ void QMExportRun::writeInOrder(Note &note)
         } else {
             break;
         }
-        error = m_writer.writeNew(&file, note.name, note.text, note.modified);
+        error = writer.writeNew(&file, note.name, note.text, note.modified);
     }
     if (error == EEXIST) {
         if (m_askUser) {
@@ -284,18 +315,18 @@ void QMExportRun::writeInOrder(Note &note)
             applyAnswer(m_ask(note.target.path));
         }
         if (m_abortExport) {
-            note.result = Result{Aborted, note.target.fileName, {}};
+            note.result = Result{Aborted, fileName(note), {}};
             m_commit->discardUncommitted();
             giveResults();
             return;
         }
         if (!m_overwriteExisting) {
             ++m_skipped;
-            note.result = Result{Skipped, note.target.fileName, {}};
+            note.result = Result{Skipped, fileName(note), {}};
             giveResults();
             return;
         }
-        error = m_writer.writeReplacement(&file, note.name, note.text, note.modified);
+        error = writer.writeReplacement(&file, note.name, note.text, note.modified);
     }
     if (error) {
         fail(note, error);
@@ -307,7 +338,7 @@ void QMExportRun::writeInOrder(Note &note)
         m_made.insert(file.made);
     }
     m_committing.push_back(&note);
-    m_commit->addWritten(file, note.text.size());
+    m_commit->addWritten(note.folder->forCommit(), file, note.text.size());
 }
 
 void QMExportRun::retryAlone(Note &note)
@@ -321,26 +352,16 @@ void QMExportRun::retryAlone(Note &note)
     }
     m_takingBack = false;
 
-    QMNoteFileWriter::Pending file;
-    int error = note.kind == QMGroupCommit::Replacement
-                  ? m_writer.writeReplacement(&file, note.name, note.text, note.modified)
-                  : m_writer.writeNew(&file, note.name, note.text, note.modified);
-    if (!error) {
-        error = m_writer.syncData({&file});
-    }
-    if (!error) {
-        error = m_writer.giveName(&file);
-    }
-    if (error) {
-        m_writer.discard(&file);
+    QMNoteFileWriter::FileId made;
+    if (const int error = writeAlone(note.folder->writer, note.kind == QMGroupCommit::Replacement, note.name, note.text,
+                                     note.modified, &made)) {
         fail(note, error);
     } else {
-        m_writer.syncFolder();
-        written(note, file.made);
+        written(note, made);
     }
     for (Note *later : after) {
         if (m_destinationFull) {
-            later->result = Result{NotReached, later->target.fileName, {}};
+            later->result = Result{NotReached, fileName(*later), {}};
         } else {
             submit(*later, later->kind);
         }
@@ -360,7 +381,7 @@ void QMExportRun::written(Note &note, const QMNoteFileWriter::FileId &made)
 {
     m_made.insert(made);
     ++m_written;
-    note.result = Result{Exported, note.target.fileName, {}, note.nameChanged};
+    note.result = Result{Exported, fileName(note), {}, note.nameChanged};
 }
 
 void QMExportRun::fail(Note &note, int error)
@@ -374,7 +395,33 @@ void QMExportRun::fail(Note &note, int error)
     } else {
         QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2").arg(note.target.path, reason));
     }
-    note.result = Result{Failed, note.target.fileName, reason};
+    note.result = Result{Failed, fileName(note), reason};
+}
+
+QMExportRun::Result QMExportRun::exportPage(const QString &fileName, const QByteArray &bytes)
+{
+    const QString path = m_folder + QLatin1Char('/') + fileName;
+    const QByteArray name = QFile::encodeName(fileName);
+    QMNoteFileWriter::FileId made;
+    int error = writeAlone(m_top.writer, false, name, bytes, std::nullopt, &made);
+    if (error == EEXIST) {
+        if (m_askUser) {
+            applyAnswer(m_ask(path));
+        }
+        if (m_abortExport) {
+            return {Aborted, fileName, {}};
+        }
+        if (!m_overwriteExisting) {
+            return {Skipped, fileName, {}};
+        }
+        error = writeAlone(m_top.writer, true, name, bytes, std::nullopt, &made);
+    }
+    if (error != 0) {
+        const QString reason = QMNoteFileWriter::errorString(error);
+        QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2").arg(path, reason));
+        return {Failed, fileName, reason};
+    }
+    return {Exported, fileName, {}};
 }
 
 void QMExportRun::giveResults()

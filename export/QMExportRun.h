@@ -10,9 +10,12 @@
 #include <QSet>
 #include <QString>
 
+#include <QHash>
+
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // One export run: the notes, in the order they are given, written as text files named after
@@ -51,7 +54,8 @@ public:
     struct Result
     {
         Outcome outcome;
-        // The name in the folder; empty for Unreadable.
+        // The name in the folder, after its notebook's folder where it has one ("Book/T.md");
+        // empty for Unreadable.
         QString fileName;
         // For Failed: the system's reason; for Unreadable: the reader's.
         QString reason;
@@ -65,24 +69,34 @@ public:
     // The result of the run's note number `index` (from 0, in the order given).
     using Done = std::function<void(qsizetype index, const Result &result)>;
 
-    // With notes to write, first removes what an interrupted earlier run left in the folder.
-    // `whileWaiting` is called every few milliseconds while the run waits for its writers.
+    // With notes to write, first removes what an interrupted earlier run left in the folder. The
+    // files get `extension` (ASCII, its dot included). `whileWaiting` is called every few
+    // milliseconds while the run waits for its writers.
     QMExportRun(const QString &folder, qsizetype noteCount, Question ask, Done done,
-                std::function<void()> whileWaiting = {});
+                const QString &extension = QStringLiteral(".txt"), std::function<void()> whileWaiting = {});
 
     // Gives every question of the run the answer `skipOrOverwriteAll` (QMFileExistsSkipAll or
     // QMFileExistsOverwriteAll) before any is put, so that the writers can apply it from the first
     // note on.
     void answerAllBeforehand(QMFileExistsResult skipOrOverwriteAll) { applyAnswer(skipOrOverwriteAll); }
     // Gives the run its next note; its file gets `modified` as its modification time, or the time
-    // of the write for none. Results of earlier notes may come meanwhile. Once isStopped(), no
-    // more notes are to be given.
-    void addNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified);
+    // of the write for none. A note with a `folder` goes into that folder of the destination (made
+    // when missing), and is numbered among that folder's notes only. Results of earlier notes may
+    // come meanwhile. Once isStopped(), no more notes are to be given.
+    void addNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified,
+                 const QString &folder = {});
     // Gives the run its next note, whose text the reader could not get (`readFailure` says why):
     // it fails, and nothing is written or touched for it.
     void addUnreadableNote(const QString &readFailure);
     // Waits until every note given has its result.
     void finish();
+    // A page of the run's own (the index) at `fileName` in the destination, after finish(): it
+    // counts as no note, and a file that was there before the run is asked about as a note's is.
+    // It has its name durably when this returns. Its name is to be kept from the notes' names with
+    // reserveName().
+    Result exportPage(const QString &fileName, const QByteArray &bytes);
+    // Keeps `name` (without the extension) from the names of the notes at the top.
+    void reserveName(const QString &name) { m_top.names.reserve(name); }
 
     bool isStopped() const { return m_abortExport || m_destinationFull; }
     bool wasAborted() const { return m_abortExport; }
@@ -96,9 +110,23 @@ public:
     qsizetype notReached() const { return m_noteCount - m_written - m_skipped - m_failed; }
 
 private:
+    // A folder the run writes into: the destination, or a folder of notes inside it.
+    struct Folder
+    {
+        QMExportNames names;
+        QMNoteFileWriter writer;
+        // What was there before the run.
+        QMNoteFileWriter::Entries before;
+        // "Book/" for a notebook's folder, before its files' names in the results.
+        QString prefix;
+
+        QMGroupCommit::Folder forCommit() { return {&writer, &before.names}; }
+    };
+
     struct Note
     {
         qsizetype index = 0;
+        Folder *folder = nullptr;
         // The title its name comes from, its characters replaced once the destination refused them.
         QString namedTitle;
         QMExportNames::Target target;
@@ -112,10 +140,17 @@ private:
         std::optional<Result> result;
     };
 
+    // Its name in the results, after its notebook's folder.
+    static QString fileName(const Note &note) { return note.folder->prefix + note.target.fileName; }
     void applyAnswer(QMFileExistsResult answer);
-    // Whether the entry at `name`, which the write found taken, is one that was there before
-    // the run rather than one of the run's own files under a name the destination folds.
-    bool isExisting(const QByteArray &name) const;
+    // The folder of that name inside the destination, made and opened at its first note.
+    Folder &subfolder(const QString &name);
+    // Whether the entry at `name` in `folder`, which the write found taken, is one that was there
+    // before the run rather than one of the run's own files under a name the destination folds.
+    bool isExisting(const Folder &folder, const QByteArray &name) const;
+    // Writes, syncs and names one file at once, durably; 0 or the error, the file dropped.
+    int writeAlone(QMNoteFileWriter &writer, bool replacement, const QByteArray &name, const QByteArray &bytes,
+                   QMNoteFileWriter::ModificationTime modified, QMNoteFileWriter::FileId *made);
     // Takes the outcomes the commit has ready, waiting up to `wait` for one, and gives the results
     // that are complete.
     void serve(std::chrono::milliseconds wait);
@@ -144,8 +179,10 @@ private:
     // The run's next note, its result already known.
     void addSettled(const Result &result);
 
-    QMExportNames m_names;
-    QMNoteFileWriter m_writer;
+    Folder m_top;
+    QString m_folder;
+    QString m_extension;
+    QHash<QString, std::shared_ptr<Folder>> m_subfolders;
     std::optional<QMGroupCommit> m_commit;
     Question m_ask;
     Done m_done;
@@ -162,7 +199,6 @@ private:
     bool m_destinationFull = false;
     // The notes dropped from the commit are taken back, not given up.
     bool m_takingBack = false;
-    QMNoteFileWriter::Entries m_before;
     QSet<QMNoteFileWriter::FileId> m_made;
     qsizetype m_written = 0;
     qsizetype m_skipped = 0;

@@ -60,10 +60,8 @@ void QMGroupCommit::raiseDescriptorLimit()
 #endif
 }
 
-QMGroupCommit::QMGroupCommit(QMNoteFileWriter &writer, WasThereBefore wasThereBefore)
-    : m_writer(writer)
-    , m_wasThereBefore(std::move(wasThereBefore))
-    , m_bounds(defaultBounds())
+QMGroupCommit::QMGroupCommit(const QMNoteFileWriter &writer)
+    : m_bounds(defaultBounds())
 {
     // Files created at their names are written by the export's own thread, in order.
     const int threads = writer.hasUnnamedFiles() ? defaultThreads() : 1;
@@ -89,15 +87,15 @@ QMGroupCommit::~QMGroupCommit()
     m_committer.join();
 }
 
-void QMGroupCommit::add(Kind kind, const QByteArray &name, const QByteArray &bytes,
+void QMGroupCommit::add(Kind kind, Folder folder, const QByteArray &name, const QByteArray &bytes,
                         QMNoteFileWriter::ModificationTime modified)
 {
-    enter(Entry{kind, name, bytes, bytes.size(), modified, {}, {}});
+    enter(Entry{kind, folder, name, bytes, bytes.size(), modified, {}, {}});
 }
 
-void QMGroupCommit::addWritten(const QMNoteFileWriter::Pending &file, qsizetype bytes)
+void QMGroupCommit::addWritten(Folder folder, const QMNoteFileWriter::Pending &file, qsizetype bytes)
 {
-    Entry entry{file.replacing ? Replacement : New, file.name, {}, bytes, {}, file, {}};
+    Entry entry{file.replacing ? Replacement : New, folder, file.name, {}, bytes, {}, file, {}};
     entry.prewritten = true;
     enter(std::move(entry));
 }
@@ -204,16 +202,17 @@ void QMGroupCommit::write(Entry &entry)
     if (entry.prewritten) {
         return;
     }
+    QMNoteFileWriter &writer = *entry.folder.writer;
     int error = 0;
     if (entry.kind == Replacement) {
-        error = m_writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
+        error = writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
     } else {
-        error = m_writer.writeNew(&entry.file, entry.name, entry.bytes, entry.modified);
+        error = writer.writeNew(&entry.file, entry.name, entry.bytes, entry.modified);
         // Whatever else took the name (a file of this export under a folded name, one that came
         // meanwhile) is for the export's thread to decide on.
-        if (error == EEXIST && entry.kind != New && m_wasThereBefore(entry.name)) {
+        if (error == EEXIST && entry.kind != New && entry.folder.namesBefore->contains(entry.name)) {
             if (entry.kind == NewOrReplacement) {
-                error = m_writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
+                error = writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
             } else {
                 entry.outcome.leftAlone = true;
             }
@@ -300,43 +299,58 @@ void QMGroupCommit::commit(Batch &batch, std::unique_lock<std::mutex> &lock)
     const qsizetype first = batch.next;
     lock.unlock();
 
-    // Whatever was written and is to keep its name is durable before any name is given.
+    // Whatever was written and is to keep its name is durable before any name is given: one sync
+    // for each folder's file system.
     if (!batch.synced) {
-        QList<QMNoteFileWriter::Pending *> files;
+        std::vector<std::pair<QMNoteFileWriter *, QList<QMNoteFileWriter::Pending *>>> folders;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i]->outcome.error == 0 && first + qsizetype(i) >= discardBelow) {
-                files.append(&entries[i]->file);
+                QMNoteFileWriter *writer = entries[i]->folder.writer;
+                auto folder = std::find_if(folders.begin(), folders.end(),
+                                           [writer](const auto &known) { return known.first == writer; });
+                if (folder == folders.end()) {
+                    folder = folders.insert(folders.end(), {writer, {}});
+                }
+                folder->second.append(&entries[i]->file);
             }
         }
-        batch.syncError = files.isEmpty() ? 0 : m_writer.syncData(files);
+        batch.syncError = 0;
+        for (auto &[writer, files] : folders) {
+            if (const int error = writer->syncData(files); error && !batch.syncError) {
+                batch.syncError = error;
+            }
+        }
         batch.synced = true;
     }
-    bool named = false;
+    std::vector<QMNoteFileWriter *> named;
     std::size_t done = 0;
     bool stopped = false;
     while (done < entries.size() && !stopped) {
         Entry &next = *entries[done];
         Outcome &outcome = next.outcome;
+        QMNoteFileWriter &writer = *next.folder.writer;
         if (first + qsizetype(done) < discardBelow) {
-            m_writer.discard(&next.file);
+            writer.discard(&next.file);
             outcome.error = ECANCELED;
         } else if (outcome.error == 0 && batch.syncError) {
-            m_writer.discard(&next.file);
+            writer.discard(&next.file);
             outcome.error = batch.syncError;
         } else if (outcome.error == 0) {
-            outcome.error = m_writer.giveName(&next.file);
+            outcome.error = writer.giveName(&next.file);
             if (outcome.error) {
-                m_writer.discard(&next.file);
+                writer.discard(&next.file);
             } else {
                 outcome.made = next.file.made;
+                if (std::find(named.begin(), named.end(), &writer) == named.end()) {
+                    named.push_back(&writer);
+                }
             }
-            named = named || outcome.error == 0;
         }
         stopped = outcome.error != 0 && outcome.error != ECANCELED && !outcome.leftAlone;
         ++done;
     }
-    if (named) {
-        m_writer.syncFolder();
+    for (QMNoteFileWriter *writer : named) {
+        writer->syncFolder();
     }
 
     lock.lock();

@@ -5,19 +5,19 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 // Writes an export's files on a few threads of its own and makes them durable in groups: the
 // files of a batch are written, one sync makes all their data durable, and only then are they
-// named, in the order they were added, and the folder synced. So a power cut leaves each name
+// named, in the order they were added, and each folder that got a name synced. So a power cut leaves each name
 // absent, with its old file, or with its new complete file, and a file that has its name when
 // its outcome is taken survives one. A batch ends at a number of notes, of bytes or of
 // milliseconds, whichever comes first, and never holds more descriptors than the process may open.
@@ -55,8 +55,13 @@ public:
         // For 0: the file it has become.
         QMNoteFileWriter::FileId made;
     };
-    // Whether the entry at a name was there before the export; asked on the writer threads.
-    using WasThereBefore = std::function<bool(const QByteArray &name)>;
+    // Where a note's file goes: the writer of its folder, and the names that folder held before
+    // the export (read on the writer threads, so unchanged while the commit lives).
+    struct Folder
+    {
+        QMNoteFileWriter *writer;
+        const QSet<QByteArray> *namesBefore;
+    };
 
     struct Bounds
     {
@@ -71,16 +76,19 @@ public:
     // can be as large as measured best.
     static void raiseDescriptorLimit();
 
-    QMGroupCommit(QMNoteFileWriter &writer, WasThereBefore wasThereBefore);
+    // `writer`'s folder tells how many threads may write: files created at their names are
+    // written in order, by one.
+    explicit QMGroupCommit(const QMNoteFileWriter &writer);
     // Discards what is not committed yet; nothing of it gets a name.
     ~QMGroupCommit();
     QMGroupCommit(const QMGroupCommit &) = delete;
     QMGroupCommit &operator=(const QMGroupCommit &) = delete;
 
-    void add(Kind kind, const QByteArray &name, const QByteArray &bytes, QMNoteFileWriter::ModificationTime modified);
+    void add(Kind kind, Folder folder, const QByteArray &name, const QByteArray &bytes,
+             QMNoteFileWriter::ModificationTime modified);
     // A file its caller has written already (one created at its name, where the file system has
     // no unnamed files, or a replacement), `bytes` long, to be synced and named with the others.
-    void addWritten(const QMNoteFileWriter::Pending &file, qsizetype bytes);
+    void addWritten(Folder folder, const QMNoteFileWriter::Pending &file, qsizetype bytes);
     // Whether as many notes are in flight as the bounds allow: take outcomes before adding more.
     bool isFull() const;
     // Whether takeOutcomes() has outcomes ready without waiting.
@@ -99,6 +107,7 @@ private:
     struct Entry
     {
         Kind kind;
+        Folder folder;
         QByteArray name;
         QByteArray bytes;
         qsizetype size;
@@ -134,8 +143,6 @@ private:
     // up to the end or a note without its name, which stops the commit.
     void commit(Batch &batch, std::unique_lock<std::mutex> &lock);
 
-    QMNoteFileWriter &m_writer;
-    const WasThereBefore m_wasThereBefore;
     const Bounds m_bounds;
 
     mutable std::mutex m_mutex;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -165,6 +166,29 @@ QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
 bool QMNoteFileWriter::hasUnnamedFiles() const
 {
     return m_unnamedFiles;
+}
+
+QMNoteFileWriter::QMNoteFileWriter(const QMNoteFileWriter &parent, const QByteArray &name)
+{
+    if (parent.m_folder < 0) {
+        m_openError = parent.m_openError;
+        return;
+    }
+    const bool made = ::mkdirat(parent.m_folder, name.constData(), 0777) == 0;
+    if (!made && errno != EEXIST) {
+        m_openError = errno;
+        return;
+    }
+    m_folder = ::openat(parent.m_folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    m_openError = m_folder < 0 ? errno : 0;
+    if (made) {
+        // The new folder's name is to survive a power cut with the files named in it.
+        ::fsync(parent.m_folder);
+    }
+    const int probe = m_folder < 0 ? -1 : createUnnamed();
+    if (probe >= 0) {
+        ::close(probe);
+    }
 }
 
 QMNoteFileWriter::~QMNoteFileWriter()
@@ -444,6 +468,12 @@ QMNoteFileWriter::Entries QMNoteFileWriter::removeLeftovers()
 QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
     : m_folderPath(folder + QLatin1Char('/'))
 { }
+
+QMNoteFileWriter::QMNoteFileWriter(const QMNoteFileWriter &parent, const QByteArray &name)
+    : m_folderPath(parent.m_folderPath + QFile::decodeName(name) + QLatin1Char('/'))
+{
+    QDir().mkdir(m_folderPath);
+}
 
 QMNoteFileWriter::~QMNoteFileWriter() = default;
 

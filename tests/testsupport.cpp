@@ -119,6 +119,45 @@ bool setModificationTime(const QString &path, qint64 nanoseconds)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
+QByteArray noteFile(const QByteArray &title, const QByteArray &content, const QByteArray &extra)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<note version=\"0.3\" "
+           "xmlns:link=\"http://beatniksoftware.com/tomboy/link\" "
+           "xmlns:size=\"http://beatniksoftware.com/tomboy/size\" xmlns=\"http://beatniksoftware.com/tomboy\">\n"
+           "  <title>"
+         + title + "</title>\n  <text xml:space=\"preserve\"><note-content version=\"0.1\">" + content
+         + "</note-content></text>\n" + extra + "</note>\n";
+}
+
+QString sharedFixtures()
+{
+    return QDir(QStringLiteral(QUILLMERE_SOURCE_DIR "/../shared/fixtures/real-notes")).absolutePath();
+}
+
+bool addRealNoteRows()
+{
+    QTest::addColumn<QString>("path");
+    const QDir folder(sharedFixtures());
+    const QStringList names = folder.entryList({QStringLiteral("*.note")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+    }
+    return !names.isEmpty();
+}
+
+std::optional<QMNoteFileParser::Content> readRealNote(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QMNoteFileParser::Content parsed = QMNoteFileParser::parse(file.readAll(), QMNoteFileParser::Markup::Kept);
+    if (!parsed.title || !parsed.text) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
 QByteArray tomboyNote(const QByteArray &title, const QByteArray &text, const QByteArray &lastChange,
                       const QByteArray &notebook)
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "QMNoteFileParser.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
@@ -57,6 +59,18 @@ bool writeFile(const QString &path, const QByteArray &content);
 qint64 modificationTime(const QString &path);
 // Sets it; false when that fails.
 bool setModificationTime(const QString &path, qint64 nanoseconds);
+
+// A Tomboy note of that title whose note-content is `content` as written (its markup included),
+// with `extra` elements after the text.
+QByteArray noteFile(const QByteArray &title, const QByteArray &content, const QByteArray &extra = {});
+
+// The folder of real notes kept beside the repository (never copied into it).
+QString sharedFixtures();
+// Its notes (the files of the folder itself), one row each of a "path" column of the test data
+// being made; false where there are none.
+bool addRealNoteRows();
+// The note at `path` read with its markup; nothing for one without a title or text.
+std::optional<QMNoteFileParser::Content> readRealNote(const QString &path);
 
 // A minimal well-formed Tomboy note with the given title, text, last change and notebook (all
 // already XML-escaped); in no notebook for an empty name.

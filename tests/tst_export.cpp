@@ -9,7 +9,9 @@
 #include "testsupport.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
@@ -385,6 +387,8 @@ private slots:
     void export_questionWaitsForTheNotesBeforeIt();
 
     void exportAction_throughTheWindow();
+    void exportAction_markdownWithItsOptions();
+    void exportAction_html();
     void exportAction_keepsTheNotesDatesWhenAsked_data();
     void exportAction_keepsTheNotesDatesWhenAsked();
     void exportAction_reportOfUnwrittenNotesWarns_data();
@@ -824,28 +828,45 @@ void TestExport::export_manyNotesOfOneTitleAllGetNames()
 void TestExport::export_counterNamesOfLongTitlesFit_data()
 {
     QTest::addColumn<QString>("title");
-    QTest::newRow("300 Latin letters") << QString(300, QLatin1Char('x'));
-    QTest::newRow("90 CJK characters") << QString(90, QChar(0x6F22));
-    QTest::newRow("empty title") << QString();
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("300 Latin letters") << QString(300, QLatin1Char('x')) << ".txt";
+    QTest::newRow("90 CJK characters") << QString(90, QChar(0x6F22)) << ".txt";
+    QTest::newRow("empty title") << QString() << ".txt";
+    // One byte more room than ".txt" leaves: the 87th numbered name would hold the numbers alone.
+    QTest::newRow("short title, Markdown") << "Topic 57"
+                                           << ".md";
+    QTest::newRow("90 CJK characters, Markdown") << QString(90, QChar(0x6F22)) << ".md";
 }
 
 // Past the numbered names, a long title is cut so that its counter fits, and each name is new.
 void TestExport::export_counterNamesOfLongTitlesFit()
 {
     QFETCH(QString, title);
-    setNotes(QStringList(100, title));
-    runExport();
-    const QStringList written = entries(m_destination);
+    QFETCH(QString, extension);
+    QStringList written;
+    if (extension == QLatin1String(".txt")) {
+        setNotes(QStringList(100, title));
+        runExport();
+        written = entries(m_destination);
+    } else {
+        QMExportNames names(m_destination, 100, extension);
+        for (int i = 0; i < 100; ++i) {
+            written += names.settleTarget(title).fileName;
+        }
+        QCOMPARE(QSet<QString>(written.cbegin(), written.cend()).size(), 100);
+    }
     QCOMPARE(written.size(), 100);
     const QString stem = QMExportNames::createUniqueFilenameFromTitle(title);
     for (const QString &fileName : written) {
         QVERIFY2(QFile::encodeName(fileName).size() <= QMExportNames::maxNameBytes, qPrintable(fileName));
+        // Every name keeps at least the start of its title.
+        QVERIFY2(fileName.startsWith(stem.left(1)), qPrintable(fileName));
         const qsizetype counter = fileName.lastIndexOf(QLatin1String(" ~"));
         if (counter >= 0) {
             QVERIFY2(stem.startsWith(fileName.left(counter)), qPrintable(fileName));
         }
     }
-    QVERIFY(written.contains(QMExportNames(m_destination).settleTarget(title).fileName));
+    QVERIFY(written.contains(QMExportNames(m_destination, 0, extension).settleTarget(title).fileName));
 }
 
 void TestExport::export_unreadableNotesBesideGoodOnes()
@@ -1580,7 +1601,12 @@ void TestExport::exportAction_throughTheWindow()
     QCOMPARE(report->text(), reported);
     QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(report);
     QCOMPARE(readOut->text(QAccessible::Name), reported);
-    QCOMPARE(readOut->text(QAccessible::Description), reported);
+    // Said once: the description does not repeat the name.
+    QCOMPARE(readOut->text(QAccessible::Description), QString());
+    // The panel is a notification, which a screen reader speaks as it shows, by its report.
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(report->parentWidget());
+    QCOMPARE(panel->role(), QAccessible::Notification);
+    QCOMPARE(panel->text(QAccessible::Name), reported);
     FileManager fileManager;
     delegate->setDestinationDirectory(QUrl::fromLocalFile(m_destination));
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("openDestinationButton")), Qt::LeftButton);
@@ -1591,6 +1617,121 @@ void TestExport::exportAction_throughTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 10000);
     QVERIFY(!report->isVisible());
     window.close();
+}
+
+// The format and its options as a user chooses them in the window: the files are Markdown in
+// their notebooks' folders, the links between them follow the folders, the template is left out,
+// and the next window shows the same choices.
+void TestExport::exportAction_markdownWithItsOptions()
+{
+    const QString source = m_dir->filePath(QStringLiteral("out/md-source"));
+    QVERIFY(writeFile(source + QStringLiteral("/a.note"),
+                      tomboyNote("Start", "Start\nsee <link:internal>other</link:internal>, <bold>now</bold>",
+                                 "2011-03-04T10:00:00.0000000+01:00", "Book")));
+    QVERIFY(writeFile(source + QStringLiteral("/b.note"), tomboyNote("Other", "Other\nthe end")));
+    QVERIFY(writeFile(source + QStringLiteral("/c.note"),
+                      tomboyNote("Book Template", "Book Template\nnew", "2011-03-04T10:00:00.0000000+01:00")
+                          .replace("</note>", "<tags><tag>system:template</tag></tags></note>")));
+    const QString destination = m_destination + QStringLiteral("/md");
+    QVERIFY(QDir().mkpath(destination));
+
+    m_delegate.reset();
+    {
+        QMMainWindow window;
+        QMAppDelegate *delegate = window.delegate();
+        showLoaded(window, source, destination);
+        auto *format = window.findChild<QComboBox *>(QStringLiteral("formatChoice"));
+        auto *frontMatter = window.findChild<QAction *>(QStringLiteral("actionFrontMatter"));
+        QVERIFY(format && frontMatter);
+        QCOMPARE(format->currentIndex(), 0);
+        QVERIFY(!frontMatter->isEnabled());
+        format->setFocus();
+        QTest::keyClick(format, Qt::Key_Down);
+        QCOMPARE(delegate->exportFormat().kind, QMExportFormat::Markdown);
+        QVERIFY(frontMatter->isEnabled());
+        window.findChild<QAction *>(QStringLiteral("actionNotebookFolders"))->trigger();
+        window.findChild<QAction *>(QStringLiteral("actionSkipTemplates"))->trigger();
+
+        auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+        int templateRow = -1;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex index = table->model()->index(row, QMNoteListModel::TitleColumn);
+            const bool isTemplate = index.data().toString() == QLatin1String("Book Template");
+            templateRow = isTemplate ? row : templateRow;
+            // The template stands out in the list.
+            QCOMPARE(index.data(Qt::FontRole).value<QFont>().italic(), isTemplate);
+        }
+        QVERIFY(templateRow >= 0);
+        QTest::mouseClick(window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading() && !delegate->dirty(), 10000);
+
+        QCOMPARE(readFile(destination + QStringLiteral("/Book/Start.md")),
+                 QByteArray("# Start\n\nsee [other](../Other.md), **now**\n"));
+        QCOMPARE(readFile(destination + QStringLiteral("/Other.md")), QByteArray("# Other\n\nthe end\n"));
+        QCOMPARE(entries(destination), (QStringList{QStringLiteral("Book"), QStringLiteral("Other.md")}));
+        QCOMPARE(table->model()->index(templateRow, 0).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Template note\nSkipped: Item has been skipped"));
+    }
+    // Remembered for the next window.
+    QMMainWindow next;
+    QCOMPARE(next.findChild<QComboBox *>(QStringLiteral("formatChoice"))->currentIndex(), 1);
+    QVERIFY(next.findChild<QAction *>(QStringLiteral("actionNotebookFolders"))->isChecked());
+    QVERIFY(next.findChild<QAction *>(QStringLiteral("actionSkipTemplates"))->isChecked());
+    QVERIFY(!next.findChild<QAction *>(QStringLiteral("actionFrontMatter"))->isChecked());
+}
+
+// HTML as a user chooses it in the window: a page per note, the links between them, the index
+// that lists them under a name no note takes (the note titled "Index" gets another), and the next
+// window shows the same choice.
+void TestExport::exportAction_html()
+{
+    const QString source = m_dir->filePath(QStringLiteral("out/html-source"));
+    QVERIFY(writeFile(source + QStringLiteral("/a.note"),
+                      tomboyNote("Index",
+                                 "Index\nsee <link:internal>Other</link:internal> &amp; <bold>more</bold>\n"
+                                 "<list><list-item dir=\"rtl\">\xd7\x90</list-item></list>",
+                                 "2011-03-04T10:00:00.0000000+01:00", "Book")));
+    QVERIFY(writeFile(source + QStringLiteral("/b.note"), tomboyNote("Other", "Other\nthe end")));
+    const QString destination = m_destination + QStringLiteral("/html");
+    QVERIFY(QDir().mkpath(destination));
+
+    m_delegate.reset();
+    {
+        QMMainWindow window;
+        QMAppDelegate *delegate = window.delegate();
+        showLoaded(window, source, destination);
+        auto *format = window.findChild<QComboBox *>(QStringLiteral("formatChoice"));
+        QVERIFY(format);
+        format->setFocus();
+        QTest::keyClick(format, Qt::Key_End);
+        QCOMPARE(delegate->exportFormat().kind, QMExportFormat::Html);
+        QVERIFY(!window.findChild<QAction *>(QStringLiteral("actionFrontMatter"))->isEnabled());
+        // All in one folder, whatever an earlier window left chosen.
+        window.findChild<QAction *>(QStringLiteral("actionNotebookFolders"))->setChecked(false);
+        window.findChild<QAction *>(QStringLiteral("actionSkipTemplates"))->setChecked(false);
+        QTest::mouseClick(window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading() && !delegate->dirty(), 10000);
+
+        QCOMPARE(entries(destination), (QStringList{QStringLiteral("Index 1.html"), QStringLiteral("Other.html"),
+                                                    QStringLiteral("index.html")}));
+        const QByteArray page = readFile(destination + QStringLiteral("/Index 1.html"));
+        QVERIFY2(page.contains("<h1>Index</h1>\n<p>see <a href=\"Other.html\">Other</a> &amp; "
+                               "<strong>more</strong></p>\n"),
+                 page.constData());
+        QVERIFY2(page.contains("<meta name=\"notebook\" content=\"Book\">"), page.constData());
+        // The item's direction, kept by the list's copy of the markup too.
+        QVERIFY2(page.contains("<ul><li dir=\"rtl\">\xd7\x90</li></ul>"), page.constData());
+        const QByteArray index = readFile(destination + QStringLiteral("/index.html"));
+        QVERIFY2(index.contains("<li><a href=\"Other.html\">Other</a></li>\n</ul>\n<h2>Book</h2>\n<ul>\n"
+                                "<li><a href=\"Index%201.html\">Index</a></li>"),
+                 index.constData());
+        QCOMPARE(delegate->exportReport(),
+                 QStringLiteral("Export finished: 2 written, 0 skipped, 0 failed, 0 not reached."));
+    }
+    QMMainWindow next;
+    QCOMPARE(next.findChild<QComboBox *>(QStringLiteral("formatChoice"))->currentIndex(), int(QMExportFormat::Html));
 }
 
 // The accessibility events the window sends, as a screen reader would get them.
@@ -1671,7 +1812,10 @@ void TestExport::exportAction_reportOfUnwrittenNotesWarns()
     const QString readOut = warns ? QStringLiteral("Warning: ") + reported : reported;
     QAccessibleInterface *label = QAccessible::queryAccessibleInterface(report);
     QCOMPARE(label->text(QAccessible::Name), readOut);
-    QCOMPARE(label->text(QAccessible::Description), readOut);
+    // Said once: the description does not repeat the name. The panel, a notification, speaks it as
+    // it shows.
+    QCOMPARE(label->text(QAccessible::Description), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(report->parentWidget())->text(QAccessible::Name), readOut);
     QVERIFY(accessibilityEvents.contains(std::pair<QObject *, QAccessible::Event>(report, QAccessible::NameChanged)));
     QCOMPARE(accessibilityEvents.contains(std::pair<QObject *, QAccessible::Event>(report, QAccessible::Alert)), warns);
     window.close();
