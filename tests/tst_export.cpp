@@ -389,6 +389,7 @@ private slots:
     void exportAction_throughTheWindow();
     void exportAction_markdownWithItsOptions();
     void exportAction_html();
+    void exportAction_htmlIndexThatExistsIsAskedAbout();
     void exportAction_keepsTheNotesDatesWhenAsked_data();
     void exportAction_keepsTheNotesDatesWhenAsked();
     void exportAction_reportOfUnwrittenNotesWarns_data();
@@ -1732,6 +1733,39 @@ void TestExport::exportAction_html()
     }
     QMMainWindow next;
     QCOMPARE(next.findChild<QComboBox *>(QStringLiteral("formatChoice"))->currentIndex(), int(QMExportFormat::Html));
+}
+
+// The index comes after every note has its result: its question is put then, and answered as a
+// note's would be.
+void TestExport::exportAction_htmlIndexThatExistsIsAskedAbout()
+{
+    const QString source = m_destination + QStringLiteral("/html-source");
+    QVERIFY(QDir().mkpath(source));
+    QVERIFY(writeFile(source + QStringLiteral("/a.note"), tomboyNote("Other", "Other\nthe end")));
+    const QString destination = m_destination + QStringLiteral("/html-again");
+    QVERIFY(QDir().mkpath(destination));
+    QVERIFY(writeFile(destination + QStringLiteral("/index.html"), "old index"));
+
+    m_delegate.reset();
+    QMMainWindow window;
+    QMAppDelegate *delegate = window.delegate();
+    showLoaded(window, source, destination);
+    auto *format = window.findChild<QComboBox *>(QStringLiteral("formatChoice"));
+    QVERIFY(format);
+    format->setFocus();
+    QTest::keyClick(format, Qt::Key_End);
+    QCOMPARE(delegate->exportFormat().kind, QMExportFormat::Html);
+    window.findChild<QAction *>(QStringLiteral("actionNotebookFolders"))->setChecked(false);
+    window.findChild<QAction *>(QStringLiteral("actionSkipTemplates"))->setChecked(false);
+    DialogAnswerer answerer({QStringLiteral("overwriteThis")});
+    QTest::mouseClick(window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading() && !delegate->dirty(), 10000);
+
+    QCOMPARE(answerer.askedNames(), QStringList{QStringLiteral("index.html")});
+    const QByteArray index = readFile(destination + QStringLiteral("/index.html"));
+    QVERIFY2(index.contains("<li><a href=\"Other.html\">Other</a></li>"), index.constData());
+    QCOMPARE(entries(destination), (QStringList{QStringLiteral("Other.html"), QStringLiteral("index.html")}));
 }
 
 // The accessibility events the window sends, as a screen reader would get them.
