@@ -114,7 +114,9 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
     Clock::time_point started;
     Clock::time_point finished;
     Clock::time_point painted;
+    Clock::time_point firstRow;
     bool requestDone = false;
+    bool rowAdded = false;
 
     // Whatever the request itself changes is the busy state, not the step.
     const auto change = [&] {
@@ -135,6 +137,7 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
     QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &connections, change);
     QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &connections, change);
     QObject::connect(model, &QAbstractItemModel::dataChanged, &connections, change);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &connections, [&] { rowAdded = timing.started; });
     QObject::connect(delegate, &QMAppDelegate::loadingChanged, &connections, [&](bool loading) {
         change();
         if (!loading && timing.started && !timing.finished) {
@@ -144,6 +147,10 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
     });
     if (tableViewport) {
         application.watchPaints(tableViewport, [&] {
+            if (rowAdded && !timing.rowPainted) {
+                timing.rowPainted = true;
+                firstRow = Clock::now();
+            }
             if (timing.finished && !timing.painted) {
                 timing.painted = true;
                 painted = Clock::now();
@@ -170,6 +177,7 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
         timing.workMs = millisecondsBetween(started, timing.finished ? finished : end);
         timing.paintedMs = millisecondsBetween(started, end);
         timing.longestGapMs = ticks.longestGapMs(started, end);
+        timing.firstRowMs = timing.rowPainted ? millisecondsBetween(started, firstRow) : timing.paintedMs;
     }
     return timing;
 }

@@ -74,6 +74,8 @@ struct StepTiming
     double delayMs = 0.0; // from the request to the step's start: the fixed delay, left out of the rest
     double workMs = 0.0; // from the step's start until `loading` turns false
     double paintedMs = 0.0; // from the step's start until the table has been painted after that
+    bool rowPainted = false;
+    double firstRowMs = 0.0; // from the step's start until the table was painted with a row it added
     double longestGapMs = 0.0; // without event processing, from the step's start to the end
 };
 
