@@ -41,17 +41,19 @@ Clock::time_point ProbeApplication::dispatchStart() const
     return m_depth > 0 ? m_dispatchStart : Clock::now();
 }
 
-void ProbeApplication::watchPaints(QWidget *widget, std::function<void()> painted)
+void ProbeApplication::watchPaints(QWidget *widget, std::function<void()> painted, std::function<void()> paintEnded)
 {
     m_watched = widget;
     m_watchedPainted = false;
     m_painted = std::move(painted);
+    m_paintEnded = std::move(paintEnded);
 }
 
 void ProbeApplication::stopWatchingPaints()
 {
     m_watched = nullptr;
     m_painted = nullptr;
+    m_paintEnded = nullptr;
 }
 
 bool ProbeApplication::notify(QObject *receiver, QEvent *event)
@@ -68,6 +70,9 @@ bool ProbeApplication::notify(QObject *receiver, QEvent *event)
     const bool result = QApplication::notify(receiver, event);
     --m_depth;
     m_watchedPainted = m_watchedPainted || watchedPaint;
+    if (watchedPaint && m_paintEnded) {
+        m_paintEnded();
+    }
     // At the end of the outermost event the painted window has been flushed to the display too.
     if (m_depth == 0 && m_watchedPainted) {
         m_watchedPainted = false;
@@ -146,16 +151,20 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
         }
     });
     if (tableViewport) {
-        application.watchPaints(tableViewport, [&] {
-            if (rowAdded && !timing.rowPainted) {
-                timing.rowPainted = true;
-                firstRow = Clock::now();
-            }
-            if (timing.finished && !timing.painted) {
-                timing.painted = true;
-                painted = Clock::now();
-            }
-        });
+        application.watchPaints(
+            tableViewport,
+            [&] {
+                if (timing.finished && !timing.painted) {
+                    timing.painted = true;
+                    painted = Clock::now();
+                }
+            },
+            [&] {
+                if (rowAdded && !timing.rowPainted) {
+                    timing.rowPainted = true;
+                    firstRow = Clock::now();
+                }
+            });
     }
 
     ticks.clear();
@@ -177,7 +186,9 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
         timing.workMs = millisecondsBetween(started, timing.finished ? finished : end);
         timing.paintedMs = millisecondsBetween(started, end);
         timing.longestGapMs = ticks.longestGapMs(started, end);
-        timing.firstRowMs = timing.rowPainted ? millisecondsBetween(started, firstRow) : timing.paintedMs;
+        if (timing.rowPainted) {
+            timing.firstRowMs = millisecondsBetween(started, firstRow);
+        }
     }
     return timing;
 }

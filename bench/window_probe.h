@@ -28,8 +28,10 @@ public:
     // When the main thread began handling its outermost current event; now when it handles none.
     Clock::time_point dispatchStart() const;
 
-    // Calls `painted` at the end of each outermost event during which `widget` got a paint event.
-    void watchPaints(QWidget *widget, std::function<void()> painted);
+    // Calls `painted` at the end of each outermost event during which `widget` got a paint event,
+    // and `paintEnded` at the end of each of those paint events, also inside a long step that
+    // serves events itself.
+    void watchPaints(QWidget *widget, std::function<void()> painted, std::function<void()> paintEnded = {});
     void stopWatchingPaints();
 
     bool notify(QObject *receiver, QEvent *event) override;
@@ -41,6 +43,7 @@ private:
     QPointer<QWidget> m_watched;
     bool m_watchedPainted = false;
     std::function<void()> m_painted;
+    std::function<void()> m_paintEnded;
 };
 
 // A 10 ms timer on the main thread: the time between two of its ticks is time in which the
