@@ -56,6 +56,9 @@ void QMAppDelegate::beginBusyState(const char *statusTextKey, bool showHint)
 {
     // The last export's report holds until the next load or export.
     setExportReport({});
+    // The bar shows while this is on. First, so that the window sees the work begin while the
+    // controls are as the user left them (and the focus where the user had it).
+    setLoading(true);
     // The switch keeps its state.
     setSummary({
         .statusText = QMLocalization::localizedString(statusTextKey),
@@ -63,12 +66,10 @@ void QMAppDelegate::beginBusyState(const char *statusTextKey, bool showHint)
         .exportEnabled = false,
         .checkAllEnabled = false,
         .hintShown = showHint,
-        .hintText = emptyHintText(false),
+        .hintText = emptyHintText(),
     });
     setTableViewEnabled(false);
     setProgressbarMaximum(100);
-    // The bar shows while this is on.
-    setLoading(true);
     setWaiting(false);
     setCurProgress(0.0);
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The export run: every ticked note is written as a UTF-8 text file named after its title into
-// the destination folder, and the user is asked what to do where a file of that name exists.
-// The run ends with a report in the window of what it did.
+// The export run: every ticked note is written as a file named after its title into the
+// destination folder, as UTF-8 text or as Markdown, and the user is asked what to do where a file
+// of that name exists. The run ends with a report in the window of what it did.
 #include "QMAppDelegate.h"
 
 #include "QMEventPacer.h"
+#include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
 #include "QMFileExistsAlertController.h"
 #include "QMLocalization.h"
@@ -13,10 +14,26 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 void QMAppDelegate::exportItems()
 {
-    const std::vector<int> checkedIndexes = getCheckedItemsSet();
+    const QMExportFormat format = m_exportFormat;
+    std::vector<int> checkedIndexes = getCheckedItemsSet();
+    if (format.skipTemplates) {
+        // Left out, and their rows say so.
+        std::erase_if(checkedIndexes, [this](int row) {
+            if (!arrayContent()[std::size_t(row)].isTemplate()) {
+                return false;
+            }
+            setStatusForRowIdx(row, QMNoteStatusSkipped);
+            return true;
+        });
+    }
     setMaxProgress(double(checkedIndexes.size()));
     setCurProgress(0.0);
 
@@ -38,17 +55,57 @@ void QMAppDelegate::exportItems()
         showProgress();
         scrollRowToVisible(currentRow);
     };
-    QMExportRun run(folder, qsizetype(checkedIndexes.size()), [this, &showCurrentRow](const QString &path) {
-        showCurrentRow();
-        setWaiting(true);
-        const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(path);
-        setWaiting(false);
-        return answer;
-    });
     QMEventPacer pacer(showCurrentRow);
-    for (const int row : checkedIndexes) {
+    // A note links to notes written after it: every file's name is settled first.
+    QMExportLinkTargets links(folder, format.extension(), qsizetype(checkedIndexes.size()));
+    if (format.isMarkdown()) {
+        for (const int row : checkedIndexes) {
+            pacer.tick();
+            const QMNote &note = arrayContent()[std::size_t(row)];
+            if (note.textFailure().isEmpty()) {
+                links.add(note.title(), format.folderFor(note.notebook()));
+            } else {
+                // Never written, so it takes no name from the notes after it.
+                links.addUnnamed();
+            }
+        }
+    }
+    const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
+    QMExportRun run(
+        folder, qsizetype(checkedIndexes.size()),
+        [this, &showCurrentRow](const QString &path) {
+            showCurrentRow();
+            setWaiting(true);
+            const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(path);
+            setWaiting(false);
+            return answer;
+        },
+        format.extension());
+    // The files' bytes are made for a batch of notes at a time on every core, the next batch while
+    // this one is written here in order; a text file is the note's text as it is.
+    const std::size_t batch = std::size_t(16 * QThread::idealThreadCount());
+    const auto makeBatch = [&](std::size_t first) {
+        return std::async(std::launch::async, [this, &format, &links, &linkTarget, &checkedIndexes, first, batch] {
+            return markdownFiles(format, links, linkTarget, checkedIndexes, first, batch);
+        });
+    };
+    std::future<std::vector<QByteArray>> nextFiles;
+    if (format.isMarkdown() && !checkedIndexes.empty()) {
+        nextFiles = makeBatch(0);
+    }
+    std::vector<QByteArray> files;
+    for (std::size_t position = 0; position < checkedIndexes.size(); ++position) {
+        const int row = checkedIndexes[position];
+        const QMNote &note = arrayContent()[std::size_t(row)];
+        if (format.isMarkdown() && position % batch == 0) {
+            files = nextFiles.get();
+            if (position + batch < checkedIndexes.size()) {
+                nextFiles = makeBatch(position + batch);
+            }
+        }
         currentRow = row;
-        exportItem(row, run);
+        exportItem(row, run, format.isMarkdown() ? files[position % batch] : note.note(),
+                   format.folderFor(note.notebook()));
         if (run.isStopped()) {
             break;
         }
@@ -63,13 +120,42 @@ void QMAppDelegate::exportItems()
     showExportReport(run);
 }
 
-void QMAppDelegate::exportItem(int row, QMExportRun &run)
+std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
+                                                     const QMMarkdownWriter::LinkTarget &linkTarget,
+                                                     const std::vector<int> &rows, std::size_t first,
+                                                     std::size_t count) const
+{
+    const std::size_t end = std::min(rows.size(), first + count);
+    std::vector<QByteArray> files(end - first);
+    std::atomic<std::size_t> next{first};
+    const auto work = [&] {
+        // Nothing here changes the list or the names: each thread reads them and fills its own files.
+        for (std::size_t position = next++; position < end; position = next++) {
+            const QMNote &note = arrayContent()[std::size_t(rows[position])];
+            if (!note.textFailure().isEmpty()) {
+                continue;
+            }
+            files[position - first] = format.bytes({note.title(), note.note(), note.markup().get(), note.notebook(),
+                                                    links.fileName(qsizetype(position))},
+                                                   linkTarget);
+        }
+    };
+    std::vector<std::jthread> workers(std::size_t(std::max(1, QThread::idealThreadCount() - 1)));
+    for (std::jthread &worker : workers) {
+        worker = std::jthread(work);
+    }
+    work();
+    workers.clear(); // joined before the files are handed over
+    return files;
+}
+
+void QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder)
 {
     const QMNote &note = arrayContent()[std::size_t(row)];
     const QMExportRun::Result result
         = !note.textFailure().isEmpty()
             ? run.exportUnreadableNote(note.textFailure())
-            : run.exportNote(note.title(), note.note(), keepDates() ? note.lastChange() : std::nullopt);
+            : run.exportNote(note.title(), bytes, keepDates() ? note.lastChange() : std::nullopt, folder);
     switch (result.outcome) {
     case QMExportRun::Exported:
         bindingArray().objectAtIndex(row).setChecked(false);
@@ -122,5 +208,15 @@ void QMAppDelegate::setExportReport(const QString &report, bool incomplete)
 
 void QMAppDelegate::openDestinationAction()
 {
-    QDesktopServices::openUrl(m_reportedDirectory.isEmpty() ? destinationDirectory() : m_reportedDirectory);
+    const QUrl folder = m_reportedDirectory.isEmpty() ? destinationDirectory() : m_reportedDirectory;
+    if (QDesktopServices::openUrl(folder)) {
+        return;
+    }
+    // Without a file manager (or one that cannot start) the click would seem to do nothing.
+    const QString problem = QMLocalization::localizedString(
+                                QT_TRANSLATE_NOOP("Quillmere", "No file manager could be started to show %1."))
+                                .arg(QDir::toNativeSeparators(folder.toLocalFile()));
+    if (!m_exportReport.endsWith(problem)) {
+        setExportReport(m_exportReport.isEmpty() ? problem : m_exportReport + u'\n' + problem);
+    }
 }

@@ -21,9 +21,10 @@ bool QMAppDelegate::askToCreateFolder(QWidget *parent, const QString &path)
     alert.setInformativeText(
         QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Path \"%1\" does not exist. Create it?"))
             .arg(QDir::toNativeSeparators(path)));
-    // The two answers read the same in every language.
-    QPushButton *yes = alert.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
-    QPushButton *no = alert.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    QPushButton *yes
+        = alert.addButton(QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Yes")), QMessageBox::YesRole);
+    QPushButton *no
+        = alert.addButton(QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "No")), QMessageBox::NoRole);
     alert.setDefaultButton(yes);
     alert.setEscapeButton(no);
     alert.exec();

@@ -5,7 +5,11 @@
 
 #include "QMLocalization.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QTableView>
+
+#include <climits>
 
 #include <numeric>
 
@@ -41,13 +45,27 @@ void QMAppDelegate::checkedItemsChanged()
                                       [this](int row) { return arrayContent()[std::size_t(row)].checked(); });
     }
     const bool nothingMatches = arrangedObjects().isFiltering() && shown == 0;
+    QString hint = emptyHintText();
+    if (total == 0) {
+        hint = QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "No notes found in %1."))
+                   .arg(QDir::toNativeSeparators(sourceDirectory().toLocalFile()));
+    } else if (nothingMatches) {
+        // What the filter hides, so that an empty list is not taken for a folder without notes.
+        hint = QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "No notes match the filter.")) + u' '
+             + QCoreApplication::translate(QMLocalization::context,
+                                           QT_TRANSLATE_N_NOOP("Quillmere", "The filter “%1” hides all %n notes."),
+                                           nullptr, int(std::min<quint64>(total, INT_MAX)))
+                   .arg(m_filterText);
+    }
     setSummary({
-        .statusText = QStringLiteral("%1 of %2 items selected").arg(checkedCount).arg(total),
+        .statusText = QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "%1 of %2 items selected"))
+                          .arg(checkedCount)
+                          .arg(total),
         .checkAllChecked = allShownChecked,
         .exportEnabled = checkedCount > 0,
         .checkAllEnabled = shown > 0,
-        .hintShown = nothingMatches || (checkedCount == 0 && dirty()),
-        .hintText = emptyHintText(nothingMatches),
+        .hintShown = total == 0 || nothingMatches || (checkedCount == 0 && dirty()),
+        .hintText = hint,
     });
 }
 
@@ -57,19 +75,16 @@ void QMAppDelegate::setSummary(const Summary &summary)
     emit summaryChanged(m_summary);
 }
 
-QString QMAppDelegate::emptyHintText(bool nothingMatches)
+QString QMAppDelegate::emptyHintText()
 {
-    const char *text
-        = nothingMatches
-            ? QT_TRANSLATE_NOOP("Quillmere", "No notes match the filter.")
-            : QT_TRANSLATE_NOOP(
-                "Quillmere",
-                "Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
-    return QMLocalization::localizedString(text);
+    return QMLocalization::localizedString(
+        QT_TRANSLATE_NOOP("Quillmere",
+                          "Tick the notes you want to export, or tick them all with “Check all”, then press Export."));
 }
 
 void QMAppDelegate::setFilterText(const QString &text)
 {
+    m_filterText = text;
     arrangedObjects().setFilterText(text);
     // The list takes no input while a load or an export is pending; the busy state keeps its texts.
     if (!loading()) {

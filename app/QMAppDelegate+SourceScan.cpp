@@ -36,14 +36,15 @@ void QMAppDelegate::loadItems()
     setMaxProgress(double(pending.size()));
     // The notes are read on worker threads and come back here in list order, each as
     // noteFromFilename() would have made it, so the list and its log lines are as if read one by one.
-    QMNoteLoader().load(
-        folder, pending,
-        [&](qsizetype index, QMNoteFileReader::Note &&read) {
-            arrived.push_back(QMNote::noteFromReading(pending.at(index), std::move(read)));
-            setCurProgress(curProgress() + 1.0);
-            pacer.tick();
-        },
-        [&] { pacer.tick(); });
+    QMNoteLoader(QMNoteFileReader::Text::KeptWithMarkup)
+        .load(
+            folder, pending,
+            [&](qsizetype index, QMNoteFileReader::Note &&read) {
+                arrived.push_back(QMNote::noteFromReading(pending.at(index), std::move(read)));
+                setCurProgress(curProgress() + 1.0);
+                pacer.tick();
+            },
+            [&] { pacer.tick(); });
     showArrived();
     replaceList();
     // Only now, as before the first rows came: what the user does meanwhile waits for the load.

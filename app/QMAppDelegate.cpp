@@ -15,6 +15,13 @@ const QString checkedItemsChangedName = QStringLiteral("checkedItemsChanged");
 const QString sourceSettingsKey = QStringLiteral("folders/source");
 const QString destinationSettingsKey = QStringLiteral("folders/destination");
 const QString keepDatesSettingsKey = QStringLiteral("export/keepDates");
+const QString formatSettingsKey = QStringLiteral("export/format");
+const QString notebookFoldersSettingsKey = QStringLiteral("export/notebookFolders");
+const QString frontMatterSettingsKey = QStringLiteral("export/frontMatter");
+const QString skipTemplatesSettingsKey = QStringLiteral("export/skipTemplates");
+
+// The format's names in the settings, as the command line's --format takes them.
+const char *const formatNames[] = {"text", "markdown", "obsidian"};
 
 } // namespace
 
@@ -26,8 +33,18 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
                                                       [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
     // The hint's text from the start; the window shows it before the first load.
-    m_summary.hintText = emptyHintText(false);
-    m_keepDates = QSettings().value(keepDatesSettingsKey, true).toBool();
+    m_summary.hintText = emptyHintText();
+    const QSettings settings;
+    m_keepDates = settings.value(keepDatesSettingsKey, true).toBool();
+    const QString formatName = settings.value(formatSettingsKey).toString();
+    for (int kind = QMExportFormat::Text; kind <= QMExportFormat::Obsidian; ++kind) {
+        if (formatName == QLatin1String(formatNames[kind])) {
+            m_exportFormat.kind = QMExportFormat::Kind(kind);
+        }
+    }
+    m_exportFormat.notebookFolders = settings.value(notebookFoldersSettingsKey, false).toBool();
+    m_exportFormat.frontMatter = settings.value(frontMatterSettingsKey, false).toBool();
+    m_exportFormat.skipTemplates = settings.value(skipTemplatesSettingsKey, false).toBool();
     m_arrangedObjects.setSourceModel(&m_list);
     connect(&m_list, &QMNoteListModel::checkToggled, this, &QMAppDelegate::toggleCheck);
 }
@@ -85,6 +102,11 @@ void QMAppDelegate::setDestinationDirectory(const QUrl &url)
     m_destinationDirectory = url;
     rememberFolder(destinationSettingsKey, url);
     emit destinationDirectoryChanged(url);
+}
+
+void QMAppDelegate::rememberSourceDirectory(const QUrl &url)
+{
+    rememberFolder(sourceSettingsKey, url);
 }
 
 QUrl QMAppDelegate::rememberedFolder(const QString &key)
@@ -159,6 +181,20 @@ void QMAppDelegate::setKeepDates(bool keep)
     m_keepDates = keep;
     QSettings().setValue(keepDatesSettingsKey, keep);
     emit keepDatesChanged(keep);
+}
+
+void QMAppDelegate::setExportFormat(const QMExportFormat &format)
+{
+    if (format == m_exportFormat) {
+        return;
+    }
+    m_exportFormat = format;
+    QSettings settings;
+    settings.setValue(formatSettingsKey, QLatin1String(formatNames[format.kind]));
+    settings.setValue(notebookFoldersSettingsKey, format.notebookFolders);
+    settings.setValue(frontMatterSettingsKey, format.frontMatter);
+    settings.setValue(skipTemplatesSettingsKey, format.skipTemplates);
+    emit exportFormatChanged(format);
 }
 
 void QMAppDelegate::applicationDidFinishLaunching()

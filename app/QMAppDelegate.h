@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "QMExportFormat.h"
+#include "QMExportLinkTargets.h"
 #include "QMNoteListModel.h"
 #include "QMNoteListProxyModel.h"
 #include "QMNoteStatus.h"
@@ -80,6 +82,8 @@ public:
     void setSourceDirectory(const QUrl &url);
     QUrl destinationDirectory();
     void setDestinationDirectory(const QUrl &url);
+    // Remembers `url` as the source for the next controller, as a folder chosen in the window is.
+    static void rememberSourceDirectory(const QUrl &url);
 
     const std::vector<QMNote> &arrayContent() const { return m_list.items(); }
     // The list seen through its model: every change made through it reaches the table.
@@ -103,6 +107,11 @@ public:
     // the time of the export. On unless the user turned it off in an earlier run; remembered.
     bool keepDates() const { return m_keepDates; }
     void setKeepDates(bool keep);
+    // What an export writes: the format chosen beside the destination and the options of the
+    // File menu. Plain text with no options unless the user chose others in an earlier run;
+    // remembered.
+    const QMExportFormat &exportFormat() const { return m_exportFormat; }
+    void setExportFormat(const QMExportFormat &format);
 
     // What the progress bar shows: the counters as they stood when the display last looked (the
     // refresher, a long step before it lets the window repaint); before the work has counted its
@@ -165,6 +174,7 @@ signals:
     void waitingChanged(bool waiting);
     void dirtyChanged(bool dirty);
     void keepDatesChanged(bool keep);
+    void exportFormatChanged(const QMExportFormat &format);
     void progressbarMaximumChanged(int maximum);
     void progressbarValueChanged(int value);
     void summaryChanged(const QMAppDelegate::Summary &summary);
@@ -189,17 +199,25 @@ private:
     void loadItems();
 
     void exportItems();
+    // The Markdown files of the notes at rows[first] and the count - 1 after it (fewer at the
+    // end), made on every core; `links` holds the names of all of rows. It only reads the list, so
+    // that it can run while the notes before them are written.
+    std::vector<QByteArray> markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
+                                          const QMMarkdownWriter::LinkTarget &linkTarget, const std::vector<int> &rows,
+                                          std::size_t first, std::size_t count) const;
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
-    // Runs the steps for the note in `row` and shows their outcome on its row.
-    void exportItem(int row, QMExportRun &run);
+    // Runs the steps for the note in `row`, whose file holds `bytes` and goes into `folder` of
+    // the destination, and shows their outcome on its row.
+    void exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder);
     void showExportReport(const QMExportRun &run);
     void setExportReport(const QString &report, bool incomplete = false);
 
     void notifyUpdate();
     void checkedItemsChanged();
     void setSummary(const Summary &summary);
-    static QString emptyHintText(bool nothingMatches);
+    // The hint over a list that has notes to tick.
+    static QString emptyHintText();
     // Scrolls the table to the note at list position `row` if the table shows it.
     void scrollRowToVisible(int row);
 
@@ -218,6 +236,8 @@ private:
     int m_progressbarValue = 0;
     Summary m_summary;
     QString m_exportReport;
+    // As the user typed it, for the hint that tells what it hides.
+    QString m_filterText;
     bool m_exportIncomplete = false;
     std::chrono::milliseconds m_executeDelay{1000};
     bool m_tableViewEnabled = false;
@@ -225,4 +245,5 @@ private:
     bool m_waiting = false;
     bool m_dirty = false;
     bool m_keepDates = true;
+    QMExportFormat m_exportFormat;
 };

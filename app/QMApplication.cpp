@@ -1,41 +1,51 @@
 // SPDX-License-Identifier: MIT
 #include "QMApplication.h"
 
+#include "QMAppDelegate.h"
+#include "QMLocalization.h"
 #include "QMMainWindow.h"
+#include "QMPathControl.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <cstdio>
 
 namespace QMApplication {
 
-namespace {
-
-// `fallback` names the catalogue to take when none fits the user's languages.
-void installTranslator(QCoreApplication &application, const QString &name, const QString &folder,
-                       const QString &fallback = {})
+QString sourceFolderArgument(const QStringList &arguments, QString *error)
 {
-    auto *translator = new QTranslator(&application);
-    // QLocale() is the system's locale, as the program sets no other; load() tries each of its
-    // languages in the user's order.
-    if (translator->load(QLocale(), name, QStringLiteral("_"), folder)
-        || (!fallback.isEmpty() && translator->load(fallback, folder))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator;
+    QCommandLineParser parser;
+    const QCommandLineOption sourceOption(QStringLiteral("source"), QString(), QStringLiteral("DIR"));
+    parser.addOption(sourceOption);
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return {};
     }
-}
-
-} // namespace
-
-void installTranslators(QCoreApplication &application)
-{
-    // The program's texts are their own translation keys; the English catalogue gives them as
-    // they are to be read, also where no catalogue speaks the user's language.
-    installTranslator(application, QStringLiteral("quillmere"), QStringLiteral(":/i18n"),
-                      QStringLiteral("quillmere_en"));
-    installTranslator(application, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    QStringList folders = parser.positionalArguments();
+    if (parser.isSet(sourceOption)) {
+        folders.prepend(parser.value(sourceOption));
+    }
+    if (folders.isEmpty()) {
+        return {};
+    }
+    if (folders.size() > 1) {
+        *error
+            = QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "the window opens on one folder, not %1"))
+                  .arg(folders.size());
+        return {};
+    }
+    const QFileInfo folder(folders.constFirst());
+    if (!folder.isDir()) {
+        *error = (folder.exists()
+                      ? QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "the source %1 is not a folder"))
+                      : QMLocalization::localizedString(
+                          QT_TRANSLATE_NOOP("Quillmere", "the source folder %1 does not exist")))
+                     .arg(folders.constFirst());
+        return {};
+    }
+    return folder.absoluteFilePath();
 }
 
 int run(int argc, char *argv[])
@@ -52,6 +62,17 @@ int run(int argc, char *argv[])
     }
     QApplication::setWindowIcon(icon);
     installTranslators(application);
+
+    // A folder the window is opened on becomes the source, as if chosen in it.
+    QString error;
+    const QString source = sourceFolderArgument(QCoreApplication::arguments(), &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "quillmere: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (!source.isEmpty()) {
+        QMAppDelegate::rememberSourceDirectory(QMPathControl::folderUrl(source));
+    }
 
     QMMainWindow window;
     window.showAndFinishLaunching();

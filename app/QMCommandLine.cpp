@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "QMCommandLine.h"
 
+#include "QMApplication.h"
 #include "QMCommandLineText.h"
 #include "QMDefaultFolders.h"
+#include "QMExportFormat.h"
+#include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
+#include "QMLocalization.h"
 #include "QMLog.h"
 #include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
@@ -49,9 +53,20 @@ void flushOut()
     }
 }
 
+// The texts a person reads, in the user's language; the output's words stay as they are.
+QString text(const char *key)
+{
+    return QMLocalization::localizedString(key);
+}
+
 void writeError(const QString &message)
 {
     std::fprintf(stderr, "quillmere: %s\n", message.toLocal8Bit().constData());
+}
+
+void writeErrorLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 QByteArray field(const QString &text)
@@ -64,8 +79,9 @@ QByteArray field(const QString &text)
 class Progress
 {
 public:
+    // `what` is a marked text with the number done, the number in all and the rate.
     explicit Progress(const char *what)
-        : m_what(what)
+        : m_what(text(what))
         , m_shown(::isatty(STDERR_FILENO) == 1)
         , m_outputOnTerminal(m_shown && ::isatty(STDOUT_FILENO) == 1)
     {
@@ -81,8 +97,8 @@ public:
         const double seconds = std::max<qint64>(m_lastDraw, 1) / 1000.0;
         // The cursor is left at the start of the line, so that a log line written meanwhile
         // takes the line's place instead of running on after it.
-        std::fprintf(stderr, "%s %lld of %lld notes, %.0f notes/s\x1b[K\r", m_what, static_cast<long long>(done),
-                     static_cast<long long>(total), double(done) / seconds);
+        const QString line = m_what.arg(done).arg(total).arg(double(done) / seconds, 0, 'f', 0);
+        std::fprintf(stderr, "%s\x1b[K\r", line.toLocal8Bit().constData());
         std::fflush(stderr);
         m_onScreen = true;
     }
@@ -108,7 +124,7 @@ public:
     }
 
 private:
-    const char *m_what;
+    QString m_what;
     bool m_shown;
     bool m_outputOnTerminal;
     bool m_onScreen = false;
@@ -125,19 +141,23 @@ struct ListedNote
 
 // Hands the note of every one of `files` below `source` to `take`, in the window's list order,
 // with the same log lines; the progress counts the notes `take` is done with.
+// `prepare` runs on the worker threads as the loader's does.
 void readNotes(const QString &source, const QList<QByteArray> &files, QMNoteFileReader::Text text, Progress &progress,
-               const std::function<void(ListedNote &&)> &take)
+               const std::function<void(ListedNote &&)> &take, const QMNoteLoader::Prepare &prepare = {})
 {
     // Read on worker threads, taken here in list order.
-    QMNoteLoader(text).load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
-        ListedNote listed{files.at(index), std::move(note)};
-        if (!listed.isReadable()) {
-            progress.clear();
-            QMLog::line(listed.note.logLine);
-        }
-        take(std::move(listed));
-        progress.update(index + 1, files.size());
-    });
+    QMNoteLoader(text).load(
+        source, files,
+        [&](qsizetype index, QMNoteFileReader::Note &&note) {
+            ListedNote listed{files.at(index), std::move(note)};
+            if (!listed.isReadable()) {
+                progress.clear();
+                QMLog::line(listed.note.logLine);
+            }
+            take(std::move(listed));
+            progress.update(index + 1, files.size());
+        },
+        {}, prepare);
 }
 
 int listNotes(const QString &source)
@@ -146,7 +166,7 @@ int listNotes(const QString &source)
     // no note is held after its line.
     qsizetype listed = 0;
     qsizetype unreadable = 0;
-    Progress progress("Reading");
+    Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Reading %1 of %2 notes, %3 notes/s"));
     // The list shows no text, so none is gathered.
     readNotes(source, QMSourceEnumerator::noteFiles(source), QMNoteFileReader::Text::LeftOut, progress,
               [&](ListedNote &&note) {
@@ -158,8 +178,7 @@ int listNotes(const QString &source)
               });
     progress.clear();
     flushOut();
-    std::fprintf(stderr, "%lld listed, %lld unreadable\n", static_cast<long long>(listed),
-                 static_cast<long long>(unreadable));
+    writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "%1 listed, %2 unreadable")).arg(listed).arg(unreadable));
     return Succeeded;
 }
 
@@ -183,7 +202,8 @@ Outcome outcomeOf(QMExportRun::Outcome outcome)
     return Failed;
 }
 
-int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll)
+int exportNotes(const QString &source, const QString &destination, QMFileExistsResult answerForAll,
+                const QMExportFormat &format)
 {
     // Named by the script, so made when missing.
     std::error_code error;
@@ -191,44 +211,91 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // By its absolute path, which the log lines name, whatever the script's working folder was.
     const QString folder = QFileInfo(destination).canonicalFilePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        writeError(
-            QStringLiteral("cannot make the destination folder %1: %2")
-                .arg(destination, error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("not a folder")));
+        writeError(text(QT_TRANSLATE_NOOP("Quillmere", "cannot make the destination folder %1: %2"))
+                       .arg(destination, error ? QString::fromLocal8Bit(error.message())
+                                               : text(QT_TRANSLATE_NOOP("Quillmere", "not a folder"))));
         return RunFailed;
     }
     const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
+    const QString extension = format.extension();
+    // Links between notes name files of notes written later, and templates are known only once
+    // read: so the titles are read first, without the texts and without log lines (the export's
+    // own reading writes those).
+    QMExportLinkTargets links(folder, extension);
+    // The position of each note among those exported; -1 for one left out.
+    std::vector<qsizetype> positions(std::size_t(files.size()), 0);
+    qsizetype noteCount = files.size();
+    if (format.isMarkdown() || format.skipTemplates || format.notebookFolders) {
+        noteCount = 0;
+        QMNoteLoader(QMNoteFileReader::Text::LeftOut)
+            .load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
+                if (format.skipTemplates && note.isTemplate) {
+                    positions[std::size_t(index)] = -1;
+                } else if (!note.textFailure.isEmpty()) {
+                    // Never written, so it takes no name from the notes after it.
+                    positions[std::size_t(index)] = noteCount++;
+                    links.addUnnamed();
+                } else {
+                    positions[std::size_t(index)] = noteCount++;
+                    links.add(note.title, format.folderFor(note.notebook));
+                }
+            });
+    }
     // The one answer is given at the first existing file; an answer for all is never asked again.
-    QMExportRun run(folder, files.size(), [answerForAll](const QString &) { return answerForAll; });
+    QMExportRun run(
+        folder, noteCount, [answerForAll](const QString &) { return answerForAll; }, extension);
     // Each note is written as it comes, while the next ones are read, so that the export takes
-    // about the time of its writing alone and holds no note after its file.
-    Progress progress("Exporting");
-    readNotes(source, files, QMNoteFileReader::Text::Kept, progress, [&](ListedNote &&listed) {
-        const QMNoteFileReader::Note &note = listed.note;
-        Outcome outcome = NotReached;
-        QByteArray detail;
-        if (!run.isStopped()) {
-            // A script's export always keeps the notes' dates.
-            const QMExportRun::Result result = !note.textFailure.isEmpty()
-                                                 ? run.exportUnreadableNote(note.textFailure)
-                                                 : run.exportNote(note.title, note.text, note.lastChange);
-            outcome = outcomeOf(result.outcome);
-            detail = field(result.outcome == QMExportRun::Unreadable
-                               ? QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason)
-                           : result.outcome == QMExportRun::Failed ? result.reason
-                                                                   : result.fileName);
+    // about the time of its writing alone and holds no note after its file. Its Markdown is made
+    // on the thread that read it, beside the others.
+    const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
+    const auto prepare = [&](qsizetype index, QMNoteFileReader::Note &note) {
+        const qsizetype position = positions[std::size_t(index)];
+        if (position >= 0 && format.isMarkdown() && note.textFailure.isEmpty()) {
+            note.text
+                = format.bytes({note.title, note.text, note.markup.get(), note.notebook, links.fileName(position)},
+                               linkTarget);
         }
-        progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
-    });
+        note.markup.reset();
+    };
+    Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Exporting %1 of %2 notes, %3 notes/s"));
+    qsizetype index = 0;
+    readNotes(
+        source, files, format.isMarkdown() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
+        progress,
+        [&](ListedNote &&listed) {
+            if (positions[std::size_t(index++)] < 0) {
+                return;
+            }
+            const QMNoteFileReader::Note &note = listed.note;
+            Outcome outcome = NotReached;
+            QByteArray detail;
+            if (!run.isStopped()) {
+                // A script's export always keeps the notes' dates.
+                const QMExportRun::Result result
+                    = !note.textFailure.isEmpty()
+                        ? run.exportUnreadableNote(note.textFailure)
+                        : run.exportNote(note.title, note.text, note.lastChange, format.folderFor(note.notebook));
+                outcome = outcomeOf(result.outcome);
+                detail = field(result.outcome == QMExportRun::Unreadable
+                                   ? QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason)
+                               : result.outcome == QMExportRun::Failed ? result.reason
+                                                                       : result.fileName);
+            }
+            progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
+        },
+        prepare);
     progress.clear();
     flushOut();
 
     if (run.foundDestinationFull()) {
-        writeError(QStringLiteral("the export stopped: the destination is full"));
+        writeError(text(QT_TRANSLATE_NOOP("Quillmere", "the export stopped: the destination is full")));
     }
     // As in the window's report: the note aborted at counts as not reached.
-    std::fprintf(stderr, "%lld exported, %lld skipped, %lld failed, %lld not reached\n",
-                 static_cast<long long>(run.written()), static_cast<long long>(run.skipped()),
-                 static_cast<long long>(run.failed()), static_cast<long long>(run.notReached()));
+    writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "%1 exported, %2 skipped, %3 failed, %4 not reached"))
+                       .arg(run.written())
+                       .arg(run.skipped())
+                       .arg(run.failed())
+                       .arg(run.notReached()));
     return run.failed() + run.notReached() > 0 ? RunFailed : Succeeded;
 }
 
@@ -249,7 +316,7 @@ std::optional<QMFileExistsResult> answerForAll(const QString &existing)
 int wrongUse(const QString &message)
 {
     writeError(message);
-    std::fputs("Try 'quillmere --help' for more information.\n", stderr);
+    writeErrorLine(text(QT_TRANSLATE_NOOP("Quillmere", "Try 'quillmere --help' for more information.")));
     return WrongUse;
 }
 
@@ -260,10 +327,18 @@ bool isRequested(int argc, char *argv[])
     // Qt's own options for the window take one dash ("-platform offscreen", "-style Fusion"), so
     // every argument with two dashes is the command line's: a mistyped option in a script is
     // then reported instead of opening a window.
+    // --source alone names the folder the window opens on.
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView argument(argv[i]);
         if (argument == "--") {
             return false;
+        }
+        if (argument == "--source") {
+            ++i;
+            continue;
+        }
+        if (argument.startsWith("--source=")) {
+            continue;
         }
         if (argument.startsWith("--") || argument == "-h" || argument == "-?" || argument == "-v") {
             return true;
@@ -283,8 +358,9 @@ int withOutputChecked(int status)
     flushOut();
     const bool outputFailed = std::ferror(stdout) != 0;
     if (outputFailed) {
-        writeError(outputError != 0 ? QStringLiteral("write error: %1").arg(qt_error_string(outputError))
-                                    : QStringLiteral("write error"));
+        writeError(outputError != 0
+                       ? text(QT_TRANSLATE_NOOP("Quillmere", "write error: %1")).arg(qt_error_string(outputError))
+                       : text(QT_TRANSLATE_NOOP("Quillmere", "write error")));
     }
     const bool errorsFailed = std::ferror(stderr) != 0;
     if (errorsFailed) {
@@ -298,29 +374,57 @@ int runOptions(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
+    // Help and messages in the user's language, from the window's catalogue (Qt's own options
+    // from Qt's); the output's words and fields stay as they are, for scripts.
+    QMApplication::installTranslators(application);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Exports Tomboy notes as text files. Without options, it opens its window."));
+    parser.setApplicationDescription(text(QT_TRANSLATE_NOOP(
+        "Quillmere", "Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its "
+                     "window.\nWhat the Markdown keeps of the notes' marks, lists and links, and what it loses, is "
+                     "listed under MARKDOWN in quillmere(1).")));
     const QCommandLineOption listOption(QStringLiteral("list"),
-                                        QStringLiteral("Lists the notes below the source folder."));
+                                        text(QT_TRANSLATE_NOOP("Quillmere",
+                                                               "Lists the notes below the source folder.")));
     const QCommandLineOption exportOption(QStringLiteral("export"),
-                                          QStringLiteral("Exports every note into the destination folder."));
+                                          text(QT_TRANSLATE_NOOP("Quillmere",
+                                                                 "Exports every note into the destination folder.")));
     const QCommandLineOption sourceOption(QStringLiteral("source"),
-                                          QStringLiteral("The folder to look for notes in (default: %1).")
+                                          text(QT_TRANSLATE_NOOP("Quillmere",
+                                                                 "The folder to look for notes in (default: %1)."))
                                               .arg(QMDefaultFolders::source(false)),
                                           QStringLiteral("DIR"));
     const QCommandLineOption destinationOption(QStringLiteral("destination"),
-                                               QStringLiteral("The folder to write into, made when missing "
-                                                              "(default: %1).")
+                                               text(QT_TRANSLATE_NOOP("Quillmere",
+                                                                      "The folder to write into, made when missing "
+                                                                      "(default: %1)."))
                                                    .arg(QMDefaultFolders::destination()),
                                                QStringLiteral("DIR"));
-    const QCommandLineOption existingOption(QStringLiteral("existing"),
-                                            QStringLiteral("What to do with a file that exists already: skip it, "
-                                                           "overwrite it, or abort the export (default: skip)."),
-                                            QStringLiteral("skip|overwrite|abort"), QStringLiteral("skip"));
-    parser.addOptions({listOption, exportOption, sourceOption, destinationOption, existingOption});
+    const QCommandLineOption
+        existingOption(QStringLiteral("existing"),
+                       text(QT_TRANSLATE_NOOP("Quillmere", "What to do with a file that exists already: skip it, "
+                                                           "overwrite it, or abort the export (default: skip).")),
+                       QStringLiteral("skip|overwrite|abort"), QStringLiteral("skip"));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        text(QT_TRANSLATE_NOOP("Quillmere", "What to write: the notes' text as it is (.txt), CommonMark Markdown (.md) "
+                                            "with the notes' marks, lists and links, or Markdown for Obsidian and "
+                                            "Logseq (default: text).")),
+        QStringLiteral("text|markdown|obsidian"), QStringLiteral("text"));
+    const QCommandLineOption frontMatterOption(
+        QStringLiteral("front-matter"),
+        text(QT_TRANSLATE_NOOP("Quillmere",
+                               "Markdown: starts each file with YAML front matter (title, dates, tags, notebook).")));
+    const QCommandLineOption notebookFoldersOption(
+        QStringLiteral("notebook-folders"),
+        text(QT_TRANSLATE_NOOP(
+            "Quillmere", "Writes each note into a folder named after its notebook; notes in none stay at the top.")));
+    const QCommandLineOption
+        skipTemplatesOption(QStringLiteral("skip-templates"),
+                            text(QT_TRANSLATE_NOOP("Quillmere", "Leaves the template notes out of the export.")));
+    parser.addOptions({listOption, exportOption, sourceOption, destinationOption, existingOption, formatOption,
+                       frontMatterOption, notebookFoldersOption, skipTemplatesOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
@@ -336,25 +440,49 @@ int runOptions(int argc, char *argv[])
         return Succeeded;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        return wrongUse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "unexpected argument '%1'"))
+                            .arg(parser.positionalArguments().constFirst()));
     }
     const bool listing = parser.isSet(listOption);
     const bool exporting = parser.isSet(exportOption);
     if (listing == exporting) {
-        return wrongUse(QStringLiteral("give either --list or --export"));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "give either --list or --export")));
     }
-    if (listing && (parser.isSet(destinationOption) || parser.isSet(existingOption))) {
-        return wrongUse(QStringLiteral("--destination and --existing go with --export only"));
+    if (listing
+        && (parser.isSet(destinationOption) || parser.isSet(existingOption) || parser.isSet(formatOption)
+            || parser.isSet(frontMatterOption) || parser.isSet(notebookFoldersOption)
+            || parser.isSet(skipTemplatesOption))) {
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--destination, --existing, --format, --front-matter, "
+                                                            "--notebook-folders and --skip-templates go with --export "
+                                                            "only")));
+    }
+    QMExportFormat format;
+    format.skipTemplates = parser.isSet(skipTemplatesOption);
+    format.notebookFolders = parser.isSet(notebookFoldersOption);
+    format.frontMatter = parser.isSet(frontMatterOption);
+    const QString formatName = parser.value(formatOption);
+    if (formatName == QLatin1String("markdown")) {
+        format.kind = QMExportFormat::Markdown;
+    } else if (formatName == QLatin1String("obsidian")) {
+        format.kind = QMExportFormat::Obsidian;
+    } else if (formatName != QLatin1String("text")) {
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--format takes text, markdown or obsidian, not '%1'"))
+                            .arg(formatName));
+    }
+    if (format.frontMatter && !format.isMarkdown()) {
+        return wrongUse(
+            text(QT_TRANSLATE_NOOP("Quillmere", "--front-matter goes with --format markdown or obsidian only")));
     }
     const std::optional<QMFileExistsResult> existing = answerForAll(parser.value(existingOption));
     if (!existing) {
-        return wrongUse(
-            QStringLiteral("--existing takes skip, overwrite or abort, not '%1'").arg(parser.value(existingOption)));
+        return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--existing takes skip, overwrite or abort, not '%1'"))
+                            .arg(parser.value(existingOption)));
     }
 
     for (const QCommandLineOption *folder : {&sourceOption, &destinationOption}) {
         if (parser.isSet(*folder) && parser.value(*folder).isEmpty()) {
-            return wrongUse(QStringLiteral("--%1 takes a folder, not an empty name").arg(folder->names().constFirst()));
+            return wrongUse(text(QT_TRANSLATE_NOOP("Quillmere", "--%1 takes a folder, not an empty name"))
+                                .arg(folder->names().constFirst()));
         }
     }
     const QString givenSource
@@ -364,8 +492,8 @@ int runOptions(int argc, char *argv[])
     const QString source = QFileInfo(givenSource).canonicalFilePath();
     if (source.isEmpty() || !QFileInfo(source).isDir()) {
         writeError(QFileInfo::exists(givenSource)
-                       ? QStringLiteral("the source %1 is not a folder").arg(givenSource)
-                       : QStringLiteral("the source folder %1 does not exist").arg(givenSource));
+                       ? text(QT_TRANSLATE_NOOP("Quillmere", "the source %1 is not a folder")).arg(givenSource)
+                       : text(QT_TRANSLATE_NOOP("Quillmere", "the source folder %1 does not exist")).arg(givenSource));
         return WrongUse;
     }
     if (listing) {
@@ -373,7 +501,7 @@ int runOptions(int argc, char *argv[])
     }
     const QString destination
         = parser.isSet(destinationOption) ? parser.value(destinationOption) : QMDefaultFolders::destination();
-    return exportNotes(source, destination, *existing);
+    return exportNotes(source, destination, *existing, format);
 }
 
 } // namespace

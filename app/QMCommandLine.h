@@ -5,13 +5,16 @@
 //
 //     quillmere --list   [--source DIR]
 //     quillmere --export [--source DIR] [--destination DIR] [--existing skip|overwrite|abort]
+//                        [--format text|markdown|obsidian] [--front-matter] [--notebook-folders]
+//                        [--skip-templates]
 //     quillmere --help | --version
 //
 // It runs on a QCoreApplication, so no window system is ever contacted.
 namespace QMCommandLine {
 
-// Whether the arguments are the command line's: any argument with two dashes, or -h, -? or -v.
-// Qt's own options for the window ("-platform offscreen") keep their one dash.
+// Whether the arguments are the command line's: any argument with two dashes, or -h, -? or -v,
+// but for --source, which alone names the folder the window opens on. Qt's own options for the
+// window ("-platform offscreen") keep their one dash.
 bool isRequested(int argc, char *argv[]);
 
 // Exit status: 0 when every note was listed or exported (or skipped), 1 when a note failed or

@@ -7,7 +7,8 @@
 
 QMNote QMNote::noteFromFilename(const QByteArray &relativePath)
 {
-    return noteFromReading(relativePath, QMNoteFileReader::read(sourceDirectory().toLocalFile(), relativePath));
+    return noteFromReading(relativePath, QMNoteFileReader::read(sourceDirectory().toLocalFile(), relativePath,
+                                                                QMNoteFileReader::Text::KeptWithMarkup));
 }
 
 QMAppDelegate *QMNote::appDelegate()

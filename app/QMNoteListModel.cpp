@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteListModel.h"
 
+#include <QFont>
+
 #include "QMLocalization.h"
 
 namespace {
@@ -102,7 +104,19 @@ QVariant QMNoteListModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         // The status text, also for screen readers, which do not show tool tips.
+        if (note.isTemplate()) {
+            return QString(QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Template note")) + u'\n'
+                           + note.statusInfo());
+        }
         return note.statusInfo();
+    case Qt::FontRole:
+        // A template stands apart from the notes made from it.
+        if (note.isTemplate()) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
     default:
         return {};
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteListProxyModel.h"
 
+#include "QMLocalization.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -125,6 +127,30 @@ void QMNoteListProxyModel::setSourceModel(QAbstractItemModel *model)
     m_keysMade = false;
     m_keys.clear();
     QSortFilterProxyModel::setSourceModel(model);
+}
+
+void QMNoteListProxyModel::sort(int column, Qt::SortOrder order)
+{
+    const int before = sortColumn();
+    QSortFilterProxyModel::sort(column, order);
+    const int changedFrom = std::max(std::min(before, column), 0);
+    const int changedTo = std::max(before, column);
+    if (changedTo >= 0) {
+        emit headerDataChanged(Qt::Horizontal, changedFrom, changedTo);
+    }
+}
+
+QVariant QMNoteListProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::AccessibleDescriptionRole || orientation != Qt::Horizontal) {
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+    if (section != sortColumn()) {
+        return {};
+    }
+    return QMLocalization::localizedString(sortOrder() == Qt::AscendingOrder
+                                               ? QT_TRANSLATE_NOOP("Quillmere", "Sorted ascending")
+                                               : QT_TRANSLATE_NOOP("Quillmere", "Sorted descending"));
 }
 
 const std::vector<QMNoteListProxyModel::ColumnKeys> &QMNoteListProxyModel::keys() const

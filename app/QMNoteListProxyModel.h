@@ -21,6 +21,10 @@ public:
     explicit QMNoteListProxyModel(QObject *parent = nullptr);
 
     void setSourceModel(QAbstractItemModel *model) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // A sorted column's header also tells its order, as its description: the sort indicator is
+    // only drawn, and assistive technology reads headers' names and descriptions.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Shows only the notes with `text` in one of their columns; every note for an empty text.
     void setFilterText(const QString &text);

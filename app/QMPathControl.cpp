@@ -3,11 +3,58 @@
 
 #include "QMLocalization.h"
 
+#include <QAccessibleWidget>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
+#include <QPointer>
 #include <QStyle>
+
+namespace {
+
+// The control as assistive technology sees it: a button whose Press action clicks it at the next
+// turn of the event loop, so that the action returns at once instead of when the chooser has
+// closed (a screen reader's call would wait for that and time out).
+class PathControlInterface : public QAccessibleWidget
+{
+public:
+    explicit PathControlInterface(QMPathControl *control)
+        : QAccessibleWidget(control, QAccessible::Button)
+    { }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        QPointer<QWidget> control = widget();
+        QMetaObject::invokeMethod(
+            control,
+            [control] {
+                if (control && control->isEnabled()) {
+                    static_cast<QMPathControl *>(control.data())->click();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+QAccessibleInterface *pathControlInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QMPathControl")) {
+        return new PathControlInterface(static_cast<QMPathControl *>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
 
 QMPathControl::QMPathControl(QWidget *parent)
     : QToolButton(parent)
@@ -17,12 +64,54 @@ QMPathControl::QMPathControl(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setIcon(style()->standardIcon(QStyle::SP_DirIcon));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAcceptDrops(true);
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(pathControlInterface);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     connect(this, &QAbstractButton::clicked, this, &QMPathControl::popUpMenu);
 }
 
 QUrl QMPathControl::folderUrl(const QString &path)
 {
     return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
+QString QMPathControl::draggedFolder(const QMimeData *data)
+{
+    if (!data || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile()) {
+        return {};
+    }
+    const QString path = data->urls().constFirst().toLocalFile();
+    return QFileInfo(path).isDir() ? path : QString();
+}
+
+void QMPathControl::setLabel(const QString &label)
+{
+    m_label = label;
+    updateAccessibleName();
+}
+
+void QMPathControl::updateAccessibleName()
+{
+    setAccessibleName(text().isEmpty() ? m_label : m_label + QStringLiteral(": ") + text());
+}
+
+void QMPathControl::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!draggedFolder(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void QMPathControl::dropEvent(QDropEvent *event)
+{
+    const QString folder = draggedFolder(event->mimeData());
+    if (!folder.isEmpty()) {
+        event->acceptProposedAction();
+        setUrl(folderUrl(folder));
+    }
 }
 
 void QMPathControl::setUrl(const QUrl &url)
@@ -36,6 +125,7 @@ void QMPathControl::setUrl(const QUrl &url)
     setText(name.isEmpty() ? path : name);
     setToolTip(path);
     setAccessibleDescription(path);
+    updateAccessibleName();
     emit urlChanged(url);
 }
 

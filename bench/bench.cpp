@@ -7,6 +7,8 @@
 // Run it by hand on a quiet machine: see the README.
 #include "QMAppDelegate.h"
 #include "QMMainWindow.h"
+#include "QMNoteLoader.h"
+#include "QMSourceEnumerator.h"
 #include "child_process.h"
 #include "corpus_cache.h"
 #include "floors.h"
@@ -216,9 +218,22 @@ void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const S
     auto *exportButton = window.findChild<QPushButton *>(QStringLiteral("exportButton"));
     const StepTiming exported = timeStep(application, ticks, delegate, viewport, [&] { exportButton->click(); });
     recordStep(samples, key + ".export", exported, shown);
-    samples.add(key + ".peak", peakResidentBytes());
     checkWritten(destination, corpus.stats.files, key + " export");
     clearAway(destination);
+
+    // The same notes as Markdown, beside the text export, from the same loaded list.
+    QMExportFormat markdown;
+    markdown.kind = QMExportFormat::Markdown;
+    delegate->setExportFormat(markdown);
+    fs::create_directory(destination);
+    checkAll->click();
+    const StepTiming exportedMarkdown
+        = timeStep(application, ticks, delegate, viewport, [&] { exportButton->click(); });
+    recordStep(samples, key + ".mdexport", exportedMarkdown, shown);
+    samples.add(key + ".peak", peakResidentBytes());
+    checkWritten(destination, corpus.stats.files, key + " Markdown export");
+    clearAway(destination);
+    delegate->setExportFormat({});
 
     // A reload keeps the shown list until the new one is complete, so it holds both at its peak.
     resetPeakResident();
@@ -226,6 +241,23 @@ void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const S
         = timeStep(application, ticks, delegate, viewport, [&] { delegate->performLoadingItemsThread(); });
     recordStep(samples, key + ".reload", reload, shown);
     samples.add(key + ".reloadpeak", peakResidentBytes());
+}
+
+// The engine's reading alone, with and without the markup that the Markdown export needs: what
+// keeping it adds to a load.
+void measureMarkup(const CachedCorpus &corpus, Samples &samples)
+{
+    const QString source = qPath(corpus.notes);
+    const QList<QByteArray> files = QMSourceEnumerator::noteFiles(source);
+    for (const auto &[key, text] : {std::pair{"read.text", QMNoteFileReader::Text::Kept},
+                                    std::pair{"read.markup", QMNoteFileReader::Text::KeptWithMarkup}}) {
+        std::vector<QMNoteFileReader::Note> notes;
+        notes.reserve(std::size_t(files.size()));
+        const Clock::time_point start = Clock::now();
+        QMNoteLoader(text).load(source, files,
+                                [&](qsizetype, QMNoteFileReader::Note &&note) { notes.push_back(std::move(note)); });
+        samples.add(key, millisecondsBetween(start, Clock::now()));
+    }
 }
 
 void measureFloors(const Setup &setup, const CachedCorpus &corpus, bool cold, Samples &samples)
@@ -327,6 +359,18 @@ void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &sa
         warn("quillmere --export failed: " + exported.errorOutput.toStdString());
     }
     clearAway(destination);
+    const ChildRun markdown
+        = runChild(setup.program,
+                   {QStringLiteral("--export"), QStringLiteral("--format=markdown"), QStringLiteral("--source"), source,
+                    QStringLiteral("--destination"), qPath(destination)},
+                   setup.programEnvironment);
+    if (markdown.ran && markdown.exitCode == 0) {
+        samples.add("cli.mdexport", markdown.ms);
+        checkWritten(destination, corpus.stats.files, "quillmere --export --format=markdown");
+    } else {
+        warn("quillmere --export --format=markdown failed: " + markdown.errorOutput.toStdString());
+    }
+    clearAway(destination);
 }
 
 // "12,345"
@@ -404,6 +448,7 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
     }
     line(window + ": check all", "window.checkall");
     step(window + ": export", "window.export");
+    step(window + ": Markdown export", "window.mdexport");
     const double budget = 1.5 * double(corpus.stats.titleAndTextUtf8Bytes) + 100e6;
     const auto peak = [&](const std::string &label, const std::string &key) {
         if (s.has(key)) {
@@ -417,6 +462,9 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
     peak("peak memory of the reload", "window.reloadpeak");
     step("engine (window never shown): load", "engine.load");
     step("engine (window never shown): export", "engine.export");
+    step("engine (window never shown): Markdown export", "engine.mdexport");
+    line("reading, text only", "read.text");
+    line("reading, text and markup", "read.markup");
     if (setup.python.isEmpty()) {
         printLine("Python peer", "skipped", "no python3 with ElementTree");
     } else {
@@ -426,6 +474,7 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
         line("command line: --list", "cli.list");
         line("engine, first load in a new process", "engine.firstload");
         line("command line: --export", "cli.export");
+        line("command line: --export --format=markdown", "cli.mdexport");
     } else {
         printLine("command line", "not available", setup.commandLineNote);
     }
@@ -444,9 +493,10 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
     std::printf("\nSummary: medians of %d; load and export in the %s from the step's start to the table painted"
                 " (the 1.0 s delay before each step left out); gaps are the worst of the repetitions; %u cores\n",
                 setup.repetitions, setup.windowLabel.c_str(), setup.cores);
-    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s\n", "notes", "load",
-                "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "/linked", "peer/ours", "gap load",
-                "gap exp", "peak (budget) MB", "cli list", "list/new", "cli exp");
+    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s | %7s %7s %7s\n",
+                "notes", "load", "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "/linked", "peer/ours",
+                "gap load", "gap exp", "peak (budget) MB", "cli list", "list/new", "cli exp", "md/txt", "cli md",
+                "markup");
     for (const SummaryRow &row : rows) {
         const Samples &s = row.samples;
         const auto cell = [&](const std::string &key, const std::string &floor) -> std::string {
@@ -467,14 +517,15 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
         if (s.has("window.peak")) {
             std::snprintf(memory, sizeof memory, "%.0f (%.0f)", s.worst("window.peak") / 1e6, row.budget / 1e6);
         }
-        std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s\n",
+        std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s | %7s %7s %7s\n",
                     grouped(row.notes).c_str(), ms("window.load").c_str(), cell("window.load", "read1").c_str(),
                     cell("window.load", "readN").c_str(), cell("window.coldload", "readN.cold").c_str(),
                     ms("window.export").c_str(), cell("window.export", "write1").c_str(),
                     cell("window.export", "writeN").c_str(), cell("window.export", "write1.linked").c_str(),
                     peer.c_str(), gap("window.load.gap").c_str(), gap("window.export.gap").c_str(), memory,
                     cell("cli.list", "engine.load").c_str(), cell("cli.list", "engine.firstload").c_str(),
-                    commandLineExport.c_str());
+                    commandLineExport.c_str(), cell("window.mdexport", "window.export").c_str(),
+                    cell("cli.mdexport", "cli.export").c_str(), cell("read.markup", "read.text").c_str());
     }
     std::printf(
         "/read1, /readN: load over the plain read floor on 1 and %u threads; cold/rdN: cold load over the"
@@ -482,7 +533,9 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
         " floor that names each file once written, as the export does; peer/ours: the Python"
         " peer's time over load plus export; cli list, cli exp: the command line's --list over the engine's"
         " load, its --export over the engine's load plus export (window never shown); list/new: --list over"
-        " the engine's first load in a new process, as the command line's always is\n",
+        " the engine's first load in a new process, as the command line's always is; md/txt: the window's Markdown"
+        " export over its text export of the same list; cli md: --export --format=markdown over --export; markup:"
+        " the engine's reading with the markup kept over its reading of the text alone\n",
         setup.cores, setup.cores);
 }
 
@@ -510,6 +563,7 @@ SummaryRow measureSize(ProbeApplication &application, EventLoopTicks &ticks, con
         measureWindow(application, ticks, setup, corpus, "window", true, false, samples);
         measureWindow(application, ticks, setup, corpus, "engine", false, false, samples);
         measureChildren(setup, corpus, samples);
+        measureMarkup(corpus, samples);
         if (setup.canDropCaches) {
             // Last, as the cold load leaves the cache warm again for the next repetition.
             measureFloors(setup, corpus, true, samples);

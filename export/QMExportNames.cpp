@@ -9,10 +9,6 @@ namespace {
 // How many numbered names ("T 1", "T 1 2", ...) a title gets before the run gives up on it.
 constexpr int maxNumberedCandidates = 90;
 
-const QString extension = QStringLiteral(".txt");
-// What a name may take besides its extension; the extension is ASCII.
-constexpr qsizetype nameRoom = QMExportNames::maxNameBytes - 4;
-
 // The size of `text` as the system gets it in a name, which for a lone surrogate is not what
 // toUtf8() gives.
 qsizetype utf8Size(QStringView text)
@@ -52,8 +48,9 @@ QString shortened(const QString &name, qsizetype room)
 
 } // namespace
 
-QMExportNames::QMExportNames(const QString &folder, qsizetype expectedCount)
+QMExportNames::QMExportNames(const QString &folder, qsizetype expectedCount, const QString &extension)
     : m_folderPrefix(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+    , m_extension(extension)
 {
     m_usedNames.reserve(expectedCount);
 }
@@ -62,7 +59,7 @@ QMExportNames::Target QMExportNames::settleTarget(const QString &title)
 {
     // Built by hand: the name never holds a "/" and the extension always follows it, so the
     // path names an entry directly in the folder, whatever the title.
-    QString fileName = settleName(createUniqueFilenameFromTitle(title)) + extension;
+    QString fileName = settleName(createUniqueFilenameFromTitle(title)) + m_extension;
     QString path = m_folderPrefix + fileName;
     return Target{std::move(fileName), std::move(path)};
 }
@@ -71,7 +68,7 @@ QString QMExportNames::settleName(const QString &name)
 {
     auto resume = m_resumes.find(name);
     if (resume == m_resumes.end()) {
-        QString candidate = shortened(name, nameRoom);
+        QString candidate = shortened(name, nameRoom());
         if (!m_usedNames.contains(candidate)) {
             m_usedNames.insert(candidate);
             return candidate;
@@ -82,12 +79,12 @@ QString QMExportNames::settleName(const QString &name)
         ++resume->k;
         resume->numbers += QLatin1Char(' ') + QString::number(resume->k);
         // From the 87th numbered name on, the numbers alone are longer than a file name can be.
-        if (resume->k > maxNumberedCandidates || resume->numbers.size() > nameRoom) {
+        if (resume->k > maxNumberedCandidates || resume->numbers.size() > nameRoom()) {
             resume->counted = true;
             resume->numbers.clear();
             break;
         }
-        QString candidate = shortened(name, nameRoom - resume->numbers.size()) + resume->numbers;
+        QString candidate = shortened(name, nameRoom() - resume->numbers.size()) + resume->numbers;
         if (!m_usedNames.contains(candidate)) {
             m_usedNames.insert(candidate);
             return candidate;
@@ -101,7 +98,7 @@ QString QMExportNames::settleCountedName(const QString &name, Resume &resume)
     // One counter after the name always fits, and it goes up until its name is free.
     for (;; ++resume.k) {
         const QString suffix = QStringLiteral(" ~") + QString::number(resume.k);
-        QString candidate = shortened(name, nameRoom - suffix.size()) + suffix;
+        QString candidate = shortened(name, nameRoom() - suffix.size()) + suffix;
         if (!m_usedNames.contains(candidate)) {
             ++resume.k;
             m_usedNames.insert(candidate);
@@ -133,5 +130,19 @@ QString QMExportNames::withPortableCharacters(const QString &title)
             character = QLatin1Char('_');
         }
     }
+    return name;
+}
+
+QString QMExportNames::folderNameForNotebook(const QString &notebook)
+{
+    if (notebook.isEmpty()) {
+        return {};
+    }
+    QString name = shortened(createUniqueFilenameFromTitle(notebook), maxNameBytes);
+    qsizetype dots = 0;
+    while (dots < name.size() && name[name.size() - 1 - dots] == QLatin1Char('.')) {
+        ++dots;
+    }
+    name.replace(name.size() - dots, dots, QString(dots, QLatin1Char('_')));
     return name;
 }

@@ -6,24 +6,28 @@
 #include <QString>
 
 // The names of one export run's files. Each note's title becomes a file name that no earlier note
-// of the run has taken, and that name the path of a ".txt" file directly inside the destination
-// folder, whatever the title holds. Entries already on disk play no part: the run asks about those.
+// of the run has taken, and that name the path of a file with the format's extension (".txt",
+// ".md") directly inside the destination folder, whatever the title holds. Entries already on disk
+// play no part: the run asks about those. The same titles in the same order always get the same
+// names, so that the names can be learnt before the run writes them (for links between notes).
 class QMExportNames
 {
 public:
-    // What the system takes as one name: the name with its ".txt", in UTF-8.
+    // What the system takes as one name: the name with its extension, in UTF-8.
     static constexpr qsizetype maxNameBytes = 255;
 
     struct Target
     {
-        // The name in the folder, ".txt" included.
+        // The name in the folder, the extension included.
         QString fileName;
         // The folder's path and the name, for the question and the log.
         QString path;
     };
 
-    // `folder` is the destination folder's local path; `expectedCount` names get room at once.
-    explicit QMExportNames(const QString &folder, qsizetype expectedCount = 0);
+    // `folder` is the destination folder's local path; `expectedCount` names get room at once;
+    // `extension` is ASCII, its dot included.
+    explicit QMExportNames(const QString &folder, qsizetype expectedCount = 0,
+                           const QString &extension = QStringLiteral(".txt"));
 
     // The target for the run's next note of this title, its name now taken. Every title gets one:
     // "T", then "T 1", "T 1 2", ... while those fit in a name and the numbered names last, then
@@ -34,6 +38,11 @@ public:
     // The title as a file name: every "/" and every U+0000 replaced by "_", every other character
     // kept; an empty title is "(untitled)".
     static QString createUniqueFilenameFromTitle(const QString &title);
+
+    // The folder a notebook's notes go into: its name made as a title's, and a name of dots only
+    // or ending in one (which Windows and FAT refuse) gets "_" for each trailing dot. Empty for
+    // a note in none: it stays at the top.
+    static QString folderNameForNotebook(const QString &notebook);
 
     // The title with every character that FAT, exFAT and NTFS refuse in a name (the colon,
     // ? * < > | the double quote, the backslash and the control characters) replaced by "_": the name tried once more
@@ -59,8 +68,12 @@ private:
     // The first free "name ~k", "name ~k+1", ..., now taken; the next search starts after it.
     QString settleCountedName(const QString &name, Resume &resume);
 
+    // What a name may take besides its extension; the extension is ASCII.
+    qsizetype nameRoom() const { return maxNameBytes - m_extension.size(); }
+
     // The destination folder's path, ending in "/".
     QString m_folderPrefix;
+    QString m_extension;
     // A hash set, so that the run stays linear in the number of notes.
     QSet<QString> m_usedNames;
     // Per name met more than once, so that many notes of one title try no candidate twice and the

@@ -7,15 +7,28 @@
 
 #include <cerrno>
 
-QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question ask)
-    : m_names(folder, noteCount)
-    , m_writer(folder)
+QMExportRun::QMExportRun(const QString &folder, qsizetype noteCount, Question ask, const QString &extension)
+    : m_top{QMExportNames(folder, noteCount, extension), QMNoteFileWriter(folder), {}}
+    , m_folder(folder)
+    , m_extension(extension)
     , m_ask(std::move(ask))
     , m_noteCount(noteCount)
 {
     if (noteCount > 0) {
-        m_before = m_writer.removeLeftovers();
+        m_top.before = m_top.writer.removeLeftovers();
     }
+}
+
+QMExportRun::Folder &QMExportRun::subfolder(const QString &name)
+{
+    std::shared_ptr<Folder> &folder = m_subfolders[name];
+    if (!folder) {
+        folder.reset(new Folder{QMExportNames(m_folder + QLatin1Char('/') + name, 0, m_extension),
+                                QMNoteFileWriter(m_top.writer, QFile::encodeName(name)),
+                                {}});
+        folder->before = folder->writer.removeLeftovers();
+    }
+    return *folder;
 }
 
 void QMExportRun::applyAnswer(QMFileExistsResult answer)
@@ -43,9 +56,9 @@ void QMExportRun::applyAnswer(QMFileExistsResult answer)
     }
 }
 
-bool QMExportRun::isExisting(const QByteArray &name) const
+bool QMExportRun::isExisting(const Folder &folder, const QByteArray &name) const
 {
-    const std::optional<QMNoteFileWriter::FileId> entry = m_writer.entryAt(name);
+    const std::optional<QMNoteFileWriter::FileId> entry = folder.writer.entryAt(name);
     if (!entry) {
         // Nothing to tell it by: as any entry in the way, it is asked about.
         return true;
@@ -55,7 +68,7 @@ bool QMExportRun::isExisting(const QByteArray &name) const
     }
     // An entry that came meanwhile under a new name is no file of the user's to ask about either;
     // the inode numbers find an earlier entry under a folded name where names alone do not.
-    return m_before.names.contains(name) || m_before.files.contains(*entry);
+    return folder.before.names.contains(name) || folder.before.files.contains(*entry);
 }
 
 namespace {
@@ -75,44 +88,48 @@ bool isFull(int error)
 } // namespace
 
 QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArray &text,
-                                            QMNoteFileWriter::ModificationTime modified)
+                                            QMNoteFileWriter::ModificationTime modified, const QString &folderName)
 {
+    Folder &folder = folderName.isEmpty() ? m_top : subfolder(folderName);
+    const QString prefix = folderName.isEmpty() ? QString() : folderName + QLatin1Char('/');
+    QMExportNames &names = folder.names;
+    QMNoteFileWriter &writer = folder.writer;
     QString namedTitle = title;
-    QMExportNames::Target target = m_names.settleTarget(namedTitle);
+    QMExportNames::Target target = names.settleTarget(namedTitle);
     QByteArray name = QFile::encodeName(target.fileName);
     QMNoteFileWriter::FileId made;
 
     // Whether the target exists is what the exclusive create answers: there is no earlier look
     // that could be out of date by the time of the write.
-    int error = m_writer.create(name, text, modified, &made);
+    int error = writer.create(name, text, modified, &made);
     bool nameChanged = false;
     for (bool portableTried = false;;) {
-        if (error == EEXIST && !isExisting(name)) {
-            target = m_names.settleTarget(namedTitle);
+        if (error == EEXIST && !isExisting(folder, name)) {
+            target = names.settleTarget(namedTitle);
         } else if (isRefusedName(error) && !portableTried
                    && QMExportNames::withPortableCharacters(namedTitle) != namedTitle) {
             portableTried = true;
             namedTitle = QMExportNames::withPortableCharacters(namedTitle);
-            target = m_names.settleTarget(namedTitle);
+            target = names.settleTarget(namedTitle);
         } else {
             break;
         }
         nameChanged = true;
         name = QFile::encodeName(target.fileName);
-        error = m_writer.create(name, text, modified, &made);
+        error = writer.create(name, text, modified, &made);
     }
     if (error == EEXIST) {
         if (m_askUser) {
             applyAnswer(m_ask(target.path));
         }
         if (m_abortExport) {
-            return {Aborted, target.fileName, {}};
+            return {Aborted, prefix + target.fileName, {}};
         }
         if (!m_overwriteExisting) {
             ++m_skipped;
-            return {Skipped, target.fileName, {}};
+            return {Skipped, prefix + target.fileName, {}};
         }
-        error = m_writer.replace(name, text, modified, &made);
+        error = writer.replace(name, text, modified, &made);
     }
     if (error != 0) {
         const QString reason = QMNoteFileWriter::errorString(error);
@@ -124,11 +141,11 @@ QMExportRun::Result QMExportRun::exportNote(const QString &title, const QByteArr
         } else {
             QMLog::line(QStringLiteral("Error - could not write \"%1\" - %2").arg(target.path, reason));
         }
-        return {Failed, target.fileName, reason};
+        return {Failed, prefix + target.fileName, reason};
     }
     m_made.insert(made);
     ++m_written;
-    return {Exported, target.fileName, {}, nameChanged};
+    return {Exported, prefix + target.fileName, {}, nameChanged};
 }
 
 QMExportRun::Result QMExportRun::exportUnreadableNote(const QString &readFailure)

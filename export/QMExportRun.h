@@ -8,7 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 
 // One export run: the notes, in the order they are given, written as text files named after
 // their titles into one destination folder. Where a file that was there before the run exists at
@@ -39,7 +42,8 @@ public:
     struct Result
     {
         Outcome outcome;
-        // The name in the folder; empty for Unreadable.
+        // The name in the folder, after its notebook's folder where it has one ("Book/T.md");
+        // empty for Unreadable.
         QString fileName;
         // For Failed: the system's reason; for Unreadable: the reader's.
         QString reason;
@@ -51,12 +55,17 @@ public:
     // Asked with the existing file's full path.
     using Question = std::function<QMFileExistsResult(const QString &path)>;
 
-    // With notes to write, first removes what an interrupted earlier run left in the folder.
-    QMExportRun(const QString &folder, qsizetype noteCount, Question ask);
+    // With notes to write, first removes what an interrupted earlier run left in the folder. The
+    // files get `extension` (ASCII, its dot included).
+    QMExportRun(const QString &folder, qsizetype noteCount, Question ask,
+                const QString &extension = QStringLiteral(".txt"));
 
     // The steps for the run's next note; its file gets `modified` as its modification time, or
-    // the time of the write for none. Once isStopped(), no more notes are to be given.
-    Result exportNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified);
+    // the time of the write for none. A note with a `folder` goes into that folder of the
+    // destination (made when missing), and is numbered among that folder's notes only. Once
+    // isStopped(), no more notes are to be given.
+    Result exportNote(const QString &title, const QByteArray &text, QMNoteFileWriter::ModificationTime modified,
+                      const QString &folder = {});
     // The run's next note, whose text the reader could not get (`readFailure` says why): it
     // fails, and nothing is written or touched for it.
     Result exportUnreadableNote(const QString &readFailure);
@@ -73,20 +82,32 @@ public:
     qsizetype notReached() const { return m_noteCount - m_written - m_skipped - m_failed; }
 
 private:
-    void applyAnswer(QMFileExistsResult answer);
-    // Whether the entry at `name`, which the create found taken, is one that was there before
-    // the run rather than one of the run's own files under a name the destination folds.
-    bool isExisting(const QByteArray &name) const;
+    // A folder the run writes into: the destination, or a folder of notes inside it.
+    struct Folder
+    {
+        QMExportNames names;
+        QMNoteFileWriter writer;
+        // What was there before the run.
+        QMNoteFileWriter::Entries before;
+    };
 
-    QMExportNames m_names;
-    QMNoteFileWriter m_writer;
+    void applyAnswer(QMFileExistsResult answer);
+    // The folder of that name inside the destination, made and opened at its first note.
+    Folder &subfolder(const QString &name);
+    // Whether the entry at `name` in `folder`, which the create found taken, is one that was there
+    // before the run rather than one of the run's own files under a name the destination folds.
+    bool isExisting(const Folder &folder, const QByteArray &name) const;
+
+    Folder m_top;
+    QString m_folder;
+    QString m_extension;
+    QHash<QString, std::shared_ptr<Folder>> m_subfolders;
     Question m_ask;
     qsizetype m_noteCount;
     bool m_askUser = true;
     bool m_overwriteExisting = false;
     bool m_abortExport = false;
     bool m_destinationFull = false;
-    QMNoteFileWriter::Entries m_before;
     QSet<QMNoteFileWriter::FileId> m_made;
     qsizetype m_written = 0;
     qsizetype m_skipped = 0;

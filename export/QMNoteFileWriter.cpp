@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -118,6 +119,20 @@ int closeFile(int fd)
 QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
 {
     m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_openError = m_folder < 0 ? errno : 0;
+}
+
+QMNoteFileWriter::QMNoteFileWriter(const QMNoteFileWriter &parent, const QByteArray &name)
+{
+    if (parent.m_folder < 0) {
+        m_openError = parent.m_openError;
+        return;
+    }
+    if (::mkdirat(parent.m_folder, name.constData(), 0777) != 0 && errno != EEXIST) {
+        m_openError = errno;
+        return;
+    }
+    m_folder = ::openat(parent.m_folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     m_openError = m_folder < 0 ? errno : 0;
 }
 
@@ -342,6 +357,12 @@ QMNoteFileWriter::Entries QMNoteFileWriter::removeLeftovers()
 QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
     : m_folderPath(folder + QLatin1Char('/'))
 { }
+
+QMNoteFileWriter::QMNoteFileWriter(const QMNoteFileWriter &parent, const QByteArray &name)
+    : m_folderPath(parent.m_folderPath + QFile::decodeName(name) + QLatin1Char('/'))
+{
+    QDir().mkdir(m_folderPath);
+}
 
 QMNoteFileWriter::~QMNoteFileWriter() = default;
 

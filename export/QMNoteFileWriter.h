@@ -46,6 +46,9 @@ public:
     // Opens the folder at `folder` for the writer's lifetime; when that fails, every write
     // reports the reason.
     explicit QMNoteFileWriter(const QString &folder);
+    // Makes the folder `name` inside the folder of `parent` where it is missing, and opens it the
+    // same way (never through a link); when that fails, every write reports the reason.
+    QMNoteFileWriter(const QMNoteFileWriter &parent, const QByteArray &name);
     ~QMNoteFileWriter();
     QMNoteFileWriter(const QMNoteFileWriter &) = delete;
     QMNoteFileWriter &operator=(const QMNoteFileWriter &) = delete;

@@ -8,6 +8,7 @@
 // reader must give what the same bytes give in memory (or the placeholders with one reason for
 // what is no regular file), and the log line must stay one line.
 #include "QMLog.h"
+#include "QMMarkdownWriter.h"
 #include "QMNoteFileParser.h"
 #include "QMNoteFileReader.h"
 #include "QMSourceEnumerator.h"
@@ -158,6 +159,29 @@ void checkContent(const QMNoteFileParser::Content &content, QByteArrayView bytes
     check(!content.notebook.contains(QChar::ReplacementCharacter) || holdsReplacementCharacter(bytes));
 }
 
+// The markup from the same parse leaves the text as it is, covers it in order, names only its
+// own links, and gives Markdown that is valid UTF-8.
+void checkMarkup(QByteArrayView bytes, const QMNoteFileParser::Content &plain)
+{
+    const QMNoteFileParser::Content marked = QMNoteFileParser::parse(bytes, QMNoteFileParser::Markup::Kept);
+    check(marked.text == plain.text && marked.title == plain.title);
+    if (!marked.text) {
+        return;
+    }
+    check(marked.markup != nullptr);
+    quint32 end = 0;
+    for (const QMNoteMarkup::Run &run : marked.markup->runs) {
+        check(run.end >= end && run.end <= quint32(marked.text->size()));
+        check(run.link <= marked.markup->links.size());
+        end = run.end;
+    }
+    const QByteArray markdown = QMMarkdownWriter::write(
+        {marked.title.value_or(QString()), *marked.text, marked.markup.get(), marked.notebook, QStringLiteral("n.md")},
+        {QMMarkdownWriter::Flavour::CommonMark, true},
+        [](const QString &title) { return std::optional<QString>(title + QStringLiteral(".md")); });
+    check(QByteArrayView(markdown).isValidUtf8());
+}
+
 void checkFile(QByteArrayView input)
 {
     static QTemporaryDir dir;
@@ -210,7 +234,9 @@ void checkFile(QByteArrayView input)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
-    checkContent(QMNoteFileParser::parse(bytes), bytes);
+    const QMNoteFileParser::Content content = QMNoteFileParser::parse(bytes);
+    checkContent(content, bytes);
+    checkMarkup(bytes, content);
     if (bytes.size() >= 3) {
         checkFile(bytes);
     }

@@ -39,6 +39,8 @@ QMNote QMNote::noteFromReading(const QByteArray &relativePath, QMNoteFileReader:
     item.m_note = std::move(read.text);
     item.m_notebook = std::move(read.notebook);
     item.m_lastChange = read.lastChange;
+    item.m_isTemplate = read.isTemplate;
+    item.m_markup = std::move(read.markup);
     item.m_textFailure = std::move(read.textFailure);
     item.setChecked(false);
     item.setStatus(QMNoteStatusNotSelected);

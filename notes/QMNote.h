@@ -2,6 +2,7 @@
 #pragma once
 
 #include "QMNoteFileReader.h"
+#include "QMNoteMarkup.h"
 #include "QMNoteStatus.h"
 
 #include <QByteArray>
@@ -39,6 +40,10 @@ public:
     const QString &notebook() const { return m_notebook; }
     // Nanoseconds since 1970 UTC, as QMNoteDate gives them; none where the file has no readable date.
     std::optional<qint64> lastChange() const { return m_lastChange; }
+    // Tagged "system:template": the note the note-takers copy for each new note.
+    bool isTemplate() const { return m_isTemplate; }
+    // The marks, links, lists, tags and dates of the text; null where the note was read without.
+    const std::shared_ptr<const QMNoteMarkup> &markup() const { return m_markup; }
     bool checked() const { return m_checked; }
     // Why the note's text could not be read; empty when it was. Such a note is marked so in the
     // list from the start, and an export fails it without writing anything.
@@ -79,6 +84,8 @@ private:
     QString m_statusInfo;
     mutable QIcon m_statusImage; // made at the first read
     std::optional<qint64> m_lastChange;
+    std::shared_ptr<const QMNoteMarkup> m_markup;
     QMNoteStatus m_status = QMNoteStatusNotSelected;
     bool m_checked = false;
+    bool m_isTemplate = false;
 };

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -18,7 +20,11 @@ bool isDigit(char c)
 
 } // namespace
 
-std::optional<qint64> QMNoteDate::fromText(QByteArrayView text)
+namespace {
+
+// `text` without its fraction of a second, and the fraction in nanoseconds; nothing for a
+// separator without digits.
+std::optional<std::pair<QByteArray, qint64>> withoutFraction(QByteArrayView text)
 {
     QByteArray rest = text.trimmed().toByteArray();
     // The fraction is taken here rather than by QDateTime, which keeps milliseconds only: Tomboy
@@ -43,6 +49,18 @@ std::optional<qint64> QMNoteDate::fromText(QByteArrayView text)
         }
         rest.remove(separator, end - separator);
     }
+    return std::pair{rest, fraction};
+}
+
+} // namespace
+
+std::optional<qint64> QMNoteDate::fromText(QByteArrayView text)
+{
+    const auto parts = withoutFraction(text);
+    if (!parts) {
+        return std::nullopt;
+    }
+    const auto &[rest, fraction] = *parts;
     const QDateTime moment = QDateTime::fromString(QString::fromLatin1(rest), Qt::ISODate);
     if (!moment.isValid()) {
         return std::nullopt;
@@ -53,4 +71,20 @@ std::optional<qint64> QMNoteDate::fromText(QByteArrayView text)
         return std::nullopt;
     }
     return seconds * nanosecondsPerSecond + fraction;
+}
+
+QByteArray QMNoteDate::rfc3339(QByteArrayView text)
+{
+    if (!fromText(text)) {
+        return {};
+    }
+    QDateTime moment = QDateTime::fromString(QString::fromLatin1(withoutFraction(text)->first), Qt::ISODate);
+    QByteArray written = moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+    if (moment.timeSpec() == Qt::UTC) {
+        return written + 'Z';
+    }
+    const int offset = moment.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return written + (offset < 0 ? '-' : '+') + QByteArray::number(minutes / 60).rightJustified(2, '0') + ':'
+         + QByteArray::number(minutes % 60).rightJustified(2, '0');
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <optional>
@@ -17,4 +18,9 @@ public:
     // without one the time is local. White space around the text is ignored. Nothing for any
     // other text, a date that does not exist, or a moment outside the years 1678 to 2261.
     static std::optional<qint64> fromText(QByteArrayView text);
+
+    // The same moment as RFC 3339 text in whole seconds, with the offset the text gives ("Z" for
+    // UTC), or the local one where it gives none: "2011-09-05T16:48:41-04:00". Empty where
+    // fromText() gives nothing.
+    static QByteArray rfc3339(QByteArrayView text);
 };

@@ -9,12 +9,22 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 
 // What the handlers gather while expat reads one document.
 struct QMNoteFileParser::Collector
 {
-    enum Field { None, Title, Text, LastChangeDate, Tag };
+    enum Field { None, Title, Text, LastChangeDate, CreateDate, Tag };
+
+    // An element open inside the text, and what it added there.
+    struct Open
+    {
+        quint16 mark = 0;
+        bool listItem = false;
+        bool link = false;
+    };
 
     int depth = 0; // of the element being read; 1 is the root
     bool inDoctype = false;
@@ -29,6 +39,41 @@ struct QMNoteFileParser::Collector
     std::optional<QByteArray> text;
     std::optional<QByteArray> lastChangeDate;
     std::optional<QByteArray> notebook;
+    bool isTemplate = false;
+
+    // The markup, gathered only where asked for.
+    bool keepMarkup = false;
+    QMNoteMarkup markup;
+    QList<Open> open;
+    int markCounts[16] = {};
+    quint16 marks = 0;
+    QList<quint16> links; // of the open link elements, outermost first
+    int openItems = 0;
+    int itemDepthBeforeText = 0; // of a list item opened on the current line before its first character
+    bool lineStarted = false;
+    qsizetype line = 0;
+    quint16 lastUrl = 0; // the last "link:url" closed, continued by one that starts where it ended
+    qsizetype lastUrlEnd = -1;
+
+    void startMarkup()
+    {
+        markup.runs.clear();
+        markup.links.clear();
+        markup.lineDepths.clear();
+        open.clear();
+        std::fill(std::begin(markCounts), std::end(markCounts), 0);
+        marks = 0;
+        links.clear();
+        openItems = 0;
+        itemDepthBeforeText = 0;
+        lineStarted = false;
+        line = 0;
+        lastUrl = 0;
+        lastUrlEnd = -1;
+    }
+    void startTextElement(const char *name, const char **attributes);
+    void endTextElement();
+    void addText(const char *data, int length);
 };
 
 namespace {
@@ -52,6 +97,8 @@ struct ParserFree
 
 // A tag that puts its note into a notebook: the prefix, then the notebook's name.
 constexpr QByteArrayView notebookTagPrefix = "system:notebook:";
+// The tag of a note that the note-takers copy for each new note.
+constexpr QByteArrayView templateTag = "system:template";
 
 // One parser per thread, reused from note to note, with the hash salt drawn when it was made:
 // expat would draw a new one from the system at every reset, that is for every note.
@@ -70,15 +117,21 @@ thread_local QByteArray spareHeldBytes;
 void restart(Collector &c)
 {
     const qsizetype textLimit = c.textLimit;
+    const bool keepMarkup = c.keepMarkup;
     c = Collector();
     c.textLimit = textLimit;
+    c.keepMarkup = keepMarkup;
 }
 
-void XMLCALL startElement(void *userData, const XML_Char *name, const XML_Char **)
+void XMLCALL startElement(void *userData, const XML_Char *name, const XML_Char **attributes)
 {
     auto *c = static_cast<Collector *>(userData);
     ++c->depth;
-    if (c->depth == 1) {
+    if (c->collecting == Collector::Text) {
+        if (c->keepMarkup) {
+            c->startTextElement(name, attributes);
+        }
+    } else if (c->depth == 1) {
         c->rootSeen = true;
     } else if (c->noRoot) {
         return;
@@ -89,12 +142,17 @@ void XMLCALL startElement(void *userData, const XML_Char *name, const XML_Char *
             c->collecting = Collector::Title;
         } else if (c->matches < 2 && std::strcmp(name, "text") == 0) {
             c->collecting = Collector::Text;
+            if (c->keepMarkup) {
+                c->startMarkup();
+            }
         } else if (std::strcmp(name, "last-change-date") == 0) {
             c->collecting = Collector::LastChangeDate;
+        } else if (c->keepMarkup && std::strcmp(name, "create-date") == 0) {
+            c->collecting = Collector::CreateDate;
         } else if (std::strcmp(name, "tags") == 0) {
             c->inTags = true;
         }
-    } else if (c->depth == 3 && c->inTags && !c->notebook && std::strcmp(name, "tag") == 0) {
+    } else if (c->depth == 3 && c->inTags && std::strcmp(name, "tag") == 0) {
         c->collecting = Collector::Tag;
     }
 }
@@ -102,6 +160,13 @@ void XMLCALL startElement(void *userData, const XML_Char *name, const XML_Char *
 void XMLCALL endElement(void *userData, const XML_Char *)
 {
     auto *c = static_cast<Collector *>(userData);
+    if (c->collecting == Collector::Text && c->depth > 2) {
+        if (c->keepMarkup) {
+            c->endTextElement();
+        }
+        --c->depth;
+        return;
+    }
     const int collectedDepth = c->collecting == Collector::Tag ? 3 : 2;
     if (c->collecting != Collector::None && c->depth == collectedDepth) {
         QByteArray value = std::exchange(c->value, QByteArray());
@@ -115,10 +180,17 @@ void XMLCALL endElement(void *userData, const XML_Char *)
         case Collector::LastChangeDate:
             c->lastChangeDate = std::move(value);
             break;
+        case Collector::CreateDate:
+            c->markup.createDate = std::move(value);
+            break;
         default:
             // The first notebook tag names the note's notebook, as in Tomboy.
-            if (value.startsWith(notebookTagPrefix)) {
+            if (!c->notebook && value.startsWith(notebookTagPrefix)) {
                 c->notebook = value.sliced(notebookTagPrefix.size());
+            }
+            c->isTemplate = c->isTemplate || value == templateTag;
+            if (c->keepMarkup) {
+                c->markup.tags.append(QString::fromUtf8(value));
             }
             break;
         }
@@ -135,6 +207,9 @@ void XMLCALL characterData(void *userData, const XML_Char *data, int length)
     auto *c = static_cast<Collector *>(userData);
     if (c->collecting == Collector::Text) {
         c->value.append(data, std::min<qsizetype>(length, c->textLimit - c->value.size()));
+        if (c->keepMarkup) {
+            c->addText(data, length);
+        }
     } else if (c->collecting != Collector::None) {
         c->value.append(data, length);
     }
@@ -180,13 +255,163 @@ bool scan(QByteArrayView document, Collector &c)
     return QMPlainXmlScanner::scan(document, handlers);
 }
 
+// The marks of the text's elements, by the names the note-takers write.
+quint16 markOf(const char *name)
+{
+    static const struct
+    {
+        const char *name;
+        quint16 mark;
+    } marks[] = {
+        {"bold", QMNoteMarkup::Bold},
+        {"italic", QMNoteMarkup::Italic},
+        {"strikethrough", QMNoteMarkup::Strike},
+        {"strikeout", QMNoteMarkup::Strike},
+        {"highlight", QMNoteMarkup::Highlight},
+        {"underline", QMNoteMarkup::Underline},
+        {"monospace", QMNoteMarkup::Monospace},
+        {"size:small", QMNoteMarkup::Small},
+        {"size:large", QMNoteMarkup::Large},
+        {"size:huge", QMNoteMarkup::Huge},
+        {"datetime", QMNoteMarkup::Datetime},
+    };
+    for (const auto &entry : marks) {
+        if (std::strcmp(name, entry.name) == 0) {
+            return entry.mark;
+        }
+    }
+    return 0;
+}
+
+const char *attribute(const char **attributes, const char *name)
+{
+    for (; attributes && *attributes; attributes += 2) {
+        if (std::strcmp(attributes[0], name) == 0) {
+            return attributes[1];
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
-QMNoteFileParser::QMNoteFileParser(qsizetype textLimit)
+void QMNoteFileParser::Collector::startTextElement(const char *name, const char **attributes)
+{
+    Open element;
+    element.mark = markOf(name);
+    if (element.mark) {
+        const int bit = std::countr_zero(element.mark);
+        if (markCounts[bit]++ == 0) {
+            marks |= element.mark;
+        }
+    } else if (std::strcmp(name, "list-item") == 0) {
+        element.listItem = true;
+        ++openItems;
+        if (!lineStarted) {
+            itemDepthBeforeText = std::max(itemDepthBeforeText, openItems);
+        }
+    } else if (std::strncmp(name, "link:", 5) == 0) {
+        const char *kind = name + 5;
+        std::optional<QMNoteMarkup::Link> link;
+        if (std::strcmp(kind, "internal") == 0) {
+            link = QMNoteMarkup::Link{QMNoteMarkup::LinkKind::Internal, {}};
+        } else if (std::strcmp(kind, "url") == 0) {
+            link = QMNoteMarkup::Link{QMNoteMarkup::LinkKind::Url, {}};
+        } else if (std::strcmp(kind, "broken") == 0) {
+            link = QMNoteMarkup::Link{QMNoteMarkup::LinkKind::Broken, {}};
+        } else if (const char *uri = attribute(attributes, "uri")) {
+            // "link:bugzilla", "link:evo-mail": the text names what the attribute points at.
+            link = QMNoteMarkup::Link{QMNoteMarkup::LinkKind::Url, QString::fromUtf8(uri)};
+        }
+        if (link) {
+            element.link = true;
+            quint16 id = 0;
+            if (links.isEmpty()) {
+                if (link->kind == QMNoteMarkup::LinkKind::Url && link->uri.isEmpty() && lastUrl != 0
+                    && lastUrlEnd == value.size()) {
+                    id = lastUrl;
+                } else if (markup.links.size() < std::numeric_limits<quint16>::max()) {
+                    markup.links.append(*link);
+                    id = quint16(markup.links.size());
+                }
+            }
+            // A link inside another one is part of the outer one's text.
+            links.append(id);
+        }
+    }
+    open.append(element);
+}
+
+void QMNoteFileParser::Collector::endTextElement()
+{
+    if (open.isEmpty()) {
+        return;
+    }
+    const Open element = open.takeLast();
+    if (element.mark) {
+        const int bit = std::countr_zero(element.mark);
+        if (--markCounts[bit] == 0) {
+            marks &= quint16(~element.mark);
+        }
+    } else if (element.listItem) {
+        --openItems;
+    } else if (element.link) {
+        const quint16 id = links.takeLast();
+        if (links.isEmpty() && id != 0) {
+            const QMNoteMarkup::Link &link = markup.links.at(id - 1);
+            const bool plainUrl = link.kind == QMNoteMarkup::LinkKind::Url && link.uri.isEmpty();
+            lastUrl = plainUrl ? id : 0;
+            lastUrlEnd = value.size();
+        }
+    }
+}
+
+void QMNoteFileParser::Collector::addText(const char *data, int length)
+{
+    if (length <= 0) {
+        return;
+    }
+    const quint16 link = links.isEmpty() ? 0 : links.constFirst();
+    const quint32 end = quint32(value.size());
+    if (!markup.runs.isEmpty() && markup.runs.constLast().marks == marks && markup.runs.constLast().link == link) {
+        markup.runs.last().end = end;
+    } else if (marks != 0 || link != 0 || !markup.runs.isEmpty()) {
+        if (markup.runs.isEmpty() && end > quint32(length)) {
+            // The plain text before the first mark.
+            markup.runs.append({end - quint32(length), 0, 0});
+        }
+        markup.runs.append({end, marks, link});
+    }
+    // Each line's depth is that of the list item holding its first character, or of an item
+    // opened on it before (tomboy-ng writes an empty item as an element without text).
+    for (const char *p = data, *stop = data + length; p < stop;) {
+        if (!lineStarted) {
+            const int depth = std::min(std::max(openItems, itemDepthBeforeText), 255);
+            if (depth > 0) {
+                if (markup.lineDepths.size() <= line) {
+                    markup.lineDepths.resize(line + 1, '\0');
+                }
+                markup.lineDepths[line] = char(depth);
+            }
+            lineStarted = true;
+        }
+        const char *newline = static_cast<const char *>(std::memchr(p, '\n', std::size_t(stop - p)));
+        if (!newline) {
+            break;
+        }
+        ++line;
+        lineStarted = false;
+        itemDepthBeforeText = 0;
+        p = newline + 1;
+    }
+}
+
+QMNoteFileParser::QMNoteFileParser(qsizetype textLimit, Markup markup)
     : m_collector(std::make_unique<Collector>())
     , m_heldBytes(std::exchange(spareHeldBytes, QByteArray()))
 {
     m_collector->textLimit = textLimit;
+    m_collector->keepMarkup = markup == Markup::Kept && textLimit == wholeText;
 }
 
 QMNoteFileParser::~QMNoteFileParser()
@@ -312,12 +537,21 @@ QMNoteFileParser::Content QMNoteFileParser::content()
     if (m_collector->lastChangeDate) {
         content.lastChange = QMNoteDate::fromText(*m_collector->lastChangeDate);
     }
+    content.isTemplate = m_collector->isTemplate;
+    if (m_collector->keepMarkup && content.text) {
+        auto markup = std::make_shared<QMNoteMarkup>(std::move(m_collector->markup));
+        markup->runs.squeeze();
+        markup->links.squeeze();
+        markup->lineDepths.squeeze();
+        markup->lastChangeDate = m_collector->lastChangeDate.value_or(QByteArray());
+        content.markup = std::move(markup);
+    }
     return content;
 }
 
-QMNoteFileParser::Content QMNoteFileParser::parse(QByteArrayView data)
+QMNoteFileParser::Content QMNoteFileParser::parse(QByteArrayView data, Markup markup)
 {
-    QMNoteFileParser parser;
+    QMNoteFileParser parser(wholeText, markup);
     if (scan(data, *parser.m_collector)) {
         parser.m_finished = true;
         return parser.content();

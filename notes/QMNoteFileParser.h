@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "QMNoteMarkup.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -28,7 +30,14 @@ struct XML_ParserStruct;
 // The notebook and the last change come from anywhere in the root, after the title and text too:
 // the notebook from the first "tag" of a direct child "tags" whose value starts with
 // "system:notebook:", the rest of the value being its name; the last change from the direct
-// child "last-change-date" (the last one where there are several), read by QMNoteDate.
+// child "last-change-date" (the last one where there are several), read by QMNoteDate. A note is
+// a template when one of those tags is "system:template".
+//
+// Where asked, the markup of the text comes from the same parse (QMNoteMarkup): the marks, links
+// and list depths of its elements, every tag, and the two dates as written. An element it does not
+// know adds no mark and keeps its text. Of nested links the outer one is the link; a "link:url"
+// right after another one, with no text between them, continues it (Tomboy splits a URL that way
+// around a link to a note inside it).
 //
 // Read: UTF-8, UTF-16 (either byte order, with or without a byte-order mark), ISO-8859-1 and
 // US-ASCII; a document declaring any other encoding is not read. Predefined, character and
@@ -43,15 +52,19 @@ public:
         std::optional<QByteArray> text; // UTF-8, at most the parser's text limit of its first bytes
         QString notebook; // empty for a note in none
         std::optional<qint64> lastChange; // as QMNoteDate gives it; none when missing or unreadable
+        bool isTemplate = false;
+        std::shared_ptr<const QMNoteMarkup> markup; // only where asked for, and only with the whole text
         bool wellFormed = false; // parsed to its end as well-formed XML
     };
+
+    enum class Markup { LeftOut, Kept };
 
     static constexpr qsizetype wholeText = std::numeric_limits<qsizetype>::max();
 
     // Takes this thread's parser, ready for a new document. Of the text, only the first
     // `textLimit` bytes are kept (the document is still read whole): what reads only the title
     // need not gather the whole text.
-    explicit QMNoteFileParser(qsizetype textLimit = wholeText);
+    explicit QMNoteFileParser(qsizetype textLimit = wholeText, Markup markup = Markup::LeftOut);
     // Hands the parser back for the next document, or frees it after a large or broken one, so
     // that no room taken for one note stays with the thread.
     ~QMNoteFileParser();
@@ -67,7 +80,7 @@ public:
     Content content();
 
     // A whole document in memory.
-    static Content parse(QByteArrayView data);
+    static Content parse(QByteArrayView data, Markup markup = Markup::LeftOut);
 
     // What the parser's handlers gather; defined with them.
     struct Collector;

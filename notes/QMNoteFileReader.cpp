@@ -55,10 +55,11 @@ struct Reading
 
 // Feeds the parser from `readPiece(room, size)`, which answers the bytes it read, 0 at the end or
 // -1 on an error; gives up past the ceiling, whatever the file's size claimed.
-template<typename ReadPiece> Reading parseFile(qint64 sizeHint, qsizetype textLimit, ReadPiece &&readPiece)
+template<typename ReadPiece>
+Reading parseFile(qint64 sizeHint, qsizetype textLimit, QMNoteFileParser::Markup markup, ReadPiece &&readPiece)
 {
     const int piece = int(std::clamp(sizeHint + 1, smallestPiece, largestPiece));
-    QMNoteFileParser parser(textLimit);
+    QMNoteFileParser parser(textLimit, markup);
     qint64 total = 0;
     for (;;) {
         char *room = parser.buffer(piece);
@@ -189,7 +190,8 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
-Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qsizetype textLimit)
+Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qsizetype textLimit,
+                 QMNoteFileParser::Markup markup)
 {
     const auto closeUncached = qScopeGuard([] {
         if (openFolders.caches == 0) {
@@ -223,7 +225,7 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qs
         return {{},
                 QStringLiteral("the file is larger than %1 (%2 bytes)").arg(ceilingText()).arg(qint64(status.st_size))};
     }
-    return parseFile(qint64(status.st_size), textLimit, [fd](char *room, int size) -> qint64 {
+    return parseFile(qint64(status.st_size), textLimit, markup, [fd](char *room, int size) -> qint64 {
         for (;;) {
             const ssize_t count = ::read(fd, room, std::size_t(size));
             if (count >= 0 || errno != EINTR) {
@@ -235,7 +237,8 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qs
 
 #else
 
-Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qsizetype textLimit)
+Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qsizetype textLimit,
+                 QMNoteFileParser::Markup markup)
 {
     // Names are UTF-8 where the system keeps them as UTF-16.
     QFile file(sourceFolder + QLatin1Char('/') + QString::fromUtf8(relativePath));
@@ -252,7 +255,7 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qs
     if (!file.open(QIODevice::ReadOnly)) {
         return {{}, QStringLiteral("the file cannot be opened: %1").arg(file.errorString())};
     }
-    return parseFile(info.size(), textLimit, [&file](char *room, int size) {
+    return parseFile(info.size(), textLimit, markup, [&file](char *room, int size) {
         const qint64 count = file.read(room, size);
         if (count < 0) {
             errno = EIO;
@@ -268,13 +271,16 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qs
 QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const QByteArray &relativePath, Text text)
 {
     Reading reading
-        = readFile(sourceFolder, relativePath, text == Text::Kept ? QMNoteFileParser::wholeText : loggedTextBytes);
+        = readFile(sourceFolder, relativePath, text == Text::LeftOut ? loggedTextBytes : QMNoteFileParser::wholeText,
+                   text == Text::KeptWithMarkup ? QMNoteFileParser::Markup::Kept : QMNoteFileParser::Markup::LeftOut);
     QMNoteFileParser::Content &content = reading.content;
     Note note;
     note.title = content.title ? std::move(*content.title) : errorPlaceholder;
     note.text = content.text ? std::move(*content.text) : errorPlaceholder.toUtf8();
     note.notebook = std::move(content.notebook);
     note.lastChange = content.lastChange;
+    note.isTemplate = content.isTemplate;
+    note.markup = std::move(content.markup);
     if (!content.title || !content.text) {
         const QString path = sourceFolder + QLatin1Char('/') + QMFileNames::displayName(relativePath);
         note.logLine

@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+struct QMNoteMarkup;
 
 // Reads one note file below the source folder into the title, text, notebook and last change of
 // a note. It touches
@@ -18,8 +21,9 @@ class QMNoteFileReader
 public:
     static constexpr qint64 sizeCeiling = qint64(256) << 20;
 
-    // Whether a read gives the note's text: a listing shows only the titles.
-    enum class Text { Kept, LeftOut };
+    // Whether a read gives the note's text, and its markup with it: a listing shows only the
+    // titles, and the plain-text export needs no markup.
+    enum class Text { Kept, LeftOut, KeptWithMarkup };
 
     struct Note
     {
@@ -27,6 +31,8 @@ public:
         QByteArray text; // UTF-8; "(ERROR)" where the file gave none; empty where left out
         QString notebook; // empty for a note in none
         std::optional<qint64> lastChange; // nanoseconds since 1970 UTC (QMNoteDate)
+        bool isTemplate = false; // tagged "system:template"
+        std::shared_ptr<const QMNoteMarkup> markup; // with Text::KeptWithMarkup, for a note read whole
         // The line for the log when a placeholder stands in; empty when the note was read whole.
         QString logLine;
         // Why the text could not be read, where "(ERROR)" stands in for it; empty when it was

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteLoader.h"
 
+#include "QMNoteMarkup.h"
 #include "QMSourceEnumerator.h"
 
 #include <QThread>
@@ -34,6 +35,9 @@ QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&read)
     note.text = QByteArray(note.text.constData(), note.text.size());
     note.notebook = keptHere(note.notebook);
     note.logLine = keptHere(note.logLine);
+    if (note.markup) {
+        note.markup = std::make_shared<const QMNoteMarkup>(note.markup->copied());
+    }
     return note;
 }
 
@@ -55,7 +59,7 @@ QList<QByteArray> QMNoteLoader::noteFiles(const QString &sourceFolder, const Wai
 }
 
 void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &entries, const Take &take,
-                        const Wait &wait) const
+                        const Wait &wait, const Prepare &prepare) const
 {
     const qsizetype count = entries.size();
     if (count == 0) {
@@ -110,6 +114,9 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
             }
             Place &place = places[std::size_t(index % ahead)];
             place.note = QMNoteFileReader::read(sourceFolder, entries.at(index), m_text);
+            if (prepare) {
+                prepare(index, place.note);
+            }
             place.ready.store(true);
             if (awaited.load() == index) {
                 const std::lock_guard lock(mutex);

@@ -21,6 +21,9 @@ public:
     using Take = std::function<void(qsizetype index, QMNoteFileReader::Note &&note)>;
     // While the next note is still being read, called at least every waitIntervalMs.
     using Wait = std::function<void()>;
+    // Run on the worker that read entries[index], right after the reading: work on the note that
+    // can be done on many cores at once, touching nothing but the note and what no thread changes.
+    using Prepare = std::function<void(qsizetype index, QMNoteFileReader::Note &note)>;
 
     static constexpr int waitIntervalMs = 10;
 
@@ -33,8 +36,8 @@ public:
     static QList<QByteArray> noteFiles(const QString &sourceFolder, const Wait &wait);
 
     // Returns when every entry has been taken; no worker is left running then, and no folder open.
-    void load(const QString &sourceFolder, const QList<QByteArray> &entries, const Take &take,
-              const Wait &wait = {}) const;
+    void load(const QString &sourceFolder, const QList<QByteArray> &entries, const Take &take, const Wait &wait = {},
+              const Prepare &prepare = {}) const;
 
 private:
     QMNoteFileReader::Text m_text;

@@ -34,10 +34,16 @@ if(NOT installed STREQUAL expected)
     message(FATAL_ERROR "Installed files differ.\nExpected:\n  ${expected}\nInstalled:\n  ${installed}")
 endif()
 
-# The menu starts what Exec names through PATH and shows the icon theme's entry named by Icon.
+# The menu starts what Exec names through PATH, with the folder dropped on the entry or opened
+# with it, and shows the icon theme's entry named by Icon. It claims no kind of file: it is never
+# made the default handler for folders.
 file(STRINGS "${PREFIX}/${DATADIR}/applications/${APP_ID}.desktop" exec_line REGEX "^Exec=")
 file(STRINGS "${PREFIX}/${DATADIR}/applications/${APP_ID}.desktop" icon_line REGEX "^Icon=")
-if(NOT exec_line STREQUAL "Exec=quillmere" OR NOT icon_line STREQUAL "Icon=${APP_ID}")
+file(STRINGS "${PREFIX}/${DATADIR}/applications/${APP_ID}.desktop" mime_line REGEX "^MimeType=")
+if(mime_line)
+    message(FATAL_ERROR "The menu entry claims ${mime_line}")
+endif()
+if(NOT exec_line STREQUAL "Exec=quillmere %f" OR NOT icon_line STREQUAL "Icon=${APP_ID}")
     message(FATAL_ERROR "The menu entry does not name the installed program and icon: ${exec_line} ${icon_line}")
 endif()
 

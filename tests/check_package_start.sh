@@ -135,4 +135,58 @@ for library in $loaded; do
         *) fail "Qt loaded $library from outside the packages in Depends" ;;
     esac
 done
+
+# A Wayland desktop without XWayland, as weston's headless backend is one: the window shows there
+# with the plugins of Depends alone (Qt picks its Wayland plugin for a Wayland session), and
+# without Qt's Wayland plugin it cannot start at all, which is why Depends names qt6-wayland.
+if ! command -v weston >/dev/null 2>&1; then
+    echo "SKIP the Wayland part: weston is missing (scripts/setup installs it)"
+    exit $failed
+fi
+wayland_runtime=$work/wayland-runtime
+mkdir -p "$wayland_runtime"
+chmod 700 "$wayland_runtime"
+XDG_RUNTIME_DIR=$wayland_runtime weston --backend=headless-backend.so --socket=wayland-quillmere --idle-time=0 \
+    --no-config >"$work/weston.log" 2>&1 &
+weston=$!
+tries=0
+while [ ! -S "$wayland_runtime/wayland-quillmere" ] && [ $tries -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+# Runs the unpacked program on weston until its window shows; 0 when it did.
+start_on_wayland() {
+    env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$wayland_runtime" LANG=C.UTF-8 \
+        WAYLAND_DISPLAY=wayland-quillmere XDG_SESSION_TYPE=wayland QT_DEBUG_PLUGINS=1 \
+        QT_LOGGING_RULES="qt.widgets.painting=true" "$program" >"$1" 2>&1 &
+    pid=$!
+    shown=1
+    tries=0
+    while [ $tries -lt 300 ] && kill -0 "$pid" 2>/dev/null; do
+        if grep -q '^qt\.widgets\.painting: Flushing QRegion.* of QMMainWindow(' "$1"; then
+            shown=0
+            break
+        fi
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    return $shown
+}
+if ! start_on_wayland "$work/wayland.log"; then
+    fail "The unpacked program did not show its window under weston; the end of its output:"
+    grep -v '^qt\.widgets\.painting' "$work/wayland.log" | tail -n 20 >&2
+elif ! grep -q "\"$plugins/platforms/libqwayland-[a-z]*\.so\" loaded library" "$work/wayland.log"; then
+    fail "Under weston, Qt did not load its Wayland platform plugin from the packages in Depends"
+fi
+# The same without the plugins of qt6-wayland: Qt finds no platform it can start on.
+for file in $(dpkg-query -L qt6-wayland 2>/dev/null | grep '/qt6/plugins/.*\.so$'); do
+    rm -f "$plugins/${file#*/qt6/plugins/}"
+done
+if start_on_wayland "$work/wayland-without.log"; then
+    fail "The window showed under weston without qt6-wayland: Depends need not name it"
+fi
+kill $weston 2>/dev/null || true
+wait $weston 2>/dev/null || true
 exit $failed

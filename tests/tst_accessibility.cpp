@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -92,8 +93,16 @@ private slots:
     void init() { forgetRememberedFolders(); }
     void everyControlIsNamedAndDescribed();
     void wholeFlowWorksWithTheKeyboardAlone();
+    void hintAndStatusLineAreInTheTree();
+    void headersTellTheSortOrder_data();
+    void headersTellTheSortOrder();
+    void folderControlsPressReturnsBeforeTheChooser_data();
+    void folderControlsPressReturnsBeforeTheChooser();
 
 private:
+    // Shows `window` on the three notes, once they are loaded.
+    bool showLoaded(QMMainWindow &window);
+
     QTemporaryDir m_dir;
 };
 
@@ -107,14 +116,19 @@ void TestAccessibility::initTestCase()
     }
 }
 
-void TestAccessibility::everyControlIsNamedAndDescribed()
+bool TestAccessibility::showLoaded(QMMainWindow &window)
 {
-    QMMainWindow window;
     window.delegate()->setExecuteDelay(0ms);
     window.delegate()->setSourceDirectory(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("notes"))));
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.delegate()->loading(), 5000);
+    return QTest::qWaitForWindowExposed(&window)
+        && QTest::qWaitFor([&window] { return !window.delegate()->loading(); }, 5000);
+}
+
+void TestAccessibility::everyControlIsNamedAndDescribed()
+{
+    QMMainWindow window;
+    QVERIFY(showLoaded(window));
     QCOMPARE(unnamedControls(&window), QStringList());
 
     // The table's cells: the title is the name of the box, its status text the description.
@@ -163,6 +177,11 @@ void TestAccessibility::wholeFlowWorksWithTheKeyboardAlone()
     key(Qt::Key_Down);
     key(Qt::Key_Space);
     QCOMPARE(delegate->getCheckedItemsSet(), (std::vector<int>{0, 2}));
+
+    // The status line is the next stop: it can be read again at any time.
+    auto *status = window.findChild<QWidget *>(QStringLiteral("statusLabel"));
+    QVERIFY(tabTo(status));
+    QVERIFY(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name).contains(u"2 of 3"));
 
     // Check all, then clear all, then check all again, with Space on the switch.
     auto *checkAll = window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch"));
@@ -228,6 +247,116 @@ void TestAccessibility::wholeFlowWorksWithTheKeyboardAlone()
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_L);
     QTRY_VERIFY(answers.allAnswered());
     QVERIFY(!QMLicenseWindowController::sharedInstanceWithAutoCreate(false)->window()->isVisible());
+}
+
+namespace {
+
+// The accessible objects below `root`, depth first, without the table's cells.
+QList<QAccessibleInterface *> accessibleTree(QAccessibleInterface *root)
+{
+    QList<QAccessibleInterface *> found;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface *child = root->child(i)) {
+            found.append(child);
+            if (child->role() != QAccessible::Table) {
+                found += accessibleTree(child);
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void TestAccessibility::hintAndStatusLineAreInTheTree()
+{
+    QMMainWindow window;
+    QVERIFY(showLoaded(window));
+    QStringList shown;
+    QStringList all;
+    for (QAccessibleInterface *node : accessibleTree(QAccessible::queryAccessibleInterface(&window))) {
+        all.append(node->text(QAccessible::Name));
+        if (!node->state().invisible) {
+            shown.append(node->text(QAccessible::Name));
+        }
+    }
+    // Read by the texts they show.
+    QVERIFY2(shown.contains(window.delegate()->summary().hintText), qPrintable(shown.join(u'|')));
+    QVERIFY2(shown.contains(QStringLiteral("0 of 3 items selected")), qPrintable(shown.join(u'|')));
+    QVERIFY(QAccessible::queryAccessibleInterface(window.findChild<QWidget *>(QStringLiteral("statusLabel")))
+                ->state()
+                .focusable);
+    // The filter's clear button, which shows only an icon (and only while there is text).
+    QVERIFY2(all.contains(QStringLiteral("Clear filter")), qPrintable(all.join(u'|')));
+}
+
+void TestAccessibility::headersTellTheSortOrder_data()
+{
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QStringList>("descriptions");
+    QTest::newRow("unsorted") << 0 << QStringList{{}, {}, {}};
+    QTest::newRow("ascending") << 1 << QStringList{{}, QStringLiteral("Sorted ascending"), {}};
+    QTest::newRow("descending") << 2 << QStringList{{}, QStringLiteral("Sorted descending"), {}};
+    QTest::newRow("back to the list's order") << 3 << QStringList{{}, {}, {}};
+}
+
+void TestAccessibility::headersTellTheSortOrder()
+{
+    QFETCH(int, clicks);
+    QFETCH(QStringList, descriptions);
+    QMMainWindow window;
+    QVERIFY(showLoaded(window));
+    auto *table = window.findChild<QTableView *>();
+    QHeaderView *header = table->horizontalHeader();
+    for (int i = 0; i < clicks; ++i) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    }
+    // The header cells as the table's children in the tree (the cell's own list of its headers
+    // makes interfaces that nobody owns).
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(table);
+    QStringList seen;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface *child = tree->child(i);
+        if (child && child->role() == QAccessible::ColumnHeader) {
+            seen.append(child->text(QAccessible::Description));
+        }
+    }
+    QCOMPARE(seen, descriptions);
+}
+
+void TestAccessibility::folderControlsPressReturnsBeforeTheChooser_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("source") << QStringLiteral("sourcePath");
+    QTest::newRow("destination") << QStringLiteral("destinationPath");
+}
+
+void TestAccessibility::folderControlsPressReturnsBeforeTheChooser()
+{
+    QFETCH(QString, control);
+    QMMainWindow window;
+    window.delegate()->setDestinationDirectory(QUrl::fromLocalFile(m_dir.path()));
+    QVERIFY(showLoaded(window));
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(window.findChild<QWidget *>(control));
+    QAccessibleActionInterface *actions = button->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    bool chooserDuringPress = false;
+    ModalAnswers answers;
+    answers.then<QFileDialog>([](QFileDialog *chooser) { QTest::keyClick(chooser, Qt::Key_Escape); });
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&chooserDuringPress] {
+        chooserDuringPress = chooserDuringPress || QApplication::activeModalWidget() != nullptr;
+    });
+    probe.start(10);
+    // The action has returned before the chooser shows: nothing modal ran inside it.
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    probe.stop();
+    QVERIFY(!chooserDuringPress);
+    QVERIFY(!QApplication::activeModalWidget());
+    // Then it opens, at the next turn of the event loop.
+    QTRY_VERIFY(answers.allAnswered());
 }
 
 QTEST_MAIN(TestAccessibility)

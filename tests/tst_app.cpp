@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The controller and the main window: defaults, launch, the deferred load, and ticking notes.
 #include "QMAppDelegate.h"
+#include "QMHelpWindow.h"
 #include "QMImages.h"
 #include "QMMainWindow.h"
 #include "QMNoteListModel.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,6 +22,14 @@
 #include <QtTest>
 
 #include <QAccessible>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <iterator>
@@ -91,6 +101,23 @@ private slots:
     void checkAll_switchFollowsTheList();
     void checkAll_accessibleToggleRunsItButProgramChangesDoNot();
     void accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus();
+
+    void window_sizeAndColumnWidthsRememberedAcrossARestart();
+    void window_minimumSizeKeepsEveryControlUsable();
+    void hint_saysWhyTheListIsEmpty_data();
+    void hint_saysWhyTheListIsEmpty();
+    void focus_afterAnExportGoesBackWhereTheUserWas_data();
+    void focus_afterAnExportGoesBackWhereTheUserWas();
+    void openFolder_withoutAFileManagerSaysSoInTheWindow();
+
+    void menu_exportAndCheckAllWithTheirKeys();
+    void menu_closeWindowKeyCloses();
+    void menu_helpShowsHowToUseIt();
+    void menu_aboutTellsVersionLicenceAndFolders();
+    void drop_folderBecomesTheSourceOrDestination_data();
+    void drop_folderBecomesTheSourceOrDestination();
+    void help_usingItPart_data();
+    void help_usingItPart();
 
 private:
     QString dataHome() const;
@@ -794,7 +821,12 @@ void TestApp::accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus()
         QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(widget);
         accessibleNames.append(interface->text(QAccessible::Name));
     }
-    QCOMPARE(accessibleNames, (QStringList{"Source folder", "Destination folder", "Notes", "Check all", "Export"}));
+    // A folder control's name is its label and the folder name it shows, the words a voice
+    // control user says to reach it.
+    const QString destination = child<QMPathControl>(m_window.get(), "destinationPath")->text();
+    QVERIFY(!destination.isEmpty());
+    QCOMPARE(accessibleNames, (QStringList{"Source folder: notes", "Destination folder: " + destination, "Notes",
+                                           "Check all", "Export"}));
     // The summary is read as the text it shows, now and after a change; a fixed name would
     // replace it (and keep the label from announcing its changes).
     QAccessibleInterface *summary = QAccessible::queryAccessibleInterface(status());
@@ -805,6 +837,294 @@ void TestApp::accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus()
     QVERIFY(status()->accessibleName().isEmpty());
     QCOMPARE(table()->model()->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(),
              QStringLiteral("Selected: Will be export on next export"));
+}
+
+void TestApp::window_sizeAndColumnWidthsRememberedAcrossARestart()
+{
+    startWindow(2);
+    m_window->resize(910, 630);
+    QHeaderView *header = table()->horizontalHeader();
+    header->resizeSection(QMNoteListModel::FolderColumn, 233);
+    header->resizeSection(QMNoteListModel::NotebookColumn, 97);
+    QTRY_COMPARE(m_window->size(), QSize(910, 630));
+    QVERIFY(m_window->close());
+    m_window.reset();
+
+    startWindow(2);
+    QCOMPARE(m_window->size(), QSize(910, 630));
+    header = table()->horizontalHeader();
+    QCOMPARE(header->sectionSize(QMNoteListModel::FolderColumn), 233);
+    QCOMPARE(header->sectionSize(QMNoteListModel::NotebookColumn), 97);
+    // The title takes what is left.
+    QCOMPARE(header->sectionResizeMode(QMNoteListModel::TitleColumn), QHeaderView::Stretch);
+}
+
+namespace {
+
+// The names of the shown buttons and one-line labels narrower than their texts need.
+QStringList cutOffControls(QWidget *window)
+{
+    QStringList cut;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        auto *label = qobject_cast<QLabel *>(widget);
+        if (widget->isVisible() && (qobject_cast<QAbstractButton *>(widget) || (label && !label->wordWrap()))
+            && widget->width() < widget->sizeHint().width()) {
+            cut.append(widget->objectName());
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
+void TestApp::window_minimumSizeKeepsEveryControlUsable()
+{
+    startWindow(30);
+    m_window->resize(300, 200);
+    // As wide as the texts need, which the layout works out as they change.
+    QTRY_VERIFY(m_window->width() > 300 && cutOffControls(m_window.get()).isEmpty());
+    // The list still shows a few rows, and every column's header.
+    QVERIFY(table()->viewport()->height() >= 3 * table()->verticalHeader()->defaultSectionSize());
+    QVERIFY(table()->rowAt(2 * table()->verticalHeader()->defaultSectionSize()) == 2);
+}
+
+void TestApp::hint_saysWhyTheListIsEmpty_data()
+{
+    QTest::addColumn<int>("notes");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("no notes") << 0 << QString() << QStringLiteral("No notes found in %1.");
+    QTest::newRow("no notes, filtered") << 0 << QStringLiteral("zz") << QStringLiteral("No notes found in %1.");
+    QTest::newRow("filter hides all notes")
+        << 3 << QStringLiteral("Zz ")
+        << QStringLiteral("No notes match the filter. The filter “Zz ” hides all 3 notes.");
+    QTest::newRow("filter matches")
+        << 3 << QStringLiteral("Note 2")
+        << QStringLiteral("Tick the notes you want to export, or tick them all with “Check all”, then press Export.");
+}
+
+void TestApp::hint_saysWhyTheListIsEmpty()
+{
+    QFETCH(int, notes);
+    QFETCH(QString, filter);
+    QFETCH(QString, hint);
+    startWindow(notes);
+    m_window->findChild<QLineEdit *>(QStringLiteral("filterField"))->setText(filter);
+    auto *label = m_window->findChild<QLabel *>(QStringLiteral("emptyHint"));
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), hint.arg(QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("notes")))));
+}
+
+void TestApp::focus_afterAnExportGoesBackWhereTheUserWas_data()
+{
+    QTest::addColumn<bool>("writesFail");
+    QTest::addColumn<QString>("focusAfter");
+    // The written notes are no longer ticked, so Export is disabled: the list is next.
+    QTest::newRow("all written") << false << QStringLiteral("tableView");
+    // The failed notes stay ticked, and Export with them, for another try.
+    QTest::newRow("writes fail") << true << QStringLiteral("exportButton");
+}
+
+void TestApp::focus_afterAnExportGoesBackWhereTheUserWas()
+{
+    QFETCH(bool, writesFail);
+    QFETCH(QString, focusAfter);
+    // A file where the folder should be: every write fails.
+    const QString destination = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(writesFail ? writeFile(destination, "not a folder") : QDir().mkpath(destination));
+    startWindow(2);
+    m_window->delegate()->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    click(checkAll());
+    auto *exportButton = m_window->findChild<QPushButton *>(QStringLiteral("exportButton"));
+    exportButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(exportButton, Qt::Key_Space);
+    QVERIFY(m_window->delegate()->loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
+    QCOMPARE(m_window->delegate()->getCheckedItemsCount(), writesFail ? quint64(2) : quint64(0));
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+}
+
+void TestApp::openFolder_withoutAFileManagerSaysSoInTheWindow()
+{
+    // The offscreen platform opens no URL, as a desktop without a file manager.
+    const QString destination = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(destination));
+    startWindow(1);
+    m_window->delegate()->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    click(checkAll());
+    m_window->delegate()->exportAction();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
+    auto *report = m_window->findChild<QLabel *>(QStringLiteral("exportReportLabel"));
+    const QString reported = QStringLiteral("Export finished: 1 written, 0 skipped, 0 failed, 0 not reached.");
+    QCOMPARE(report->text(), reported);
+    const QString problem
+        = QStringLiteral("No file manager could be started to show %1.").arg(QDir::toNativeSeparators(destination));
+    // Said once, however often the button is pressed.
+    for (int i = 0; i < 2; ++i) {
+        click(m_window->findChild<QPushButton *>(QStringLiteral("openDestinationButton")));
+        QCOMPARE(report->text(), reported + u'\n' + problem);
+    }
+}
+
+void TestApp::menu_exportAndCheckAllWithTheirKeys()
+{
+    const QString destination = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(destination));
+    startWindow(3);
+    m_window->delegate()->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    auto *exportAction = m_window->findChild<QAction *>(QStringLiteral("actionExport"));
+    auto *checkAllAction = m_window->findChild<QAction *>(QStringLiteral("actionCheckAll"));
+    // Nothing ticked: nothing to export from the menu either.
+    QVERIFY(!exportAction->isEnabled());
+    QVERIFY(exportAction->associatedObjects().contains(m_window->findChild<QMenu *>(QStringLiteral("notesMenu"))));
+
+    checkAllAction->trigger();
+    QCOMPARE(m_window->delegate()->getCheckedItemsCount(), quint64(3));
+    QVERIFY(checkAll()->isChecked());
+    QVERIFY(exportAction->isEnabled());
+    // The entry follows the list, as the switch does.
+    clickBox(1);
+    QVERIFY(!checkAllAction->isChecked());
+    QVERIFY(!checkAll()->isChecked());
+
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // Typed in the filter, where Ctrl+E would move the cursor, it still exports.
+    auto *filter = m_window->findChild<QLineEdit *>(QStringLiteral("filterField"));
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_E, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->delegate()->exportReport().startsWith(u"Export finished: 2 written"), 5000);
+    QCOMPARE(QDir(destination).entryList(QDir::Files).size(), 2);
+}
+
+void TestApp::menu_closeWindowKeyCloses()
+{
+    startWindow(1);
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!m_window->isVisible());
+}
+
+void TestApp::menu_helpShowsHowToUseIt()
+{
+    startWindow(1);
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_F1);
+    auto *help = m_window->findChild<QDialog *>(QStringLiteral("helpWindow"));
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    // Not modal: the list stays usable beside it.
+    QVERIFY(!help->isModal());
+    const QString text = help->findChild<QTextBrowser *>(QStringLiteral("helpText"))->toPlainText();
+    QVERIFY2(text.contains(u"Start Quillmere.") && text.contains(u"Check all") && text.contains(u"Default folders"),
+             qPrintable(text.left(300)));
+    QVERIFY(!text.contains(u"## The command line"));
+    help->close();
+}
+
+void TestApp::menu_aboutTellsVersionLicenceAndFolders()
+{
+    const QString destination = m_dir->filePath(QStringLiteral("out & <more>"));
+    startWindow(1);
+    m_window->delegate()->setDestinationDirectory(QUrl::fromLocalFile(destination));
+    QString shown;
+    ModalAnswers answers;
+    answers.then<QMessageBox>([&shown](QMessageBox *about) {
+        QTextDocument document;
+        document.setHtml(about->text());
+        shown = document.toPlainText();
+        about->accept();
+    });
+    m_window->findChild<QAction *>(QStringLiteral("actionAbout"))->trigger();
+    VERIFY_ALL_ANSWERED(answers);
+    QVERIFY2(shown.contains(QStringLiteral("Quillmere " QUILLMERE_VERSION_FOR_TESTS)), qPrintable(shown));
+    QVERIFY2(shown.contains(u"MIT"), qPrintable(shown));
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("notes")))), qPrintable(shown));
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(destination)), qPrintable(shown));
+}
+
+void TestApp::drop_folderBecomesTheSourceOrDestination_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    const QStringList folder{QStringLiteral("dropped")};
+    QTest::newRow("folder on the window") << "window" << folder << "dropped"
+                                          << "out";
+    QTest::newRow("folder on the source") << "sourcePath" << folder << "dropped"
+                                          << "out";
+    QTest::newRow("folder on the destination") << "destinationPath" << folder << "notes"
+                                               << "dropped";
+    QTest::newRow("file on the window") << "window" << QStringList{QStringLiteral("dropped/a.note")} << "notes"
+                                        << "out";
+    QTest::newRow("file on the destination")
+        << "destinationPath" << QStringList{QStringLiteral("dropped/a.note")} << "notes"
+        << "out";
+    QTest::newRow("two folders") << "window" << QStringList{QStringLiteral("dropped"), QStringLiteral("out")} << "notes"
+                                 << "out";
+}
+
+void TestApp::drop_folderBecomesTheSourceOrDestination()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("dropped/a.note")), tomboyNote("Dropped", "d")));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("out"))));
+    startWindow(1);
+    QMAppDelegate *delegate = m_window->delegate();
+    delegate->setDestinationDirectory(QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("out"))));
+
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &name : dropped) {
+        urls.append(QUrl::fromLocalFile(m_dir->filePath(name)));
+    }
+    data.setUrls(urls);
+    QWidget *widget = target == u"window" ? m_window.get() : m_window->findChild<QWidget *>(target);
+    const QPoint point = widget->rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &enter);
+    QCOMPARE(enter.isAccepted(), source == u"dropped" || destination == u"dropped");
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &drop);
+
+    QCOMPARE(delegate->sourceDirectory(), QMPathControl::folderUrl(m_dir->filePath(source)));
+    QCOMPARE(delegate->destinationDirectory(), QMPathControl::folderUrl(m_dir->filePath(destination)));
+    // A new source is loaded, as one chosen is.
+    if (source == u"dropped") {
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading() && delegate->arrayContent().size() == 1
+                                     && delegate->arrayContent().front().title() == u"Dropped",
+                                 5000);
+    }
+}
+
+void TestApp::help_usingItPart_data()
+{
+    QTest::addColumn<QString>("readme");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("between two parts") << "# Q\n\n## Set-up\nrun\n\n## Using it\n\n1. Start.\n\n## The command line\nx"
+                                       << "1. Start.";
+    QTest::newRow("the last part") << "## Using it\nStart.\n\n### Details\nmore"
+                                   << "Start.\n\n### Details\nmore";
+    QTest::newRow("without its images") << "## Using it\nStart.\n![A window](docs/a.png)\nThen.\n## Next\n"
+                                        << "Start.\nThen.";
+    QTest::newRow("missing") << "## Set-up\nrun"
+                             << "";
+}
+
+void TestApp::help_usingItPart()
+{
+    QFETCH(QString, readme);
+    QFETCH(QString, part);
+    QCOMPARE(QMHelpWindow::usingItPart(readme), part);
 }
 
 QTEST_MAIN(TestApp)

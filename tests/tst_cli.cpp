@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,6 +76,10 @@ Run quillmere(const QStringList &arguments, const QString &home = QString(), con
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     }
+    // English, whatever the caller's language, unless `extra` names another.
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.insert(extra);
     process.setProcessEnvironment(environment);
     if (inChild) {
@@ -128,6 +133,9 @@ private slots:
     void export_existing();
     void export_makesMissingDestination();
     void export_sameTitles();
+    void export_markdown_data();
+    void export_markdown();
+    void export_notebookFolders();
     void export_failedWrite();
     void export_killedHalfwayLeavesNoPartOfANote();
     void export_destinationThatCannotBeMadeSaysWhy();
@@ -135,9 +143,14 @@ private slots:
     void export_fullDestinationStopsTheRun();
     void window_withoutDisplaySaysSo_data();
     void window_withoutDisplaySaysSo();
+    void window_opensOnTheFolderGiven_data();
+    void window_opensOnTheFolderGiven();
     void wrongUse_data();
     void wrongUse();
     void help_andVersion();
+    void german_messagesTranslatedOutputWordsKept_data();
+    void german_messagesTranslatedOutputWordsKept();
+    void german_helpIsGerman();
     void output_thatCannotBeWrittenFailsTheRun_data();
     void output_thatCannotBeWrittenFailsTheRun();
     void folders_noneMadeButTheDestination_data();
@@ -350,6 +363,109 @@ void CommandLineTest::export_sameTitles()
     QCOMPARE(names, (QByteArrayList{"T.txt", "T 1.txt", "T 1 2.txt"}));
 }
 
+void CommandLineTest::export_markdown_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QByteArray>("first");
+
+    // The first note links to the second (whichever is written first); the third is a template.
+    QTest::newRow("markdown") << QStringList{QStringLiteral("--format"), QStringLiteral("markdown")}
+                              << QByteArrayList{"A note.md", "B (c) #1.md", "Template.md"}
+                              << QByteArray("# A note\n\nsee [b (C) #1](B%20%28c%29%20%231.md) *now*\n");
+    QTest::newRow("obsidian, front matter, no templates")
+        << QStringList{QStringLiteral("--format=obsidian"), QStringLiteral("--front-matter"),
+                       QStringLiteral("--skip-templates")}
+        << QByteArrayList{"A note.md", "B (c) #1.md"}
+        << QByteArray("---\ntitle: \"A note\"\nupdated: 2011-03-04T10:00:00+01:00\n---\n\n# A note\n\n"
+                      "see [b (C) \\#1](B%20%28c%29%20%231.md) *now*\n");
+    QTest::newRow("text, no templates")
+        << QStringList{QStringLiteral("--skip-templates")} << QByteArrayList{"A note.txt", "B (c) #1.txt"}
+        << QByteArray("A note\nsee <link:internal>b (C) #1</link:internal> <italic>now</italic>");
+}
+
+void CommandLineTest::export_markdown()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArray, first);
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    writeNote(source.filePath(QStringLiteral("1.note")), "A note",
+              "A note\nsee <link:internal>b (C) #1</link:internal> <italic>now</italic>");
+    writeNote(source.filePath(QStringLiteral("2.note")), "B (c) #1", "B (c) #1\nthe target");
+    QVERIFY(writeFile(source.filePath(QStringLiteral("3.note")),
+                      tomboyNote("Template", "Template\nnew", "2011-03-04T10:00:00.0000000+01:00")
+                          .replace("</note>", "<tags><tag>system:template</tag></tags></note>")));
+    const Run run = quillmere(QStringList{QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                                          QStringLiteral("--destination"), destination.path()}
+                              + options);
+    QCOMPARE(run.exitCode, 0);
+    QByteArrayList written;
+    for (const QByteArrayList &fields : run.lines) {
+        QCOMPARE(fields.value(0), QByteArray("exported"));
+        written.append(fields.value(2));
+    }
+    std::sort(written.begin(), written.end());
+    QCOMPARE(written, names);
+    QCOMPARE(QDir(destination.path()).entryList(QDir::Files).size(), names.size());
+    if (first.contains("<link")) {
+        // The text export writes the text as it is, markup and all being the text's characters.
+        first = "A note\nsee b (C) #1 now";
+    }
+    QCOMPARE(readFile(destination.filePath(QString::fromUtf8(names.first()))), first);
+    QVERIFY2(run.errors.endsWith(
+                 QByteArray(QByteArray::number(names.size()) + " exported, 0 skipped, 0 failed, 0 not reached\n")),
+             run.errors);
+}
+
+void CommandLineTest::export_notebookFolders()
+{
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    const auto note
+        = [&](const QString &file, const QByteArray &title, const QByteArray &notebook, const QByteArray &text) {
+              QVERIFY(writeFile(source.filePath(file),
+                                tomboyNote(title, title + "\n" + text, "2011-03-04T10:00:00.0000000+01:00", notebook)));
+          };
+    const QByteArray links = "<link:internal>same</link:internal> <link:internal>Dots</link:internal> "
+                             "<link:internal>Slash</link:internal> <link:internal>Top</link:internal>";
+    note(QStringLiteral("1.note"), "Same", "a|b", links);
+    note(QStringLiteral("2.note"), "Same", "a|b", links);
+    note(QStringLiteral("3.note"), "Dots", "Tomboy etc.", links);
+    note(QStringLiteral("4.note"), "Slash", "x/y", links);
+    note(QStringLiteral("5.note"), "Top", "", links);
+    note(QStringLiteral("6.note"), "Same", "..", links);
+    const Run run = quillmere({QStringLiteral("--export"), QStringLiteral("--source"), source.path(),
+                               QStringLiteral("--destination"), destination.path(), QStringLiteral("--format=markdown"),
+                               QStringLiteral("--notebook-folders")});
+    QCOMPARE(run.exitCode, 0);
+    QByteArrayList written;
+    for (const QByteArrayList &fields : run.lines) {
+        written.append(fields.value(2));
+    }
+    std::sort(written.begin(), written.end());
+    QCOMPARE(written, (QByteArrayList{"Tomboy etc_/Dots.md", "Top.md", "__/Same.md", "a|b/Same 1.md", "a|b/Same.md",
+                                      "x_y/Slash.md"}));
+    // Every link names, relative to its own file, a file of this export.
+    static const QRegularExpression link(QStringLiteral("\\]\\(([^)]+)\\)"));
+    int count = 0;
+    for (const QByteArray &name : std::as_const(written)) {
+        const QString path = destination.filePath(QString::fromUtf8(name));
+        const QString markdown = QString::fromUtf8(readFile(path));
+        for (const QRegularExpressionMatch &match : link.globalMatch(markdown)) {
+            const QString target
+                = QFileInfo(path).dir().filePath(QUrl::fromPercentEncoding(match.captured(1).toUtf8()));
+            QVERIFY2(QFileInfo(target).isFile()
+                         && QFileInfo(target).canonicalFilePath().startsWith(
+                             QFileInfo(destination.path()).canonicalFilePath()),
+                     qPrintable(name + ": " + match.captured(1)));
+            ++count;
+        }
+    }
+    QCOMPARE(count, 6 * 4);
+}
+
 void CommandLineTest::export_failedWrite()
 {
     QTemporaryDir source;
@@ -521,6 +637,67 @@ void CommandLineTest::window_withoutDisplaySaysSo_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no arguments") << QStringList();
     QTest::newRow("an option with one dash") << QStringList{QStringLiteral("-list")};
+    // A folder alone, given either way, is for the window.
+    QTest::newRow("a folder") << QStringList{QStringLiteral("/")};
+    QTest::newRow("--source alone") << QStringList{QStringLiteral("--source"), QStringLiteral("/")};
+    QTest::newRow("--source= alone") << QStringList{QStringLiteral("--source=/")};
+}
+
+void CommandLineTest::window_opensOnTheFolderGiven_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("a folder") << QStringList{QStringLiteral("NOTES")} << 0 << QByteArray();
+    QTest::newRow("--source") << QStringList{QStringLiteral("--source"), QStringLiteral("NOTES")} << 0 << QByteArray();
+    QTest::newRow("--source=") << QStringList{QStringLiteral("--source=NOTES")} << 0 << QByteArray();
+    QTest::newRow("two folders") << QStringList{QStringLiteral("NOTES"), QStringLiteral("NOTES")} << 2
+                                 << QByteArray("quillmere: the window opens on one folder, not 2");
+    QTest::newRow("a file") << QStringList{QStringLiteral("NOTES/a.note")} << 2
+                            << QByteArray("quillmere: the source NOTES/a.note is not a folder");
+    QTest::newRow("missing") << QStringList{QStringLiteral("NOTES/gone")} << 2
+                             << QByteArray("quillmere: the source folder NOTES/gone does not exist");
+}
+
+// The window (offscreen) takes the folder as its source and remembers it, as one chosen in it;
+// the arguments that name no folder end the program with the reason before any window shows.
+void CommandLineTest::window_opensOnTheFolderGiven()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString notes = home.filePath(QStringLiteral("my notes"));
+    QVERIFY(writeFile(notes + QStringLiteral("/a.note"), tomboyNote("A", "a")));
+    arguments.replaceInStrings(QStringLiteral("NOTES"), notes);
+    message.replace("NOTES", QFile::encodeName(notes));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLMERE_PROGRAM), arguments);
+    QVERIFY(process.waitForStarted());
+    const QString settings = home.filePath(QStringLiteral(".config/Quillmere/Quillmere.conf"));
+    if (exitCode != 0) {
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY2(process.readAllStandardError().contains(message), message);
+        QVERIFY(!QFileInfo::exists(settings));
+        return;
+    }
+    // The window is up once it has remembered the source; it would run until closed.
+    const bool remembered = QTest::qWaitFor([&settings] { return QFileInfo(settings).size() > 0; }, 20000);
+    process.kill();
+    process.waitForFinished();
+    QVERIFY(remembered);
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = QByteArray("source=") + QFile::encodeName(notes);
+    QVERIFY2(file.readAll().contains(expected), qPrintable(settings));
 }
 
 // On a server the window has nowhere to go: the program says so and what to use instead,
@@ -541,7 +718,7 @@ void CommandLineTest::wrongUse_data()
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--lst")} << QByteArray("Unknown option 'lst'");
     QTest::newRow("neither list nor export")
-        << QStringList{QStringLiteral("--source"), QStringLiteral("/")} << QByteArray("--list or --export");
+        << QStringList{QStringLiteral("--destination"), QStringLiteral("/")} << QByteArray("--list or --export");
     QTest::newRow("both") << QStringList{QStringLiteral("--list"), QStringLiteral("--export")}
                           << QByteArray("--list or --export");
     QTest::newRow("bad existing") << QStringList{QStringLiteral("--export"), QStringLiteral("--existing=ask")}
@@ -561,6 +738,13 @@ void CommandLineTest::wrongUse_data()
         << QByteArray("is not a folder");
     QTest::newRow("empty source") << QStringList{QStringLiteral("--list"), QStringLiteral("--source=")}
                                   << QByteArray("--source takes a folder");
+    QTest::newRow("bad format") << QStringList{QStringLiteral("--export"), QStringLiteral("--format=html")}
+                                << QByteArray("--format takes text, markdown or obsidian, not 'html'");
+    QTest::newRow("front matter with text")
+        << QStringList{QStringLiteral("--export"), QStringLiteral("--front-matter")}
+        << QByteArray("--front-matter goes with --format markdown or obsidian only");
+    QTest::newRow("format with list") << QStringList{QStringLiteral("--list"), QStringLiteral("--format=markdown")}
+                                      << QByteArray("--export only");
     QTest::newRow("empty destination") << QStringList{QStringLiteral("--export"), QStringLiteral("--source"),
                                                       source.path(), QStringLiteral("--destination=")}
                                        << QByteArray("--destination takes a folder");
@@ -584,12 +768,87 @@ void CommandLineTest::help_andVersion()
     for (const QByteArrayList &fields : help.lines) {
         text += fields.join(' ') + '\n';
     }
-    for (const char *option : {"--list", "--export", "--source", "--destination", "--existing"}) {
+    for (const char *option : {"--list", "--export", "--source", "--destination", "--existing", "--format",
+                               "--front-matter", "--skip-templates"}) {
         QVERIFY2(text.contains(option), option);
     }
     const Run version = quillmere({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.lines, (QList<QByteArrayList>{{"quillmere " QUILLMERE_VERSION}}));
+}
+
+void CommandLineTest::german_messagesTranslatedOutputWordsKept_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("standardError");
+    QTest::addColumn<QByteArrayList>("words");
+    QTest::newRow("list") << QStringList{QStringLiteral("--list"), QStringLiteral("--source"), QStringLiteral("SOURCE")}
+                          << 0 << QByteArray("2 aufgelistet, 1 unlesbar") << QByteArrayList{"ok", "unreadable"};
+    QTest::newRow("export")
+        << QStringList{QStringLiteral("--export"), QStringLiteral("--source"), QStringLiteral("SOURCE"),
+                       QStringLiteral("--destination"), QStringLiteral("SOURCE/out")}
+        << 1 << QByteArray("1 exportiert, 0 übersprungen, 1 fehlgeschlagen, 0 nicht erreicht")
+        << QByteArrayList{"exported", "failed"};
+    QTest::newRow("wrong use") << QStringList{QStringLiteral("--list"), QStringLiteral("--existing=skip")} << 2
+                               << QByteArray("quillmere: --destination, --existing, --format, --front-matter, "
+                                             "--notebook-folders und --skip-templates gehören nur zu --export\n"
+                                             "Mehr dazu mit „quillmere --help“.")
+                               << QByteArrayList();
+    QTest::newRow("Qt's own message") << QStringList{QStringLiteral("--lst")} << 2
+                                      << QByteArray("quillmere: Unbekannte Option 'lst'.") << QByteArrayList();
+    QTest::newRow("missing source") << QStringList{QStringLiteral("--list"), QStringLiteral("--source=SOURCE/gone")}
+                                    << 2 << QByteArray("der Quellordner SOURCE/gone existiert nicht")
+                                    << QByteArrayList();
+}
+
+// Under a German locale every text for a person is German; the words and fields of the output,
+// which scripts read, are not.
+void CommandLineTest::german_messagesTranslatedOutputWordsKept()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, standardError);
+    QFETCH(QByteArrayList, words);
+    QTemporaryDir source;
+    QVERIFY(writeFile(source.filePath(QStringLiteral("a.note")), tomboyNote("Äpfel", "rot")));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("b.note")), "<note><title>kaputt"));
+    arguments.replaceInStrings(QStringLiteral("SOURCE"), source.path());
+    standardError.replace("SOURCE", QFile::encodeName(source.path()));
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const Run run = quillmere(arguments, source.path(), german);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.errors.contains(standardError), run.errors);
+    QByteArrayList seen;
+    for (const QByteArrayList &line : run.lines) {
+        seen.append(line.value(0));
+    }
+    std::sort(seen.begin(), seen.end());
+    QCOMPARE(seen, words);
+}
+
+void CommandLineTest::german_helpIsGerman()
+{
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const Run run = quillmere({QStringLiteral("--help")}, QString(), german);
+    QCOMPARE(run.exitCode, 0);
+    QByteArray help;
+    for (const QByteArrayList &line : run.lines) {
+        help += line.join('\t') + '\n';
+    }
+    for (const char *expected :
+         {"Exportiert Tomboy-Notizen als Text- oder Markdown-Dateien.", "Listet die Notizen unterhalb",
+          "Exportiert jede Notiz in den Zielordner.", "Zeigt Hilfe zu den Kommandozeilenoptionen",
+          "Lässt die Vorlagennotizen beim Export aus."}) {
+        QVERIFY2(help.contains(expected), help);
+    }
+    // The options themselves are not translated.
+    QVERIFY(help.contains("--existing <skip|overwrite|abort>"));
+    QVERIFY(help.contains("--format <text|markdown|obsidian>"));
 }
 
 void CommandLineTest::output_thatCannotBeWrittenFailsTheRun_data()

@@ -18,6 +18,8 @@ private slots:
     void initTestCase();
     void texts_data();
     void texts();
+    void pluralTexts_data();
+    void pluralTexts();
     void statusTexts_data();
     void statusTexts();
     void mainWindow_readsAsEnglish();
@@ -46,6 +48,24 @@ void TestEnglish::texts()
     QFETCH(QByteArray, key);
     QFETCH(QString, shown);
     QCOMPARE(QCoreApplication::translate(QMLocalization::context, key.constData()), shown);
+}
+
+void TestEnglish::pluralTexts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one") << 1 << "The filter “%1” hides the one note.";
+    QTest::newRow("two") << 2 << "The filter “%1” hides all 2 notes.";
+    QTest::newRow("many") << 100000 << "The filter “%1” hides all 100000 notes.";
+}
+
+void TestEnglish::pluralTexts()
+{
+    QFETCH(int, count);
+    QFETCH(QString, shown);
+    QCOMPARE(QCoreApplication::translate(QMLocalization::context, "The filter “%1” hides all %n notes.", nullptr,
+                                         count),
+             shown);
 }
 
 void TestEnglish::statusTexts_data()

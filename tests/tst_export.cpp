@@ -9,7 +9,9 @@
 #include "testsupport.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
@@ -377,6 +379,7 @@ private slots:
     void writer_killedHalfwayThroughAReplace_leavesTheOldFile();
 
     void exportAction_throughTheWindow();
+    void exportAction_markdownWithItsOptions();
     void exportAction_keepsTheNotesDatesWhenAsked_data();
     void exportAction_keepsTheNotesDatesWhenAsked();
     void exportAction_reportOfUnwrittenNotesWarns_data();
@@ -1475,7 +1478,12 @@ void TestExport::exportAction_throughTheWindow()
     QCOMPARE(report->text(), reported);
     QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(report);
     QCOMPARE(readOut->text(QAccessible::Name), reported);
-    QCOMPARE(readOut->text(QAccessible::Description), reported);
+    // Said once: the description does not repeat the name.
+    QCOMPARE(readOut->text(QAccessible::Description), QString());
+    // The panel is a notification, which a screen reader speaks as it shows, by its report.
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(report->parentWidget());
+    QCOMPARE(panel->role(), QAccessible::Notification);
+    QCOMPARE(panel->text(QAccessible::Name), reported);
     FileManager fileManager;
     delegate->setDestinationDirectory(QUrl::fromLocalFile(m_destination));
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("openDestinationButton")), Qt::LeftButton);
@@ -1486,6 +1494,68 @@ void TestExport::exportAction_throughTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 10000);
     QVERIFY(!report->isVisible());
     window.close();
+}
+
+// The format and its options as a user chooses them in the window: the files are Markdown in
+// their notebooks' folders, the links between them follow the folders, the template is left out,
+// and the next window shows the same choices.
+void TestExport::exportAction_markdownWithItsOptions()
+{
+    const QString source = m_dir->filePath(QStringLiteral("out/md-source"));
+    QVERIFY(writeFile(source + QStringLiteral("/a.note"),
+                      tomboyNote("Start", "Start\nsee <link:internal>other</link:internal>, <bold>now</bold>",
+                                 "2011-03-04T10:00:00.0000000+01:00", "Book")));
+    QVERIFY(writeFile(source + QStringLiteral("/b.note"), tomboyNote("Other", "Other\nthe end")));
+    QVERIFY(writeFile(source + QStringLiteral("/c.note"),
+                      tomboyNote("Book Template", "Book Template\nnew", "2011-03-04T10:00:00.0000000+01:00")
+                          .replace("</note>", "<tags><tag>system:template</tag></tags></note>")));
+    const QString destination = m_destination + QStringLiteral("/md");
+    QVERIFY(QDir().mkpath(destination));
+
+    m_delegate.reset();
+    {
+        QMMainWindow window;
+        QMAppDelegate *delegate = window.delegate();
+        showLoaded(window, source, destination);
+        auto *format = window.findChild<QComboBox *>(QStringLiteral("formatChoice"));
+        auto *frontMatter = window.findChild<QAction *>(QStringLiteral("actionFrontMatter"));
+        QVERIFY(format && frontMatter);
+        QCOMPARE(format->currentIndex(), 0);
+        QVERIFY(!frontMatter->isEnabled());
+        format->setFocus();
+        QTest::keyClick(format, Qt::Key_Down);
+        QCOMPARE(delegate->exportFormat().kind, QMExportFormat::Markdown);
+        QVERIFY(frontMatter->isEnabled());
+        window.findChild<QAction *>(QStringLiteral("actionNotebookFolders"))->trigger();
+        window.findChild<QAction *>(QStringLiteral("actionSkipTemplates"))->trigger();
+
+        auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
+        int templateRow = -1;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex index = table->model()->index(row, QMNoteListModel::TitleColumn);
+            const bool isTemplate = index.data().toString() == QLatin1String("Book Template");
+            templateRow = isTemplate ? row : templateRow;
+            // The template stands out in the list.
+            QCOMPARE(index.data(Qt::FontRole).value<QFont>().italic(), isTemplate);
+        }
+        QVERIFY(templateRow >= 0);
+        QTest::mouseClick(window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading() && !delegate->dirty(), 10000);
+
+        QCOMPARE(readFile(destination + QStringLiteral("/Book/Start.md")),
+                 QByteArray("# Start\n\nsee [other](../Other.md), **now**\n"));
+        QCOMPARE(readFile(destination + QStringLiteral("/Other.md")), QByteArray("# Other\n\nthe end\n"));
+        QCOMPARE(entries(destination), (QStringList{QStringLiteral("Book"), QStringLiteral("Other.md")}));
+        QCOMPARE(table->model()->index(templateRow, 0).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Template note\nSkipped: Item has been skipped"));
+    }
+    // Remembered for the next window.
+    QMMainWindow next;
+    QCOMPARE(next.findChild<QComboBox *>(QStringLiteral("formatChoice"))->currentIndex(), 1);
+    QVERIFY(next.findChild<QAction *>(QStringLiteral("actionNotebookFolders"))->isChecked());
+    QVERIFY(next.findChild<QAction *>(QStringLiteral("actionSkipTemplates"))->isChecked());
+    QVERIFY(!next.findChild<QAction *>(QStringLiteral("actionFrontMatter"))->isChecked());
 }
 
 // The accessibility events the window sends, as a screen reader would get them.
@@ -1566,7 +1636,10 @@ void TestExport::exportAction_reportOfUnwrittenNotesWarns()
     const QString readOut = warns ? QStringLiteral("Warning: ") + reported : reported;
     QAccessibleInterface *label = QAccessible::queryAccessibleInterface(report);
     QCOMPARE(label->text(QAccessible::Name), readOut);
-    QCOMPARE(label->text(QAccessible::Description), readOut);
+    // Said once: the description does not repeat the name. The panel, a notification, speaks it as
+    // it shows.
+    QCOMPARE(label->text(QAccessible::Description), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(report->parentWidget())->text(QAccessible::Name), readOut);
     QVERIFY(accessibilityEvents.contains(std::pair<QObject *, QAccessible::Event>(report, QAccessible::NameChanged)));
     QCOMPARE(accessibilityEvents.contains(std::pair<QObject *, QAccessible::Event>(report, QAccessible::Alert)), warns);
     window.close();

@@ -78,7 +78,7 @@ private slots:
     void chooser_titleNewFolderButtonAndLogLine();
     void missingFolder_alertYesCreatesItWithParentsNoCreatesNothing_data();
     void missingFolder_alertYesCreatesItWithParentsNoCreatesNothing();
-    void texts_translatedExceptTheAlertAnswers();
+    void texts_translatedAlertAnswersToo();
     void openAction_opensTheSourceChooser();
     void popUpMenu_keepsAndRunsOnlyTheFirstEntry();
     void deferredLoad_waitsWhileAModalWindowIsOpen_data();
@@ -262,8 +262,9 @@ void TestFolders::destinationChooser_storesTheFolderWithoutReload()
     QCOMPARE(control->text(), QStringLiteral("out folder"));
     QCOMPARE(control->toolTip(), QDir::toNativeSeparators(home(QStringLiteral("out folder"))));
     QCOMPARE(control->accessibleDescription(), control->toolTip());
-    QCOMPARE(control->accessibleName(), QStringLiteral("Destination folder"));
-    QCOMPARE(pathControl("sourcePath")->accessibleName(), QStringLiteral("Source folder"));
+    // The label and the shown name, the words a voice control user says.
+    QCOMPARE(control->accessibleName(), QStringLiteral("Destination folder: out folder"));
+    QCOMPARE(pathControl("sourcePath")->accessibleName(), "Source folder: " + pathControl("sourcePath")->text());
 
     // Cancelling changes nothing.
     answers.then<QFileDialog>([](QFileDialog *panel) { cancel(panel); });
@@ -390,7 +391,7 @@ void TestFolders::missingFolder_alertYesCreatesItWithParentsNoCreatesNothing()
     QCOMPARE(pathControl->url(), QMPathControl::folderUrl(missing));
 }
 
-void TestFolders::texts_translatedExceptTheAlertAnswers()
+void TestFolders::texts_translatedAlertAnswersToo()
 {
     MarkingTranslator translator;
     QVERIFY(QCoreApplication::installTranslator(&translator));
@@ -400,7 +401,7 @@ void TestFolders::texts_translatedExceptTheAlertAnswers()
         QString title;
     } seen;
     ModalAnswers answers;
-    answers.then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("No"), &seen.alert); })
+    answers.then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("«No»"), &seen.alert); })
         .then<QFileDialog>([&seen](QFileDialog *panel) {
             seen.title = panel->windowTitle();
             cancel(panel);
@@ -413,7 +414,7 @@ void TestFolders::texts_translatedExceptTheAlertAnswers()
     QCOMPARE(seen.alert.text, QStringLiteral("«Selected path does not exist»"));
     QCOMPARE(seen.alert.informativeText, QStringLiteral("«Path \"%1\" does not exist. Create it?»")
                                              .arg(home(QStringLiteral("Documents/Quillmere"))));
-    QCOMPARE(seen.alert.buttons, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(seen.alert.buttons, (QStringList{QStringLiteral("«No»"), QStringLiteral("«Yes»")}));
     QCOMPARE(seen.title, QStringLiteral("«Please select destination path»"));
 }
 

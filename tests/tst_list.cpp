@@ -397,13 +397,14 @@ void TestList::filter_matchingNothingSaysSo()
     QVERIFY(!hint()->isVisible());
     typeFilter(QStringLiteral("zz"));
     QVERIFY(hint()->isVisible());
-    QCOMPARE(hint()->text(), QStringLiteral("No notes match the filter."));
+    QCOMPARE(hint()->text(), QStringLiteral("No notes match the filter. The filter “zz” hides all 5 notes."));
     QVERIFY(!checkAll()->isEnabled());
     // The ticked notes stay ticked, counted and exportable.
     QCOMPARE(status()->text(), QStringLiteral("5 of 5 items selected"));
     QVERIFY(child<QPushButton>(m_window.get(), "exportButton")->isEnabled());
     // The hint keeps to the list's viewport.
-    QVERIFY(table()->viewport()->geometry().contains(hint()->geometry()));
+    const QRect viewport(table()->viewport()->mapTo(hint()->parentWidget(), QPoint()), table()->viewport()->size());
+    QVERIFY(viewport.contains(hint()->geometry()));
 
     filter()->clear();
     QVERIFY(!hint()->isVisible());

@@ -57,6 +57,15 @@ void TestPlainXml::scannerAgreesWithExpat_data()
     QTest::newRow("empty root") << QByteArray("<a/>") << true << true;
     QTest::newRow("note as Tomboy writes it")
         << note("Some <bold>text</bold>\n<list><list-item dir=\"ltr\">one</list-item></list>") << true << true;
+    QTest::newRow("note with marks, nested lists, links, template tag and dates")
+        << note("<bold>b <italic>bi</italic></bold><size:large>L</size:large><strikeout>s</strikeout>\n"
+                "<list><list-item dir=\"ltr\">one\n<list><list-item dir=\"ltr\">deep</list-item></list></list-item>"
+                "<list-item dir=\"ltr\"></list-item></list>\n"
+                "<link:internal>Other</link:internal> <link:url>http://a.example/</link:url><link:url>x</link:url> "
+                "<link:bugzilla uri=\"http://bugs.example/1\">#1</link:bugzilla> <link:broken>Gone</link:broken>")
+               .replace("</tags>",
+                        "<tag>system:template</tag></tags><create-date>2012-01-01T08:00:00.0000000+01:00</create-date>")
+        << true << true;
     QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + note("x") << true << true;
     QTest::newRow("byte-order mark, no declaration") << QByteArray("\xEF\xBB\xBF<a>x</a>") << true << true;
     QTest::newRow("no declaration") << note("x", "") << true << true;
@@ -177,8 +186,10 @@ void TestPlainXml::scannerAgreesWithExpat()
     }
 
     // The parser starts over with expat where the scanner stops, whatever it gathered by then.
-    const QMNoteFileParser::Content inMemory = QMNoteFileParser::parse(document);
+    const QMNoteFileParser::Content inMemory = QMNoteFileParser::parse(document, QMNoteFileParser::Markup::Kept);
     QCOMPARE(inMemory.wellFormed, wellFormed);
+    // The markup is compared too, wherever there is some.
+    QCOMPARE(inMemory.markup && !inMemory.markup->runs.isEmpty(), wellFormed && document.contains("<bold>"));
     QVERIFY(XmlComparison::same(XmlComparison::parseInPieces(document, document.size()), inMemory));
     QVERIFY(XmlComparison::same(XmlComparison::parseInPieces(document, document.size() / 2), inMemory));
 }

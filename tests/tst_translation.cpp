@@ -122,8 +122,9 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void loadAndExport_busyTextsDialogAndRowStatuses();
-    void folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish();
+    void folderChoosers_titlesQtTextsAndAlertAnswers();
     void filter_matchingNothingSaysSo();
+    void window_minimumSizeKeepsTheTextsWhole();
     void licenseWindow_titleAndQtCloseButton();
     void mnemonics_uniqueInEachWindowAndMenu();
 
@@ -293,8 +294,8 @@ void TestTranslation::loadAndExport_busyTextsDialogAndRowStatuses()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The load starts at the next turn of the event loop and runs a second later.
     QTRY_COMPARE_WITH_TIMEOUT(status()->text(), QStringLiteral("Wird geladen…"), 1000);
-    // The summary is built without a lookup: it stays English.
-    QTRY_COMPARE_WITH_TIMEOUT(status()->text(), QStringLiteral("0 of 3 items selected"), 5000);
+    // The summary, in German too.
+    QTRY_COMPARE_WITH_TIMEOUT(status()->text(), QStringLiteral("0 von 3 Notizen ausgewählt"), 5000);
     const QAbstractItemModel *model = m_window->findChild<QTableView *>(QStringLiteral("tableView"))->model();
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Titel"));
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ordner"));
@@ -302,7 +303,7 @@ void TestTranslation::loadAndExport_busyTextsDialogAndRowStatuses()
     QCOMPARE(toolTip(0), QStringLiteral("Nicht ausgewählt: Wird beim nächsten Export ignoriert"));
 
     click(child<QCheckBox>(m_window.get(), "checkAllSwitch"));
-    QCOMPARE(status()->text(), QStringLiteral("3 of 3 items selected"));
+    QCOMPARE(status()->text(), QStringLiteral("3 von 3 Notizen ausgewählt"));
     QCOMPARE(toolTip(0), QStringLiteral("Ausgewählt: Wird beim nächsten Export exportiert"));
     QVERIFY2(cutOffTexts(m_window.get()).isEmpty(), qPrintable(cutOffTexts(m_window.get()).join(u',')));
 
@@ -332,7 +333,7 @@ void TestTranslation::loadAndExport_busyTextsDialogAndRowStatuses()
     QVERIFY2(cutOffTexts(m_window.get()).isEmpty(), qPrintable(cutOffTexts(m_window.get()).join(u',')));
 }
 
-void TestTranslation::folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish()
+void TestTranslation::folderChoosers_titlesQtTextsAndAlertAnswers()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -349,7 +350,7 @@ void TestTranslation::folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish()
         QString cancel;
     } seen;
     ModalAnswers answers;
-    answers.then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("No"), &seen.alert); })
+    answers.then<QMessageBox>([&seen](QMessageBox *alert) { answerAlert(alert, QStringLiteral("Nein"), &seen.alert); })
         .then<QFileDialog>([&seen](QFileDialog *panel) {
             seen.titles.append(panel->windowTitle());
             // Qt's own texts, from its German catalogue.
@@ -368,7 +369,7 @@ void TestTranslation::folderChoosers_titlesAndQtTextsAlertAnswersStayEnglish()
     QCOMPARE(seen.alert.text, QStringLiteral("Der gewählte Ordner existiert nicht"));
     QCOMPARE(seen.alert.informativeText, QStringLiteral("Der Ordner „%1“ existiert nicht. Soll er erstellt werden?")
                                              .arg(QDir::toNativeSeparators(missing)));
-    QCOMPARE(seen.alert.buttons, QStringList({QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(seen.alert.buttons, QStringList({QStringLiteral("Ja"), QStringLiteral("Nein")}));
     QCOMPARE(seen.titles, QStringList({QStringLiteral("Bitte den Zielordner wählen"),
                                        QStringLiteral("Bitte den Quellordner wählen")}));
     QCOMPARE(seen.lookIn, QStringLiteral("Suchen in:"));
@@ -381,7 +382,19 @@ void TestTranslation::filter_matchingNothingSaysSo()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->delegate()->loading(), 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
     child<QLineEdit>(m_window.get(), "filterField")->setText(QStringLiteral("Nordsee"));
-    QCOMPARE(child<QLabel>(m_window.get(), "emptyHint")->text(), QStringLiteral("Keine Notiz passt zum Filter."));
+    QCOMPARE(child<QLabel>(m_window.get(), "emptyHint")->text(),
+             QStringLiteral("Keine Notiz passt zum Filter. Der Filter „Nordsee“ verbirgt alle 3 Notizen."));
+}
+
+void TestTranslation::window_minimumSizeKeepsTheTextsWhole()
+{
+    m_window->showAndFinishLaunching();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->delegate()->loading(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
+    // The longer German texts widen the smallest window the user can make.
+    m_window->resize(300, 200);
+    // As wide as the texts need, which the layout works out as they change.
+    QTRY_VERIFY(m_window->width() > 300 && cutOffTexts(m_window.get()).isEmpty());
 }
 
 void TestTranslation::licenseWindow_titleAndQtCloseButton()

@@ -16,10 +16,11 @@ namespace XmlComparison {
 bool readWithExpat(QByteArrayView document, std::string &events);
 bool readWithScanner(QByteArrayView document, std::string &events);
 
-// The note as the file reader gets it, handing the bytes over in two pieces cut at `firstPiece`
-// (none when it is the whole), then the end.
+// The note with its markup as the file reader gets it, handing the bytes over in two pieces cut
+// at `firstPiece` (none when it is the whole), then the end.
 QMNoteFileParser::Content parseInPieces(QByteArrayView document, qsizetype firstPiece);
 
+// The same note and markup.
 bool same(const QMNoteFileParser::Content &a, const QMNoteFileParser::Content &b);
 
 } // namespace XmlComparison

@@ -162,10 +162,6 @@
         <translation>Exportieren</translation>
     </message>
     <message>
-        <source>Writes the ticked notes as text files into the destination folder</source>
-        <translation>Schreibt die angekreuzten Notizen als Textdateien in den Zielordner</translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
@@ -190,10 +186,6 @@
         <translation>&amp;Ordner öffnen</translation>
     </message>
     <message>
-        <source>Open destination folder</source>
-        <translation>Zielordner öffnen</translation>
-    </message>
-    <message>
         <source>Shows the folder the export wrote into in the file manager</source>
         <translation>Zeigt den Ordner, in den exportiert wurde, in der Dateiverwaltung</translation>
     </message>
@@ -214,8 +206,72 @@
         <translation>&amp;Datum der Notizen beibehalten</translation>
     </message>
     <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Notes</source>
+        <translation>&amp;Notizen</translation>
+    </message>
+    <message>
+        <source>&amp;Close Window</source>
+        <translation>Fenster &amp;schließen</translation>
+    </message>
+    <message>
+        <source>Check &amp;All</source>
+        <translation>&amp;Alle auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Quillmere Help</source>
+        <translation>&amp;Hilfe zu Quillmere</translation>
+    </message>
+    <message>
+        <source>&amp;About Quillmere</source>
+        <translation>Ü&amp;ber Quillmere</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Fo&amp;rmat:</source>
+        <translation>&amp;Format:</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</source>
+        <translation>Was der Export schreibt: den Text der Notizen, wie er ist, oder Markdown mit ihren Auszeichnungen, Listen und Verweisen</translation>
+    </message>
+    <message>
+        <source>Plain text (.txt)</source>
+        <translation>Reiner Text (.txt)</translation>
+    </message>
+    <message>
+        <source>Markdown (.md)</source>
+        <translation>Markdown (.md)</translation>
+    </message>
+    <message>
+        <source>Markdown for Obsidian and Logseq (.md)</source>
+        <translation>Markdown für Obsidian und Logseq (.md)</translation>
+    </message>
+    <message>
+        <source>Writes the ticked notes as files of the chosen format into the destination folder</source>
+        <translation>Schreibt die angekreuzten Notizen als Dateien des gewählten Formats in den Zielordner</translation>
+    </message>
+    <message>
+        <source>&amp;Notebooks as Folders</source>
+        <translation>&amp;Notizbücher als Ordner</translation>
+    </message>
+    <message>
+        <source>Markdown &amp;Front Matter</source>
+        <translation>Markdown mit &amp;Front Matter</translation>
+    </message>
+    <message>
+        <source>Leave &amp;Templates Out</source>
+        <translation>&amp;Vorlagen auslassen</translation>
     </message>
 </context>
 <context>
@@ -309,6 +365,73 @@
         <translation>Notizbuch</translation>
     </message>
     <message>
+        <source>Clear filter</source>
+        <translation>Filter leeren</translation>
+    </message>
+    <message>
+        <source>Sorted ascending</source>
+        <translation>Aufsteigend sortiert</translation>
+    </message>
+    <message>
+        <source>Sorted descending</source>
+        <translation>Absteigend sortiert</translation>
+    </message>
+    <message>
+        <source>No file manager could be started to show %1.</source>
+        <translation>Keine Dateiverwaltung konnte gestartet werden, um %1 zu zeigen.</translation>
+    </message>
+    <message>
+        <source>No notes found in %1.</source>
+        <translation>Keine Notizen in %1 gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 items selected</source>
+        <translation>%1 von %2 Notizen ausgewählt</translation>
+    </message>
+    <message numerus="yes">
+        <source>The filter “%1” hides all %n notes.</source>
+        <translation>
+            <numerusform>Der Filter „%1“ verbirgt die eine Notiz.</numerusform>
+            <numerusform>Der Filter „%1“ verbirgt alle %n Notizen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Quillmere Help</source>
+        <translation>Hilfe zu Quillmere</translation>
+    </message>
+    <message>
+        <source>Help text</source>
+        <translation>Hilfetext</translation>
+    </message>
+    <message>
+        <source>How to use Quillmere</source>
+        <translation>Wie Quillmere benutzt wird</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exportiert Tomboy-Notizen als Textdateien.&lt;/p&gt;&lt;p&gt;Die Notizen werden gelesen aus: %2&lt;br&gt;und geschrieben nach: %3&lt;/p&gt;&lt;p&gt;Verbreitet unter der MIT-Lizenz (Hilfe &amp;gt; Lizenz).&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Quillmere</source>
+        <translation>Über Quillmere</translation>
+    </message>
+    <message>
+        <source>the window opens on one folder, not %1</source>
+        <translation>das Fenster öffnet einen Ordner, nicht %1</translation>
+    </message>
+    <message>
+        <source>the source %1 is not a folder</source>
+        <translation>die Quelle %1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>the source folder %1 does not exist</source>
+        <translation>der Quellordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>Quillmere export ended</source>
+        <translation>Quillmere-Export beendet</translation>
+    </message>
+    <message>
         <source>Unreadable: the note file could not be read: %1</source>
         <translation>Unlesbar: Die Notizdatei konnte nicht gelesen werden: %1</translation>
     </message>
@@ -331,6 +454,128 @@
     <message>
         <source>Warning: %1</source>
         <translation>Warnung: %1</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Reading %1 of %2 notes, %3 notes/s</source>
+        <translation>%1 von %2 Notizen gelesen, %3 Notizen/s</translation>
+    </message>
+    <message>
+        <source>%1 listed, %2 unreadable</source>
+        <translation>%1 aufgelistet, %2 unlesbar</translation>
+    </message>
+    <message>
+        <source>cannot make the destination folder %1: %2</source>
+        <translation>der Zielordner %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation>kein Ordner</translation>
+    </message>
+    <message>
+        <source>Exporting %1 of %2 notes, %3 notes/s</source>
+        <translation>%1 von %2 Notizen exportiert, %3 Notizen/s</translation>
+    </message>
+    <message>
+        <source>the export stopped: the destination is full</source>
+        <translation>der Export wurde angehalten: das Ziel ist voll</translation>
+    </message>
+    <message>
+        <source>%1 exported, %2 skipped, %3 failed, %4 not reached</source>
+        <translation>%1 exportiert, %2 übersprungen, %3 fehlgeschlagen, %4 nicht erreicht</translation>
+    </message>
+    <message>
+        <source>Try &apos;quillmere --help&apos; for more information.</source>
+        <translation>Mehr dazu mit „quillmere --help“.</translation>
+    </message>
+    <message>
+        <source>Lists the notes below the source folder.</source>
+        <translation>Listet die Notizen unterhalb des Quellordners auf.</translation>
+    </message>
+    <message>
+        <source>Exports every note into the destination folder.</source>
+        <translation>Exportiert jede Notiz in den Zielordner.</translation>
+    </message>
+    <message>
+        <source>The folder to look for notes in (default: %1).</source>
+        <translation>Der Ordner, in dem Notizen gesucht werden (Vorgabe: %1).</translation>
+    </message>
+    <message>
+        <source>The folder to write into, made when missing (default: %1).</source>
+        <translation>Der Ordner, in den geschrieben wird; er wird angelegt, wenn er fehlt (Vorgabe: %1).</translation>
+    </message>
+    <message>
+        <source>What to do with a file that exists already: skip it, overwrite it, or abort the export (default: skip).</source>
+        <translation>Was mit einer schon vorhandenen Datei geschieht: überspringen (skip), überschreiben (overwrite) oder den Export abbrechen (abort); Vorgabe: skip.</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>unerwartetes Argument „%1“</translation>
+    </message>
+    <message>
+        <source>give either --list or --export</source>
+        <translation>entweder --list oder --export angeben</translation>
+    </message>
+    <message>
+        <source>--existing takes skip, overwrite or abort, not &apos;%1&apos;</source>
+        <translation>--existing nimmt skip, overwrite oder abort, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--%1 takes a folder, not an empty name</source>
+        <translation>--%1 nimmt einen Ordner, keinen leeren Namen</translation>
+    </message>
+    <message>
+        <source>write error: %1</source>
+        <translation>Schreibfehler: %1</translation>
+    </message>
+    <message>
+        <source>write error</source>
+        <translation>Schreibfehler</translation>
+    </message>
+    <message>
+        <source>Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its window.
+What the Markdown keeps of the notes&apos; marks, lists and links, and what it loses, is listed under MARKDOWN in quillmere(1).</source>
+        <translation>Exportiert Tomboy-Notizen als Text- oder Markdown-Dateien. Ohne Optionen, oder mit einem Ordner, öffnet es sein Fenster.
+Was das Markdown von den Auszeichnungen, Listen und Verweisen der Notizen behält und was es verliert, steht unter MARKDOWN in quillmere(1).</translation>
+    </message>
+    <message>
+        <source>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, or Markdown for Obsidian and Logseq (default: text).</source>
+        <translation>Was geschrieben wird: der Text der Notizen, wie er ist (.txt), CommonMark-Markdown (.md) mit den Auszeichnungen, Listen und Verweisen der Notizen, oder Markdown für Obsidian und Logseq (Vorgabe: text).</translation>
+    </message>
+    <message>
+        <source>Markdown: starts each file with YAML front matter (title, dates, tags, notebook).</source>
+        <translation>Markdown: beginnt jede Datei mit YAML-Front-Matter (Titel, Daten, Schlagwörter, Notizbuch).</translation>
+    </message>
+    <message>
+        <source>Writes each note into a folder named after its notebook; notes in none stay at the top.</source>
+        <translation>Schreibt jede Notiz in einen Ordner, der nach ihrem Notizbuch benannt ist; Notizen ohne Notizbuch bleiben oben.</translation>
+    </message>
+    <message>
+        <source>Leaves the template notes out of the export.</source>
+        <translation>Lässt die Vorlagennotizen beim Export aus.</translation>
+    </message>
+    <message>
+        <source>--destination, --existing, --format, --front-matter, --notebook-folders and --skip-templates go with --export only</source>
+        <translation>--destination, --existing, --format, --front-matter, --notebook-folders und --skip-templates gehören nur zu --export</translation>
+    </message>
+    <message>
+        <source>--format takes text, markdown or obsidian, not &apos;%1&apos;</source>
+        <translation>--format nimmt text, markdown oder obsidian, nicht &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--front-matter goes with --format markdown or obsidian only</source>
+        <translation>--front-matter gehört nur zu --format markdown oder obsidian</translation>
+    </message>
+    <message>
+        <source>Template note</source>
+        <translation>Vorlagennotiz</translation>
     </message>
 </context>
 </TS>

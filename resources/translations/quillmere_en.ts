@@ -166,10 +166,6 @@
         <translation>Export</translation>
     </message>
     <message>
-        <source>Writes the ticked notes as text files into the destination folder</source>
-        <translation>Writes the ticked notes as text files into the destination folder</translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;File</translation>
     </message>
@@ -194,10 +190,6 @@
         <translation>&amp;Open Folder</translation>
     </message>
     <message>
-        <source>Open destination folder</source>
-        <translation>Open destination folder</translation>
-    </message>
-    <message>
         <source>Shows the folder the export wrote into in the file manager</source>
         <translation>Shows the folder the export wrote into in the file manager</translation>
     </message>
@@ -214,8 +206,72 @@
         <translation>&amp;Keep the notes&apos; dates</translation>
     </message>
     <message>
+        <source>Open Folder</source>
+        <translation>Open Folder</translation>
+    </message>
+    <message>
+        <source>&amp;Notes</source>
+        <translation>&amp;Notes</translation>
+    </message>
+    <message>
+        <source>&amp;Close Window</source>
+        <translation>&amp;Close Window</translation>
+    </message>
+    <message>
+        <source>Check &amp;All</source>
+        <translation>Check &amp;All</translation>
+    </message>
+    <message>
+        <source>&amp;Quillmere Help</source>
+        <translation>&amp;Quillmere Help</translation>
+    </message>
+    <message>
+        <source>&amp;About Quillmere</source>
+        <translation>&amp;About Quillmere</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Fo&amp;rmat:</source>
+        <translation>Fo&amp;rmat:</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</source>
+        <translation>What the export writes: the notes&apos; text as it is, or Markdown with their marks, lists and links</translation>
+    </message>
+    <message>
+        <source>Plain text (.txt)</source>
+        <translation>Plain text (.txt)</translation>
+    </message>
+    <message>
+        <source>Markdown (.md)</source>
+        <translation>Markdown (.md)</translation>
+    </message>
+    <message>
+        <source>Markdown for Obsidian and Logseq (.md)</source>
+        <translation>Markdown for Obsidian and Logseq (.md)</translation>
+    </message>
+    <message>
+        <source>Writes the ticked notes as files of the chosen format into the destination folder</source>
+        <translation>Writes the ticked notes as files of the chosen format into the destination folder</translation>
+    </message>
+    <message>
+        <source>&amp;Notebooks as Folders</source>
+        <translation>&amp;Notebooks as Folders</translation>
+    </message>
+    <message>
+        <source>Markdown &amp;Front Matter</source>
+        <translation>Markdown &amp;Front Matter</translation>
+    </message>
+    <message>
+        <source>Leave &amp;Templates Out</source>
+        <translation>Leave &amp;Templates Out</translation>
     </message>
 </context>
 <context>
@@ -309,6 +365,73 @@
         <translation>Notebook</translation>
     </message>
     <message>
+        <source>Clear filter</source>
+        <translation>Clear filter</translation>
+    </message>
+    <message>
+        <source>Sorted ascending</source>
+        <translation>Sorted ascending</translation>
+    </message>
+    <message>
+        <source>Sorted descending</source>
+        <translation>Sorted descending</translation>
+    </message>
+    <message>
+        <source>No file manager could be started to show %1.</source>
+        <translation>No file manager could be started to show %1.</translation>
+    </message>
+    <message>
+        <source>No notes found in %1.</source>
+        <translation>No notes found in %1.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 items selected</source>
+        <translation>%1 of %2 items selected</translation>
+    </message>
+    <message numerus="yes">
+        <source>The filter “%1” hides all %n notes.</source>
+        <translation>
+            <numerusform>The filter “%1” hides the one note.</numerusform>
+            <numerusform>The filter “%1” hides all %n notes.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Quillmere Help</source>
+        <translation>Quillmere Help</translation>
+    </message>
+    <message>
+        <source>Help text</source>
+        <translation>Help text</translation>
+    </message>
+    <message>
+        <source>How to use Quillmere</source>
+        <translation>How to use Quillmere</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Quillmere</source>
+        <translation>About Quillmere</translation>
+    </message>
+    <message>
+        <source>the window opens on one folder, not %1</source>
+        <translation>the window opens on one folder, not %1</translation>
+    </message>
+    <message>
+        <source>the source %1 is not a folder</source>
+        <translation>the source %1 is not a folder</translation>
+    </message>
+    <message>
+        <source>the source folder %1 does not exist</source>
+        <translation>the source folder %1 does not exist</translation>
+    </message>
+    <message>
+        <source>Quillmere export ended</source>
+        <translation>Quillmere export ended</translation>
+    </message>
+    <message>
         <source>Unreadable: the note file could not be read: %1</source>
         <translation>Unreadable: the note file could not be read: %1</translation>
     </message>
@@ -331,6 +454,128 @@
     <message>
         <source>Warning: %1</source>
         <translation>Warning: %1</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Reading %1 of %2 notes, %3 notes/s</source>
+        <translation>Reading %1 of %2 notes, %3 notes/s</translation>
+    </message>
+    <message>
+        <source>%1 listed, %2 unreadable</source>
+        <translation>%1 listed, %2 unreadable</translation>
+    </message>
+    <message>
+        <source>cannot make the destination folder %1: %2</source>
+        <translation>cannot make the destination folder %1: %2</translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation>not a folder</translation>
+    </message>
+    <message>
+        <source>Exporting %1 of %2 notes, %3 notes/s</source>
+        <translation>Exporting %1 of %2 notes, %3 notes/s</translation>
+    </message>
+    <message>
+        <source>the export stopped: the destination is full</source>
+        <translation>the export stopped: the destination is full</translation>
+    </message>
+    <message>
+        <source>%1 exported, %2 skipped, %3 failed, %4 not reached</source>
+        <translation>%1 exported, %2 skipped, %3 failed, %4 not reached</translation>
+    </message>
+    <message>
+        <source>Try &apos;quillmere --help&apos; for more information.</source>
+        <translation>Try &apos;quillmere --help&apos; for more information.</translation>
+    </message>
+    <message>
+        <source>Lists the notes below the source folder.</source>
+        <translation>Lists the notes below the source folder.</translation>
+    </message>
+    <message>
+        <source>Exports every note into the destination folder.</source>
+        <translation>Exports every note into the destination folder.</translation>
+    </message>
+    <message>
+        <source>The folder to look for notes in (default: %1).</source>
+        <translation>The folder to look for notes in (default: %1).</translation>
+    </message>
+    <message>
+        <source>The folder to write into, made when missing (default: %1).</source>
+        <translation>The folder to write into, made when missing (default: %1).</translation>
+    </message>
+    <message>
+        <source>What to do with a file that exists already: skip it, overwrite it, or abort the export (default: skip).</source>
+        <translation>What to do with a file that exists already: skip it, overwrite it, or abort the export (default: skip).</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>unexpected argument &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>give either --list or --export</source>
+        <translation>give either --list or --export</translation>
+    </message>
+    <message>
+        <source>--existing takes skip, overwrite or abort, not &apos;%1&apos;</source>
+        <translation>--existing takes skip, overwrite or abort, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--%1 takes a folder, not an empty name</source>
+        <translation>--%1 takes a folder, not an empty name</translation>
+    </message>
+    <message>
+        <source>write error: %1</source>
+        <translation>write error: %1</translation>
+    </message>
+    <message>
+        <source>write error</source>
+        <translation>write error</translation>
+    </message>
+    <message>
+        <source>Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its window.
+What the Markdown keeps of the notes&apos; marks, lists and links, and what it loses, is listed under MARKDOWN in quillmere(1).</source>
+        <translation>Exports Tomboy notes as text or Markdown files. Without options, or with a folder, it opens its window.
+What the Markdown keeps of the notes&apos; marks, lists and links, and what it loses, is listed under MARKDOWN in quillmere(1).</translation>
+    </message>
+    <message>
+        <source>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, or Markdown for Obsidian and Logseq (default: text).</source>
+        <translation>What to write: the notes&apos; text as it is (.txt), CommonMark Markdown (.md) with the notes&apos; marks, lists and links, or Markdown for Obsidian and Logseq (default: text).</translation>
+    </message>
+    <message>
+        <source>Markdown: starts each file with YAML front matter (title, dates, tags, notebook).</source>
+        <translation>Markdown: starts each file with YAML front matter (title, dates, tags, notebook).</translation>
+    </message>
+    <message>
+        <source>Writes each note into a folder named after its notebook; notes in none stay at the top.</source>
+        <translation>Writes each note into a folder named after its notebook; notes in none stay at the top.</translation>
+    </message>
+    <message>
+        <source>Leaves the template notes out of the export.</source>
+        <translation>Leaves the template notes out of the export.</translation>
+    </message>
+    <message>
+        <source>--destination, --existing, --format, --front-matter, --notebook-folders and --skip-templates go with --export only</source>
+        <translation>--destination, --existing, --format, --front-matter, --notebook-folders and --skip-templates go with --export only</translation>
+    </message>
+    <message>
+        <source>--format takes text, markdown or obsidian, not &apos;%1&apos;</source>
+        <translation>--format takes text, markdown or obsidian, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--front-matter goes with --format markdown or obsidian only</source>
+        <translation>--front-matter goes with --format markdown or obsidian only</translation>
+    </message>
+    <message>
+        <source>Template note</source>
+        <translation>Template note</translation>
     </message>
 </context>
 </TS>

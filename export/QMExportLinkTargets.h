@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "QMExportNames.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The file each note of an export gets, learnt before any is written, since a note links to notes
+// written after it. It settles the names as the run will (the same titles in the same order), so
+// a link names the file that the run writes the target into. Where the run has to take another
+// name at the moment of writing, the link still names the first one.
+class QMExportLinkTargets
+{
+public:
+    QMExportLinkTargets(const QString &folder, const QString &extension, qsizetype expectedCount = 0);
+
+    // The next note of the export, in the run's order; `folder` as the run is given it.
+    void add(const QString &title, const QString &folder = {});
+    // The next note of the export, which the run gives no name: its text could not be read.
+    void addUnnamed() { m_fileNames.append(QString()); }
+
+    // The path below the export's folder of the note at `index` (in the order added), as the
+    // run's file names ("Book/T.md"); empty for one added unnamed.
+    QString fileName(qsizetype index) const { return m_fileNames.value(index); }
+    // The path of the first note titled `title`, ignoring case as the note-takers do; nothing
+    // for a title no note of the export has.
+    std::optional<QString> target(const QString &title) const;
+
+private:
+    QString m_folder;
+    QString m_extension;
+    QMExportNames m_names;
+    QHash<QString, std::shared_ptr<QMExportNames>> m_subfolders; // as the run numbers per folder
+    QList<QString> m_fileNames;
+    QHash<QString, QString> m_byTitle; // folded title -> file name
+};
