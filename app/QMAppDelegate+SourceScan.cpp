@@ -13,10 +13,12 @@ void QMAppDelegate::loadItems()
     bindingArray().releaseTexts();
     const QString folder = sourceDirectory().toLocalFile();
     std::vector<QMNote> arrived;
+    QList<QByteArray> pending;
     bool replaced = false;
     const auto replaceList = [&] {
         if (!replaced) {
             bindingArray().removeAllObjects();
+            bindingArray().reserve(std::size_t(pending.size()));
             replaced = true;
         }
     };
@@ -30,7 +32,7 @@ void QMAppDelegate::loadItems()
         showProgress();
     };
     QMEventPacer pacer(showArrived);
-    const QList<QByteArray> pending = QMNoteLoader::noteFiles(folder, [&] { pacer.tick(); });
+    pending = QMNoteLoader::noteFiles(folder, [&] { pacer.tick(); });
 
     setCurProgress(0.0);
     setMaxProgress(double(pending.size()));
@@ -42,7 +44,12 @@ void QMAppDelegate::loadItems()
             [&](qsizetype index, QMNoteFileReader::Note &&read) {
                 arrived.push_back(QMNote::noteFromReading(pending.at(index), std::move(read)));
                 setCurProgress(curProgress() + 1.0);
-                pacer.tick();
+                // The first note is shown at once, the rest at the pacer's pace.
+                if (replaced) {
+                    pacer.tick();
+                } else {
+                    pacer.serve();
+                }
             },
             [&] { pacer.tick(); });
     showArrived();
