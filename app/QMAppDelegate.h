@@ -196,7 +196,6 @@ private:
     void setProgressbarMaximum(int maximum);
     void setProgressbarValue(int value);
 
-    std::vector<QMNote> getItems();
     void loadItems();
 
     void exportItems();

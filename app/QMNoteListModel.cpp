@@ -45,7 +45,7 @@ void QMNoteListModel::addObjectsFromArray(std::vector<QMNote> notes)
     }
     const int first = int(m_items.size());
     beginInsertRows({}, first, first + int(notes.size()) - 1);
-    if (m_items.empty()) {
+    if (m_items.empty() && m_items.capacity() < notes.size()) {
         m_items = std::move(notes);
     } else {
         m_items.insert(m_items.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));

@@ -26,6 +26,8 @@ public:
 
     void removeAllObjects();
     void addObjectsFromArray(std::vector<QMNote> notes);
+    // Room for `count` notes, so that a list filled a batch at a time is not moved as it grows.
+    void reserve(std::size_t count) { m_items.reserve(count); }
     // Lets go of the notes' texts, which the table does not show: a reload keeps the rows on
     // screen while it reads the new notes, and nothing needs the old texts meanwhile.
     void releaseTexts();

@@ -28,8 +28,8 @@ bool keyLess(const std::vector<QCollatorSortKey> &keys, int a, int b)
 
 // Each row's place in the order of `keys`, counting equal keys once: comparing two integers
 // is what makes a sort of a hundred thousand rows fast. `order` holds the rows as runs that are
-// each already in key order, ties in row order; `runEnds` the end of each run.
-std::vector<int> ranks(const std::vector<QCollatorSortKey> &keys, std::vector<int> order, std::vector<int> runEnds)
+// each already in key order, ties in row order, and is left as one; `runEnds` the end of each run.
+std::vector<int> ranks(const std::vector<QCollatorSortKey> &keys, std::vector<int> &order, std::vector<int> runEnds)
 {
     const auto less = [&keys](int a, int b) { return keyLess(keys, a, b); };
     // Adjacent runs merged pairwise; a merge keeps the left run's rows first among equals.
@@ -109,8 +109,20 @@ void QMNoteListProxyModel::setSourceModel(QAbstractItemModel *model)
             m_keys.clear();
         };
         connect(model, &QAbstractItemModel::modelReset, this, dropKeys);
-        connect(model, &QAbstractItemModel::rowsInserted, this, dropKeys);
         connect(model, &QAbstractItemModel::rowsRemoved, this, dropKeys);
+        // Rows that a load adds at the end, a batch at a time, get keys of their own, merged
+        // into those of the rows before them: the keys of the whole list are not made again
+        // for every batch.
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this, dropKeys](const QModelIndex &, int first) {
+            if (!m_keysMade) {
+                return;
+            }
+            if (m_keys.empty() || first != int(m_keys.front().rank.size())) {
+                dropKeys();
+                return;
+            }
+            makeKeys(sourceModel(), first);
+        });
     }
     m_keysMade = false;
     m_keys.clear();
@@ -144,15 +156,15 @@ QVariant QMNoteListProxyModel::headerData(int section, Qt::Orientation orientati
 const std::vector<QMNoteListProxyModel::ColumnKeys> &QMNoteListProxyModel::keys() const
 {
     if (!m_keysMade) {
-        makeKeys(sourceModel());
+        m_keys.clear();
+        makeKeys(sourceModel(), 0);
         m_keysMade = true;
     }
     return m_keys;
 }
 
-void QMNoteListProxyModel::makeKeys(const QAbstractItemModel *model) const
+void QMNoteListProxyModel::makeKeys(const QAbstractItemModel *model, int firstRow) const
 {
-    m_keys.clear();
     if (!model) {
         return;
     }
@@ -161,15 +173,20 @@ void QMNoteListProxyModel::makeKeys(const QAbstractItemModel *model) const
     m_keys.resize(std::size_t(model->columnCount()));
     for (int column = 0; column < int(m_keys.size()); ++column) {
         std::vector<QString> texts;
-        texts.reserve(std::size_t(rows));
-        for (int row = 0; row < rows; ++row) {
+        texts.reserve(std::size_t(rows - firstRow));
+        for (int row = firstRow; row < rows; ++row) {
             texts.push_back(model->index(row, column).data(Qt::DisplayRole).toString());
         }
         ColumnKeys &keys = m_keys[std::size_t(column)];
-        keys.folded.resize(texts.size());
+        keys.folded.resize(std::size_t(rows));
         std::vector<std::vector<QCollatorSortKey>> sortKeyParts;
-        std::vector<int> order(texts.size());
-        std::vector<int> partEnds;
+        // The rows before firstRow are one run in key order already.
+        keys.order.resize(std::size_t(rows));
+        std::vector<int> runEnds;
+        if (firstRow > 0) {
+            runEnds.push_back(firstRow);
+        }
+        const std::size_t firstPart = runEnds.size();
         const auto makePart = [&](int part, int begin, int end) {
             // One collator per thread: a collator is made ready at its first use, which two
             // threads must not share.
@@ -178,34 +195,36 @@ void QMNoteListProxyModel::makeKeys(const QAbstractItemModel *model) const
             collator.setCaseSensitivity(Qt::CaseInsensitive);
             std::vector<QCollatorSortKey> &sortKeys = sortKeyParts[std::size_t(part)];
             sortKeys.reserve(std::size_t(end - begin));
-            for (int row = begin; row < end; ++row) {
-                const QString &text = texts[std::size_t(row)];
+            for (int at = begin; at < end; ++at) {
+                const QString &text = texts[std::size_t(at)];
+                const auto row = std::size_t(firstRow + at);
                 // Notes of one folder come one after another: their folder's keys are made once.
-                if (row > begin && text == texts[std::size_t(row) - 1]) {
+                if (at > begin && text == texts[std::size_t(at) - 1]) {
                     sortKeys.push_back(sortKeys.back());
-                    keys.folded[std::size_t(row)] = keys.folded[std::size_t(row) - 1];
+                    keys.folded[row] = keys.folded[row - 1];
                     continue;
                 }
                 sortKeys.push_back(collator.sortKey(text));
-                keys.folded[std::size_t(row)] = foldedForMatching(text);
+                keys.folded[row] = foldedForMatching(text);
             }
             // The part's rows in key order; the parts are merged once all are done.
-            const auto partOrder = order.begin() + begin;
-            std::iota(partOrder, order.begin() + end, begin);
-            std::stable_sort(partOrder, order.begin() + end,
-                             [&sortKeys, begin](int a, int b) { return keyLess(sortKeys, a - begin, b - begin); });
-            partEnds[std::size_t(part)] = end;
+            const auto partOrder = keys.order.begin() + firstRow + begin;
+            std::iota(partOrder, keys.order.begin() + firstRow + end, firstRow + begin);
+            std::stable_sort(partOrder, keys.order.begin() + firstRow + end,
+                             [&sortKeys, begin, firstRow](int a, int b) {
+                                 return keyLess(sortKeys, a - firstRow - begin, b - firstRow - begin);
+                             });
+            runEnds[firstPart + std::size_t(part)] = firstRow + end;
         };
-        forEachPart(int(texts.size()), makePart, [&sortKeyParts, &partEnds](int parts) {
+        forEachPart(int(texts.size()), makePart, [&sortKeyParts, &runEnds, firstPart](int parts) {
             sortKeyParts.resize(std::size_t(parts));
-            partEnds.resize(std::size_t(parts));
+            runEnds.resize(firstPart + std::size_t(parts));
         });
-        std::vector<QCollatorSortKey> sortKeys;
-        sortKeys.reserve(texts.size());
+        keys.sortKeys.reserve(std::size_t(rows));
         for (std::vector<QCollatorSortKey> &part : sortKeyParts) {
-            std::move(part.begin(), part.end(), std::back_inserter(sortKeys));
+            std::move(part.begin(), part.end(), std::back_inserter(keys.sortKeys));
         }
-        keys.rank = ranks(sortKeys, std::move(order), std::move(partEnds));
+        keys.rank = ranks(keys.sortKeys, keys.order, std::move(runEnds));
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QCollator>
 #include <QSortFilterProxyModel>
 
 #include <vector>
@@ -44,12 +45,16 @@ private:
     {
         std::vector<int> rank; // the row's place in the column's collation order; equal texts share one
         std::vector<QString> folded;
+        // Kept for the rows a load adds later: their keys are merged into these.
+        std::vector<QCollatorSortKey> sortKeys;
+        std::vector<int> order; // the rows in collation order, ties in row order
     };
 
     // Made at their first use after the list changed, so that loading a list that is neither
-    // sorted nor filtered makes none.
+    // sorted nor filtered makes none; then kept up to date as rows are added at the end.
     const std::vector<ColumnKeys> &keys() const;
-    void makeKeys(const QAbstractItemModel *model) const;
+    // The keys of the rows from `firstRow` on, after those of the rows before it.
+    void makeKeys(const QAbstractItemModel *model, int firstRow) const;
 
     mutable std::vector<ColumnKeys> m_keys; // one per source column
     mutable bool m_keysMade = false;

@@ -170,6 +170,9 @@ void recordStep(Samples &samples, const std::string &key, const StepTiming &timi
     samples.add(key + ".work", timing.workMs);
     samples.add(key + ".delay", timing.delayMs);
     samples.add(key + ".gap", timing.longestGapMs);
+    if (timing.rowPainted) {
+        samples.add(key + ".firstrow", timing.firstRowMs);
+    }
 }
 
 // The program's window (shown, or never shown for the engine alone): load the corpus, then,
@@ -479,7 +482,9 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
     const auto step = [&](const std::string &label, const std::string &key) {
         if (s.has(key)) {
             line(label, key,
-                 "work " + milliseconds(s.median(key + ".work")) + ", longest gap "
+                 (s.has(key + ".firstrow") ? "first row painted " + milliseconds(s.median(key + ".firstrow")) + ", "
+                                           : "")
+                     + "work " + milliseconds(s.median(key + ".work")) + ", longest gap "
                      + milliseconds(s.median(key + ".gap")) + " (worst " + milliseconds(s.worst(key + ".gap"))
                      + "), delay left out " + milliseconds(s.median(key + ".delay")));
         }

@@ -41,17 +41,19 @@ Clock::time_point ProbeApplication::dispatchStart() const
     return m_depth > 0 ? m_dispatchStart : Clock::now();
 }
 
-void ProbeApplication::watchPaints(QWidget *widget, std::function<void()> painted)
+void ProbeApplication::watchPaints(QWidget *widget, std::function<void()> painted, std::function<void()> paintEnded)
 {
     m_watched = widget;
     m_watchedPainted = false;
     m_painted = std::move(painted);
+    m_paintEnded = std::move(paintEnded);
 }
 
 void ProbeApplication::stopWatchingPaints()
 {
     m_watched = nullptr;
     m_painted = nullptr;
+    m_paintEnded = nullptr;
 }
 
 bool ProbeApplication::notify(QObject *receiver, QEvent *event)
@@ -68,6 +70,9 @@ bool ProbeApplication::notify(QObject *receiver, QEvent *event)
     const bool result = QApplication::notify(receiver, event);
     --m_depth;
     m_watchedPainted = m_watchedPainted || watchedPaint;
+    if (watchedPaint && m_paintEnded) {
+        m_paintEnded();
+    }
     // At the end of the outermost event the painted window has been flushed to the display too.
     if (m_depth == 0 && m_watchedPainted) {
         m_watchedPainted = false;
@@ -114,7 +119,9 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
     Clock::time_point started;
     Clock::time_point finished;
     Clock::time_point painted;
+    Clock::time_point firstRow;
     bool requestDone = false;
+    bool rowAdded = false;
 
     // Whatever the request itself changes is the busy state, not the step.
     const auto change = [&] {
@@ -135,6 +142,7 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
     QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &connections, change);
     QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &connections, change);
     QObject::connect(model, &QAbstractItemModel::dataChanged, &connections, change);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &connections, [&] { rowAdded = timing.started; });
     QObject::connect(delegate, &QMAppDelegate::loadingChanged, &connections, [&](bool loading) {
         change();
         if (!loading && timing.started && !timing.finished) {
@@ -143,12 +151,20 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
         }
     });
     if (tableViewport) {
-        application.watchPaints(tableViewport, [&] {
-            if (timing.finished && !timing.painted) {
-                timing.painted = true;
-                painted = Clock::now();
-            }
-        });
+        application.watchPaints(
+            tableViewport,
+            [&] {
+                if (timing.finished && !timing.painted) {
+                    timing.painted = true;
+                    painted = Clock::now();
+                }
+            },
+            [&] {
+                if (rowAdded && !timing.rowPainted) {
+                    timing.rowPainted = true;
+                    firstRow = Clock::now();
+                }
+            });
     }
 
     ticks.clear();
@@ -170,6 +186,9 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
         timing.workMs = millisecondsBetween(started, timing.finished ? finished : end);
         timing.paintedMs = millisecondsBetween(started, end);
         timing.longestGapMs = ticks.longestGapMs(started, end);
+        if (timing.rowPainted) {
+            timing.firstRowMs = millisecondsBetween(started, firstRow);
+        }
     }
     return timing;
 }

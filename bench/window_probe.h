@@ -28,8 +28,10 @@ public:
     // When the main thread began handling its outermost current event; now when it handles none.
     Clock::time_point dispatchStart() const;
 
-    // Calls `painted` at the end of each outermost event during which `widget` got a paint event.
-    void watchPaints(QWidget *widget, std::function<void()> painted);
+    // Calls `painted` at the end of each outermost event during which `widget` got a paint event,
+    // and `paintEnded` at the end of each of those paint events, also inside a long step that
+    // serves events itself.
+    void watchPaints(QWidget *widget, std::function<void()> painted, std::function<void()> paintEnded = {});
     void stopWatchingPaints();
 
     bool notify(QObject *receiver, QEvent *event) override;
@@ -41,6 +43,7 @@ private:
     QPointer<QWidget> m_watched;
     bool m_watchedPainted = false;
     std::function<void()> m_painted;
+    std::function<void()> m_paintEnded;
 };
 
 // A 10 ms timer on the main thread: the time between two of its ticks is time in which the
@@ -74,6 +77,8 @@ struct StepTiming
     double delayMs = 0.0; // from the request to the step's start: the fixed delay, left out of the rest
     double workMs = 0.0; // from the step's start until `loading` turns false
     double paintedMs = 0.0; // from the step's start until the table has been painted after that
+    bool rowPainted = false;
+    double firstRowMs = 0.0; // from the step's start until the table was painted with a row it added
     double longestGapMs = 0.0; // without event processing, from the step's start to the end
 };
 

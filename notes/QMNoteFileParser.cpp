@@ -2,6 +2,9 @@
 #include "QMNoteFileParser.h"
 
 #include "QMNoteDate.h"
+#include "QMPlainXmlScanner.h"
+
+#include <QRandomGenerator>
 
 #include <expat.h>
 
@@ -102,6 +105,9 @@ constexpr qint64 largestKeptDocument = 4 << 20;
 // Pieces in which a document in memory is handed over, so that the parser's buffer stays small.
 constexpr qsizetype pieceSize = 64 << 10;
 
+// A held first piece larger than this goes after its document, rather than stay with the thread.
+constexpr qsizetype largestKeptHeld = 1 << 20;
+
 struct ParserFree
 {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
@@ -112,8 +118,28 @@ constexpr QByteArrayView notebookTagPrefix = "system:notebook:";
 // The tag of a note that the note-takers copy for each new note.
 constexpr QByteArrayView templateTag = "system:template";
 
-// One parser per thread, reused from note to note.
-thread_local std::unique_ptr<XML_ParserStruct, ParserFree> spareParser;
+// One parser per thread, reused from note to note, with the hash salt drawn when it was made:
+// expat would draw a new one from the system at every reset, that is for every note.
+struct SpareParser
+{
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser;
+    unsigned long salt = 0;
+};
+thread_local SpareParser spareParser;
+
+// The room for the bytes of a document that came in one piece so far, held for the scanner;
+// one per thread, taken by each parser in turn.
+thread_local QByteArray spareHeldBytes;
+
+// Forgets what an unfinished scan gathered, for expat to read the document again from its start.
+void restart(Collector &c)
+{
+    const qsizetype textLimit = c.textLimit;
+    const bool keepMarkup = c.keepMarkup;
+    c = Collector();
+    c.textLimit = textLimit;
+    c.keepMarkup = keepMarkup;
+}
 
 void XMLCALL startElement(void *userData, const XML_Char *name, const XML_Char **attributes)
 {
@@ -234,6 +260,17 @@ void XMLCALL startDoctype(void *userData, const XML_Char *, const XML_Char *, co
 void XMLCALL endDoctype(void *userData)
 {
     static_cast<Collector *>(userData)->inDoctype = false;
+}
+
+bool scan(QByteArrayView document, Collector &c)
+{
+    QMPlainXmlScanner::Handlers handlers;
+    handlers.userData = &c;
+    handlers.startElement = startElement;
+    handlers.endElement = endElement;
+    handlers.characterData = characterData;
+    handlers.comment = comment;
+    return QMPlainXmlScanner::scan(document, handlers);
 }
 
 // The marks of the text's elements, by the names the note-takers write.
@@ -398,19 +435,50 @@ void QMNoteFileParser::Collector::addText(const char *data, int length)
 }
 
 QMNoteFileParser::QMNoteFileParser(qsizetype textLimit, Markup markup)
-    : m_parser(spareParser.release())
-    , m_collector(std::make_unique<Collector>())
+    : m_collector(std::make_unique<Collector>())
+    , m_heldBytes(std::exchange(spareHeldBytes, QByteArray()))
 {
     m_collector->textLimit = textLimit;
     m_collector->keepMarkup = markup == Markup::Kept && textLimit == wholeText;
+}
+
+QMNoteFileParser::~QMNoteFileParser()
+{
+    if (m_heldBytes.capacity() <= largestKeptHeld && spareHeldBytes.isNull()) {
+        spareHeldBytes = std::move(m_heldBytes);
+    }
     if (!m_parser) {
+        return;
+    }
+    if (m_finished && !m_failed && m_fed <= largestKeptDocument && !spareParser.parser
+        && XML_ParserReset(m_parser, nullptr)) {
+        spareParser.parser.reset(m_parser);
+        spareParser.salt = m_salt;
+    } else {
+        XML_ParserFree(m_parser);
+    }
+}
+
+bool QMNoteFileParser::startExpat()
+{
+    m_route = Route::Expat;
+    restart(*m_collector);
+    if (spareParser.parser) {
+        m_parser = spareParser.parser.release();
+        m_salt = spareParser.salt;
+    } else {
         // No namespace processing: "link:internal" is the name as written.
         m_parser = XML_ParserCreate(nullptr);
+        while (m_salt == 0) {
+            // Zero would have expat draw one of its own.
+            m_salt = static_cast<unsigned long>(QRandomGenerator::system()->generate64());
+        }
     }
     if (!m_parser) {
         m_failed = true;
-        return;
+        return false;
     }
+    XML_SetHashSalt(m_parser, m_salt);
     XML_SetUserData(m_parser, m_collector.get());
     XML_SetElementHandler(m_parser, startElement, endElement);
     XML_SetCharacterDataHandler(m_parser, characterData);
@@ -419,23 +487,32 @@ QMNoteFileParser::QMNoteFileParser(qsizetype textLimit, Markup markup)
     XML_SetDoctypeDeclHandler(m_parser, startDoctype, endDoctype);
     // No external entity handler and no parameter entities: nothing outside the file is read.
     XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    return true;
 }
 
-QMNoteFileParser::~QMNoteFileParser()
+bool QMNoteFileParser::parseWithExpat(const char *data, int size, bool last)
 {
-    if (!m_parser) {
-        return;
+    if (XML_Parse(m_parser, data, size, last) != XML_STATUS_OK) {
+        m_failed = true;
+        return false;
     }
-    if (m_finished && !m_failed && m_fed <= largestKeptDocument && !spareParser && XML_ParserReset(m_parser, nullptr)) {
-        spareParser.reset(m_parser);
-    } else {
-        XML_ParserFree(m_parser);
-    }
+    m_finished = last;
+    return true;
 }
 
 char *QMNoteFileParser::buffer(int size)
 {
-    return m_failed ? nullptr : static_cast<char *>(XML_GetBuffer(m_parser, size));
+    if (m_failed) {
+        return nullptr;
+    }
+    if (m_route == Route::Expat) {
+        return static_cast<char *>(XML_GetBuffer(m_parser, size));
+    }
+    // Room after the held bytes: the next read may well be the end.
+    if (m_heldBytes.size() < m_held + size) {
+        m_heldBytes.resize(m_held + size);
+    }
+    return m_heldBytes.data() + m_held;
 }
 
 bool QMNoteFileParser::parseBuffer(int size, bool last)
@@ -444,12 +521,28 @@ bool QMNoteFileParser::parseBuffer(int size, bool last)
         return false;
     }
     m_fed += size;
-    if (XML_ParseBuffer(m_parser, size, last) != XML_STATUS_OK) {
-        m_failed = true;
-        return false;
+    if (m_route == Route::Expat) {
+        if (XML_ParseBuffer(m_parser, size, last) != XML_STATUS_OK) {
+            m_failed = true;
+            return false;
+        }
+        m_finished = last;
+        return true;
     }
-    m_finished = last;
-    return true;
+    const bool anotherPiece = m_held > 0 && size > 0;
+    m_held += size;
+    if (anotherPiece) {
+        // A document in several pieces is read as it comes, by expat.
+        return startExpat() && parseWithExpat(m_heldBytes.constData(), int(m_held), last);
+    }
+    if (!last) {
+        return true;
+    }
+    if (scan(QByteArrayView(m_heldBytes.constData(), m_held), *m_collector)) {
+        m_finished = true;
+        return true;
+    }
+    return startExpat() && parseWithExpat(m_heldBytes.constData(), int(m_held), true);
 }
 
 QMNoteFileParser::Content QMNoteFileParser::content()
@@ -488,6 +581,13 @@ QMNoteFileParser::Content QMNoteFileParser::content()
 QMNoteFileParser::Content QMNoteFileParser::parse(QByteArrayView data, Markup markup)
 {
     QMNoteFileParser parser(wholeText, markup);
+    if (scan(data, *parser.m_collector)) {
+        parser.m_finished = true;
+        return parser.content();
+    }
+    if (!parser.startExpat()) {
+        return {};
+    }
     for (;;) {
         const qsizetype size = std::min(data.size(), pieceSize);
         if (size > 0) {

@@ -16,6 +16,10 @@ struct XML_ParserStruct;
 // Takes the title, the text, the notebook and the last change out of the bytes of one Tomboy
 // note file, fed in pieces.
 //
+// A document in one piece is first given to QMPlainXmlScanner, which reads the plain XML that
+// notes are written in several times faster and stops at anything else; expat then reads it
+// from the start, as it reads every document in several pieces as they come.
+//
 // The note's root is the document's first node: a comment or processing instruction before the
 // root element (outside the DOCTYPE) means there is none. Its direct children named exactly
 // "title" and "text" (a prefixed name is the name as written, so it never matches) give the two
@@ -82,8 +86,19 @@ public:
     struct Collector;
 
 private:
+    // Until a second piece comes, the bytes are held for the scanner; expat reads the rest.
+    enum class Route { Holding, Expat };
+
+    // Takes this thread's expat parser (or makes one) and starts the collecting over.
+    bool startExpat();
+    bool parseWithExpat(const char *data, int size, bool last);
+
     XML_ParserStruct *m_parser = nullptr;
+    unsigned long m_salt = 0; // expat's hash salt, drawn once for each parser
     std::unique_ptr<Collector> m_collector;
+    Route m_route = Route::Holding;
+    QByteArray m_heldBytes;
+    qsizetype m_held = 0;
     qint64 m_fed = 0;
     bool m_failed = false;
     bool m_finished = false;

@@ -22,9 +22,13 @@ QMEventPacer::~QMEventPacer()
 
 void QMEventPacer::tick()
 {
-    if (m_sinceServing.elapsed() < servingIntervalMs) {
-        return;
+    if (m_sinceServing.elapsed() >= servingIntervalMs) {
+        serve();
     }
+}
+
+void QMEventPacer::serve()
+{
     if (m_beforeServing) {
         m_beforeServing();
     }

@@ -27,6 +27,8 @@ public:
 
     // Called often by the step: serves the events once servingIntervalMs has passed since the last time.
     void tick();
+    // Serves the events now, as for something the step wants on screen at once.
+    void serve();
 
     // Whether a step that serves events holds the main thread now.
     static bool isRunning();

@@ -4,6 +4,7 @@
 #include "QMHelpWindow.h"
 #include "QMImages.h"
 #include "QMMainWindow.h"
+#include "QMNoteListModel.h"
 #include "QMNotificationCenter.h"
 #include "QMPathControl.h"
 #include "testsupport.h"
@@ -29,6 +30,9 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace std::chrono_literals;
 
@@ -82,8 +86,8 @@ private slots:
     void launch_showsBusyStateThenOneRowPerNote();
     void load_requestedTwiceRunsTwice();
     void load_waitsWhileAModalWindowIsOpen();
-    void load_keepsTheRowsOnScreenUntilTheNewListIsReady_data();
-    void load_keepsTheRowsOnScreenUntilTheNewListIsReady();
+    void load_keepsTheOldRowsUntilTheFirstNewOnesThenFillsAsTheyAreRead_data();
+    void load_keepsTheOldRowsUntilTheFirstNewOnesThenFillsAsTheyAreRead();
     void work_servesEventsButHoldsInput_data();
     void work_servesEventsButHoldsInput();
 
@@ -450,45 +454,61 @@ void TestApp::load_waitsWhileAModalWindowIsOpen()
     QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 2000);
 }
 
-void TestApp::load_keepsTheRowsOnScreenUntilTheNewListIsReady_data()
+void TestApp::load_keepsTheOldRowsUntilTheFirstNewOnesThenFillsAsTheyAreRead_data()
 {
     QTest::addColumn<QString>("folder"); // below the test's folder; "notes" is the one shown
     QTest::addColumn<int>("notesAfter");
-    QTest::newRow("reload with notes added") << "notes" << 8;
-    QTest::newRow("another folder") << "other" << 6;
-    QTest::newRow("a folder without notes") << "empty" << 0;
+    QTest::addColumn<bool>("sorted"); // by title, descending, before the load
+    QTest::newRow("reload with notes added") << "notes" << 8 << false;
+    QTest::newRow("reload with notes added, sorted by title") << "notes" << 8 << true;
+    QTest::newRow("another folder") << "other" << 12 << false;
+    QTest::newRow("another folder, sorted by title") << "other" << 12 << true;
+    QTest::newRow("a folder without notes") << "empty" << 0 << false;
 }
 
-// While a load scans, the table keeps showing the list it had, and paints it; the rows change
-// once, when the new list is complete.
-void TestApp::load_keepsTheRowsOnScreenUntilTheNewListIsReady()
+// While a load lists the notes, the table keeps showing the list it had, and paints it; the
+// first notes read replace it, and the rest join it as they are read: every paint shows the
+// new notes read so far, in the list's order or in the chosen sort order.
+void TestApp::load_keepsTheOldRowsUntilTheFirstNewOnesThenFillsAsTheyAreRead()
 {
     QFETCH(QString, folder);
     QFETCH(int, notesAfter);
+    QFETCH(bool, sorted);
     constexpr int notesBefore = 3;
     startWindow(notesBefore);
     QMAppDelegate *delegate = m_window->delegate();
+    if (sorted) {
+        table()->sortByColumn(QMNoteListModel::TitleColumn, Qt::DescendingOrder);
+    }
     const QString path = m_dir->filePath(folder);
     QVERIFY(QDir().mkpath(path));
     for (int i = folder == QStringLiteral("notes") ? notesBefore : 0; i < notesAfter; ++i) {
         QVERIFY(writeFile(path + QStringLiteral("/%1.note").arg(i), tomboyNote("New " + QByteArray::number(i), "t")));
     }
 
-    // The rows the table has, as far as it shows them: its first row at its top.
-    const auto shownRows = [this] { return table()->rowAt(0) == 0 ? table()->model()->rowCount() : 0; };
+    // The titles the table has, top to bottom; it shows them from its first row.
+    const auto shownTitles = [this] {
+        QStringList titles;
+        QAbstractItemModel *model = table()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            titles.append(model->index(row, QMNoteListModel::TitleColumn).data().toString());
+        }
+        return table()->rowAt(0) <= 0 ? titles : QStringList{QStringLiteral("(not at the top)")};
+    };
+    const QStringList before = shownTitles();
     bool scanning = false;
-    QList<int> shownAtEachNote; // and at the start of the reading
-    QList<int> shownAtEachPaint;
+    QList<QStringList> shownAtEachNote; // and at the start of the reading
+    QList<QStringList> shownAtEachPaint;
     // From the listing's end, when the notes' reading begins, to the load's end.
     connect(delegate, &QMAppDelegate::maxProgressChanged, this, [&] {
         scanning = delegate->loading();
-        shownAtEachNote.append(shownRows());
+        shownAtEachNote.append(shownTitles());
     });
     connect(delegate, &QMAppDelegate::curProgressChanged, this, [&] {
         if (!scanning) {
             return;
         }
-        shownAtEachNote.append(shownRows());
+        shownAtEachNote.append(shownTitles());
         // Each note takes a moment, as on a slow disk, so that the window repaints in the scan.
         table()->viewport()->update();
         QThread::usleep(20000);
@@ -496,7 +516,7 @@ void TestApp::load_keepsTheRowsOnScreenUntilTheNewListIsReady()
     connect(delegate, &QMAppDelegate::loadingChanged, this, [&](bool loading) { scanning = scanning && loading; });
     const PaintWatch watch(table()->viewport(), [&] {
         if (scanning) {
-            shownAtEachPaint.append(shownRows());
+            shownAtEachPaint.append(shownTitles());
         }
     });
 
@@ -507,12 +527,36 @@ void TestApp::load_keepsTheRowsOnScreenUntilTheNewListIsReady()
     }
     QTRY_VERIFY_WITH_TIMEOUT(delegate->loading(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading(), 10000);
-    QCOMPARE(shownAtEachNote, QList<int>(notesAfter + 1, notesBefore));
-    if (notesAfter > 0) {
-        QVERIFY(!shownAtEachPaint.isEmpty());
+    const QStringList after = shownTitles();
+    QCOMPARE(after.size(), notesAfter);
+    if (notesAfter == 0) {
+        QCOMPARE(shownAtEachNote, QList<QStringList>{before});
+        return;
     }
-    QCOMPARE(shownAtEachPaint, QList<int>(shownAtEachPaint.size(), notesBefore));
-    QCOMPARE(table()->model()->rowCount(), notesAfter);
+    // The old rows until the first note is read, and while it is.
+    QCOMPARE(shownAtEachNote.size(), notesAfter + 1);
+    QCOMPARE(shownAtEachNote.first(), before);
+    QVERIFY(!shownAtEachPaint.isEmpty());
+    qsizetype shown = 0;
+    bool partly = false;
+    for (const QStringList &titles : std::as_const(shownAtEachPaint)) {
+        if (shown == 0 && titles == before) {
+            continue;
+        }
+        // The new notes read so far, never fewer than at the last paint, in the final order:
+        // the list's order keeps them at its start, a sort among the rest.
+        QVERIFY2(titles.size() >= shown && titles.size() <= notesAfter, qPrintable(titles.join(u',')));
+        QStringList inFinalOrder;
+        std::copy_if(after.cbegin(), after.cend(), std::back_inserter(inFinalOrder),
+                     [&titles](const QString &title) { return titles.contains(title); });
+        QCOMPARE(titles, inFinalOrder);
+        if (!sorted) {
+            QCOMPARE(titles, after.first(titles.size()));
+        }
+        shown = titles.size();
+        partly = partly || shown < notesAfter;
+    }
+    QVERIFY2(partly, "no paint showed the list while it was filling");
 }
 
 void TestApp::work_servesEventsButHoldsInput_data()
