@@ -50,8 +50,10 @@ void QMAppDelegate::exportItems()
     }
 
     int currentRow = -1;
+    // The notes with their results, in the order of checkedIndexes.
+    std::size_t settled = 0;
     // The bar and the row at hand show where the run stands whenever the window is painted: while
-    // the question waits, and between notes at the pacer's pace rather than for every note.
+    // the question waits, and while the writers work at the pacer's pace rather than for every note.
     const auto showCurrentRow = [this, &currentRow] {
         showProgress();
         scrollRowToVisible(currentRow);
@@ -75,22 +77,36 @@ void QMAppDelegate::exportItems()
         }
     }
     const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
-    QMExportRun run(
-        folder, qsizetype(checkedIndexes.size()),
-        [this, &showCurrentRow](const QString &path) {
-            showCurrentRow();
-            setWaiting(true);
-            const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(path);
-            setWaiting(false);
-            return answer;
-        },
-        format.extension());
+    const auto ask = [this, &showCurrentRow, &currentRow, &settled, &checkedIndexes](const QString &path) {
+        // The notes before the one asked about have their results.
+        if (settled < checkedIndexes.size()) {
+            currentRow = checkedIndexes[settled];
+        }
+        showCurrentRow();
+        setWaiting(true);
+        const QMFileExistsResult answer = QMFileExistsAlertController::runModalForFilename(path);
+        setWaiting(false);
+        return answer;
+    };
+    QList<QMHtmlWriter::IndexEntry> indexEntries;
+    const auto done = [this, &currentRow, &settled, &checkedIndexes, &format,
+                       &indexEntries](qsizetype index, const QMExportRun::Result &result) {
+        currentRow = checkedIndexes[std::size_t(index)];
+        settled = std::size_t(index) + 1;
+        showExportResult(currentRow, result);
+        if (!format.indexName().isEmpty()
+            && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
+            const QMNote &note = arrayContent()[std::size_t(currentRow)];
+            indexEntries.append({note.title(), note.notebook(), result.fileName});
+        }
+    };
+    QMExportRun run(folder, qsizetype(checkedIndexes.size()), ask, done, format.extension(),
+                    [&pacer] { pacer.tick(); });
     if (!format.indexName().isEmpty()) {
         run.reserveName(format.indexName());
     }
-    QList<QMHtmlWriter::IndexEntry> indexEntries;
     // The files' bytes are made for a batch of notes at a time on every core, the next batch while
-    // this one is written here in order; a text file is the note's text as it is.
+    // this one is given to the run in order; a text file is the note's text as it is.
     const std::size_t batch = std::size_t(16 * QThread::idealThreadCount());
     const auto makeBatch = [&](std::size_t first) {
         return std::async(std::launch::async, [this, &format, &links, &linkTarget, &checkedIndexes, first, batch] {
@@ -111,20 +127,18 @@ void QMAppDelegate::exportItems()
                 nextFiles = makeBatch(position + batch);
             }
         }
-        currentRow = row;
-        const QMExportRun::Result result
-            = exportItem(row, run, format.keepsMarkup() ? files[position % batch] : note.note(),
-                         format.folderFor(note.notebook()));
-        if (!format.indexName().isEmpty()
-            && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
-            indexEntries.append({note.title(), note.notebook(), result.fileName});
+        if (!note.textFailure().isEmpty()) {
+            run.addUnreadableNote(note.textFailure());
+        } else {
+            run.addNote(note.title(), format.keepsMarkup() ? files[position % batch] : note.note(),
+                        keepDates() ? note.lastChange() : std::nullopt, format.folderFor(note.notebook()));
         }
         if (run.isStopped()) {
             break;
         }
-        setCurProgress(curProgress() + 1.0);
         pacer.tick();
     }
+    run.finish();
     scrollRowToVisible(currentRow);
     QString pageFailure;
     if (!indexEntries.isEmpty() && !run.isStopped()) {
@@ -182,13 +196,8 @@ std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &forma
     return files;
 }
 
-QMExportRun::Result QMAppDelegate::exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder)
+void QMAppDelegate::showExportResult(int row, const QMExportRun::Result &result)
 {
-    const QMNote &note = arrayContent()[std::size_t(row)];
-    const QMExportRun::Result result
-        = !note.textFailure().isEmpty()
-            ? run.exportUnreadableNote(note.textFailure())
-            : run.exportNote(note.title(), bytes, keepDates() ? note.lastChange() : std::nullopt, folder);
     switch (result.outcome) {
     case QMExportRun::Exported:
         bindingArray().objectAtIndex(row).setChecked(false);
@@ -199,7 +208,7 @@ QMExportRun::Result QMAppDelegate::exportItem(int row, QMExportRun &run, const Q
         break;
     case QMExportRun::Aborted:
         setStatusForRowIdx(row, QMNoteStatusAborted);
-        break;
+        return;
     case QMExportRun::Unreadable:
         setStatusForRowIdx(row, QMNoteStatusFailed,
                            QMLocalization::localizedString(QMExportRun::unreadableReason).arg(result.reason));
@@ -208,8 +217,11 @@ QMExportRun::Result QMAppDelegate::exportItem(int row, QMExportRun &run, const Q
         // Stays ticked, so that the next export tries again.
         setStatusForRowIdx(row, QMNoteStatusFailed, result.reason);
         break;
+    case QMExportRun::NotReached:
+        return;
     }
-    return result;
+    // The bar counts the notes the run is done with.
+    setCurProgress(curProgress() + 1.0);
 }
 
 void QMAppDelegate::showExportReport(const QMExportRun &run)

@@ -207,9 +207,8 @@ private:
                                           std::size_t first, std::size_t count) const;
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
-    // Runs the steps for the note in `row`, whose file holds `bytes` and goes into `folder` of
-    // the destination, shows their outcome on its row and gives it.
-    QMExportRun::Result exportItem(int row, QMExportRun &run, const QByteArray &bytes, const QString &folder);
+    // Shows on the note's row, and on the bar, what the run did with the note in `row`.
+    void showExportResult(int row, const QMExportRun::Result &result);
     void showExportReport(const QMExportRun &run);
     void setExportReport(const QString &report, bool incomplete = false);
 

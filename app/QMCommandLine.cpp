@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -196,6 +197,8 @@ Outcome outcomeOf(QMExportRun::Outcome outcome)
         return Skipped;
     case QMExportRun::Aborted:
         return Aborted;
+    case QMExportRun::NotReached:
+        return NotReached;
     case QMExportRun::Failed:
     case QMExportRun::Unreadable:
         break;
@@ -245,16 +248,49 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
                 }
             });
     }
-    // The one answer is given at the first existing file; an answer for all is never asked again.
-    QMExportRun run(
-        folder, noteCount, [answerForAll](const QString &) { return answerForAll; }, extension);
+    // Each note's line is written once its file has its name, in the notes' order; the notes given
+    // to the run wait here for their results.
+    struct Given
+    {
+        QString title;
+        QString notebook;
+    };
+    std::deque<Given> given;
     QList<QMHtmlWriter::IndexEntry> indexEntries;
+    Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Exporting %1 of %2 notes, %3 notes/s"));
+    const auto writeLine = [&progress](Outcome outcome, const QString &title, const QByteArray &detail) {
+        progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(title) + '\t' + detail + '\n');
+    };
+    // Abort is the answer at the first existing file; skip or overwrite hold for all from the start.
+    QMExportRun run(
+        folder, noteCount, [answerForAll](const QString &) { return answerForAll; },
+        [&](qsizetype, const QMExportRun::Result &result) {
+            const Given note = std::move(given.front());
+            given.pop_front();
+            if (!format.indexName().isEmpty()
+                && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
+                indexEntries.append({note.title, note.notebook, result.fileName});
+            }
+            QString detail = result.fileName;
+            if (result.outcome == QMExportRun::Unreadable) {
+                detail = QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason);
+            } else if (result.outcome == QMExportRun::Failed) {
+                detail = result.reason;
+            } else if (result.outcome == QMExportRun::NotReached) {
+                detail.clear();
+            }
+            writeLine(outcomeOf(result.outcome), note.title, field(detail));
+        },
+        extension);
+    if (answerForAll != QMFileExistsAbort) {
+        run.answerAllBeforehand(answerForAll);
+    }
     if (!format.indexName().isEmpty()) {
         run.reserveName(format.indexName());
     }
-    // Each note is written as it comes, while the next ones are read, so that the export takes
-    // about the time of its writing alone and holds no note after its file. Its Markdown is made
-    // on the thread that read it, beside the others.
+    // Each note is given to the run as it comes, while the next ones are read, so that the export
+    // takes about the time of its writing alone and holds no note after its file. Its Markdown is
+    // made on the thread that read it, beside the others.
     const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
     const auto prepare = [&](qsizetype index, QMNoteFileReader::Note &note) {
         const qsizetype position = positions[std::size_t(index)];
@@ -265,7 +301,7 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         }
         note.markup.reset();
     };
-    Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Exporting %1 of %2 notes, %3 notes/s"));
+    std::vector<QString> notReached;
     qsizetype index = 0;
     readNotes(
         source, files, format.keepsMarkup() ? QMNoteFileReader::Text::KeptWithMarkup : QMNoteFileReader::Text::Kept,
@@ -275,27 +311,23 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
                 return;
             }
             const QMNoteFileReader::Note &note = listed.note;
-            Outcome outcome = NotReached;
-            QByteArray detail;
-            if (!run.isStopped()) {
-                // A script's export always keeps the notes' dates.
-                const QMExportRun::Result result
-                    = !note.textFailure.isEmpty()
-                        ? run.exportUnreadableNote(note.textFailure)
-                        : run.exportNote(note.title, note.text, note.lastChange, format.folderFor(note.notebook));
-                outcome = outcomeOf(result.outcome);
-                if (!format.indexName().isEmpty()
-                    && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
-                    indexEntries.append({note.title, note.notebook, result.fileName});
-                }
-                detail = field(result.outcome == QMExportRun::Unreadable
-                                   ? QString::fromLatin1(QMExportRun::unreadableReason).arg(result.reason)
-                               : result.outcome == QMExportRun::Failed ? result.reason
-                                                                       : result.fileName);
+            if (run.isStopped()) {
+                notReached.push_back(note.title);
+                return;
             }
-            progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(note.title) + '\t' + detail + '\n');
+            given.push_back({note.title, note.notebook});
+            // A script's export always keeps the notes' dates.
+            if (!note.textFailure.isEmpty()) {
+                run.addUnreadableNote(note.textFailure);
+            } else {
+                run.addNote(note.title, note.text, note.lastChange, format.folderFor(note.notebook));
+            }
         },
         prepare);
+    run.finish();
+    for (const QString &title : notReached) {
+        writeLine(NotReached, title, QByteArray());
+    }
     progress.clear();
     flushOut();
 

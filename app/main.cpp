@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "QMCommandLine.h"
+#include "QMGroupCommit.h"
 
 #ifdef QUILLMERE_WINDOW_MODULE
 #include <climits>
@@ -91,6 +92,8 @@ int runWindow(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // An export's batches of files are bounded by the descriptors the process may hold.
+    QMGroupCommit::raiseDescriptorLimit();
     // The options are read before any application object exists, so that the command line
     // never contacts a window system.
     if (QMCommandLine::isRequested(argc, argv)) {

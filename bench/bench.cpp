@@ -6,6 +6,7 @@
 // every measurement in turn, so a slow moment of the machine spreads over all of them.
 // Run it by hand on a quiet machine: see the README.
 #include "QMAppDelegate.h"
+#include "QMGroupCommit.h"
 #include "QMMainWindow.h"
 #include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
@@ -305,6 +306,14 @@ void measureFloors(const Setup &setup, const CachedCorpus &corpus, bool cold, Sa
         samples.add("write1.linked", linked);
     }
     clearAway(folder);
+    // And durably, in the export's batches on its number of writer threads.
+    const double durable
+        = measureDurableWriteFloor(folder.string(), corpus.stats.textSizes, unsigned(QMGroupCommit::defaultThreads()),
+                                   std::size_t(QMGroupCommit::defaultBounds().notes));
+    if (durable >= 0.0) {
+        samples.add("writeN.durable", durable);
+    }
+    clearAway(folder);
 }
 
 // The option that makes the benchmark its own child: the command line is a new process every
@@ -368,6 +377,18 @@ void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &sa
         checkWritten(destination, corpus.stats.files, "quillmere --export");
     } else {
         warn("quillmere --export failed: " + exported.errorOutput.toStdString());
+    }
+    // The same export again, replacing every file it wrote.
+    const ChildRun overwritten
+        = runChild(setup.program,
+                   {QStringLiteral("--export"), QStringLiteral("--source"), source, QStringLiteral("--destination"),
+                    qPath(destination), QStringLiteral("--existing=overwrite")},
+                   setup.programEnvironment);
+    if (overwritten.ran && overwritten.exitCode == 0) {
+        samples.add("cli.overwrite", overwritten.ms);
+        checkWritten(destination, corpus.stats.files, "quillmere --export --existing=overwrite");
+    } else {
+        warn("quillmere --export --existing=overwrite failed: " + overwritten.errorOutput.toStdString());
     }
     clearAway(destination);
     const ChildRun markdown
@@ -453,6 +474,10 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
     line("write floor, 1 thread", "write1");
     line("write floor, " + cores, "writeN");
     line("write floor, 1 thread, unnamed + link", "write1.linked");
+    const int writers = QMGroupCommit::defaultThreads();
+    line("write floor, " + std::to_string(writers) + (writers == 1 ? " thread" : " threads")
+             + ", unnamed + group sync + link",
+         "writeN.durable");
 
     const auto step = [&](const std::string &label, const std::string &key) {
         if (s.has(key)) {
@@ -499,6 +524,7 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
         line("command line: --list", "cli.list");
         line("engine, first load in a new process", "engine.firstload");
         line("command line: --export", "cli.export");
+        line("command line: --export again, overwriting", "cli.overwrite");
         line("command line: --export --format=markdown", "cli.mdexport");
         line("command line: --export --format=html", "cli.htmlexport");
     } else {
@@ -519,11 +545,11 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
     std::printf("\nSummary: medians of %d; load and export in the %s from the step's start to the table painted"
                 " (the 1.0 s delay before each step left out); gaps are the worst of the repetitions; %u cores\n",
                 setup.repetitions, setup.windowLabel.c_str(), setup.cores);
-    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s | %7s %7s %8s %8s "
-                "%7s\n",
-                "notes", "load", "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "/linked", "peer/ours",
-                "gap load", "gap exp", "peak (budget) MB", "cli list", "list/new", "cli exp", "md/txt", "cli md",
-                "html/txt", "cli html", "markup");
+    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s %8s | %7s %7s "
+                "%8s %8s %7s\n",
+                "notes", "load", "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "/linked", "/durable",
+                "peer/ours", "gap load", "gap exp", "peak (budget) MB", "cli list", "list/new", "cli exp", "over/exp",
+                "md/txt", "cli md", "html/txt", "cli html", "markup");
     for (const SummaryRow &row : rows) {
         const Samples &s = row.samples;
         const auto cell = [&](const std::string &key, const std::string &floor) -> std::string {
@@ -544,25 +570,28 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
         if (s.has("window.peak")) {
             std::snprintf(memory, sizeof memory, "%.0f (%.0f)", s.worst("window.peak") / 1e6, row.budget / 1e6);
         }
-        std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s | %7s %7s %8s %8s "
-                    "%7s\n",
+        std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s %8s | %7s %7s "
+                    "%8s %8s %7s\n",
                     grouped(row.notes).c_str(), ms("window.load").c_str(), cell("window.load", "read1").c_str(),
                     cell("window.load", "readN").c_str(), cell("window.coldload", "readN.cold").c_str(),
                     ms("window.export").c_str(), cell("window.export", "write1").c_str(),
                     cell("window.export", "writeN").c_str(), cell("window.export", "write1.linked").c_str(),
-                    peer.c_str(), gap("window.load.gap").c_str(), gap("window.export.gap").c_str(), memory,
-                    cell("cli.list", "engine.load").c_str(), cell("cli.list", "engine.firstload").c_str(),
-                    commandLineExport.c_str(), cell("window.mdexport", "window.export").c_str(),
+                    cell("window.export", "writeN.durable").c_str(), peer.c_str(), gap("window.load.gap").c_str(),
+                    gap("window.export.gap").c_str(), memory, cell("cli.list", "engine.load").c_str(),
+                    cell("cli.list", "engine.firstload").c_str(), commandLineExport.c_str(),
+                    cell("cli.overwrite", "cli.export").c_str(), cell("window.mdexport", "window.export").c_str(),
                     cell("cli.mdexport", "cli.export").c_str(), cell("window.htmlexport", "window.export").c_str(),
                     cell("cli.htmlexport", "cli.export").c_str(), cell("read.markup", "read.text").c_str());
     }
     std::printf(
         "/read1, /readN: load over the plain read floor on 1 and %u threads; cold/rdN: cold load over the"
         " cold %u-thread floor; /write1, /writeN: export over the plain write floor; /linked: over the one-thread"
-        " floor that names each file once written, as the export does; peer/ours: the Python"
+        " unsynced floor that names each file once written; /durable: over the floor that writes unnamed files on the"
+        " export's writer threads, syncs each batch once and then links it, as the export does; peer/ours: the Python"
         " peer's time over load plus export; cli list, cli exp: the command line's --list over the engine's"
         " load, its --export over the engine's load plus export (window never shown); list/new: --list over"
-        " the engine's first load in a new process, as the command line's always is; md/txt: the window's Markdown"
+        " the engine's first load in a new process, as the command line's always is; over/exp: --export"
+        " overwriting every file over --export into an empty folder; md/txt: the window's Markdown"
         " export over its text export of the same list; cli md: --export --format=markdown over --export; html/txt,"
         " cli html: the same for HTML; markup:"
         " the engine's reading with the markup kept over its reading of the text alone\n",
@@ -727,6 +756,8 @@ void measureLargeNote(ProbeApplication &application, EventLoopTicks &ticks, cons
 
 int main(int argc, char *argv[])
 {
+    // As the program does at its start, so that the window's export gets its batches.
+    QMGroupCommit::raiseDescriptorLimit();
     if (argc == 3 && std::strcmp(argv[1], firstLoadOption) == 0) {
         return measureFirstLoad(argc, argv);
     }

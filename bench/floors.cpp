@@ -228,6 +228,66 @@ double measureWriteFloor(const std::string &folder, const std::vector<std::uint6
     return millisecondsSince(start);
 }
 
+double measureDurableWriteFloor(const std::string &folder, const std::vector<std::uint64_t> &sizes, unsigned threads,
+                                std::size_t batch)
+{
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+        fail("cannot make " + folder);
+    }
+    std::uint64_t largest = 0;
+    for (const std::uint64_t size : sizes) {
+        largest = std::max(largest, size);
+    }
+    const std::vector<char> bytes(std::size_t(largest), 'x');
+
+    const Clock::time_point start = Clock::now();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        fail("cannot open " + folder);
+    }
+    const int probe = ::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (probe < 0) {
+        ::close(dir);
+        return -1.0;
+    }
+    ::close(probe);
+    std::vector<int> files(batch);
+    for (std::size_t first = 0; first < sizes.size(); first += batch) {
+        const std::size_t count = std::min(batch, sizes.size() - first);
+        runOnThreads(count, threads, [&](std::size_t index) {
+            const int fd = ::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                fail("cannot create a file");
+            }
+            std::size_t written = 0;
+            while (written < sizes[first + index]) {
+                const ssize_t count = ::write(fd, bytes.data() + written, std::size_t(sizes[first + index]) - written);
+                if (count <= 0) {
+                    fail("cannot write a file");
+                }
+                written += std::size_t(count);
+            }
+            files[index] = fd;
+        });
+        if (::syncfs(dir) != 0) {
+            fail("cannot sync " + folder);
+        }
+        for (std::size_t index = 0; index < count; ++index) {
+            const std::string name = std::to_string(first + index) + ".txt";
+            const std::string self = "/proc/self/fd/" + std::to_string(files[index]);
+            if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                fail("cannot link " + name);
+            }
+            ::close(files[index]);
+        }
+        if (::fsync(dir) != 0) {
+            fail("cannot sync " + folder);
+        }
+    }
+    ::close(dir);
+    return millisecondsSince(start);
+}
+
 bool dropCaches(std::string *reason)
 {
     ::sync();

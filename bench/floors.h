@@ -33,6 +33,14 @@ enum class Naming { AtCreate, LinkedWhenWritten };
 double measureWriteFloor(const std::string &folder, const std::vector<std::uint64_t> &sizes, unsigned threads,
                          Naming naming = Naming::AtCreate);
 
+// Creates `folder` (which must not exist) and writes one file per size in it durably, as the
+// export does: in batches of `batch` files, each file written without a name on one of `threads`
+// threads, then one syncfs for the batch, then every file of it linked to its name in order and
+// the folder synced. Returns the milliseconds taken; a negative value where the file system has no
+// unnamed files.
+double measureDurableWriteFloor(const std::string &folder, const std::vector<std::uint64_t> &sizes, unsigned threads,
+                                std::size_t batch);
+
 // Writes back and drops the page cache, so that the next reads come from the disk. False, with
 // the reason, where this process may not.
 bool dropCaches(std::string *reason);

@@ -13,16 +13,22 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The writer's temporary files are hidden, and named so that no exported note and no file of
-// the user's can be taken for one: the prefix, then randomSuffixLength letters and digits.
+// The writer's temporary files are hidden, and named so that no exported note and hardly any file
+// of the user's can be taken for one: the prefix, then randomLength letters and digits and
+// checkLength more that follow from them. No note's file name matches, as each ends in an
+// extension with its dot.
 constexpr char temporaryPrefix[] = ".quillmere-partial-";
 constexpr std::size_t temporaryPrefixLength = sizeof(temporaryPrefix) - 1;
-constexpr int randomSuffixLength = 12;
+constexpr int randomLength = 8;
+constexpr int checkLength = 4;
+constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr quint32 letterCount = sizeof(letters) - 1;
 // Another writer holding every name tried is past any real chance.
 constexpr int temporaryNameAttempts = 100;
 
@@ -30,10 +36,33 @@ constexpr int temporaryNameAttempts = 100;
 constexpr int exclusiveCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 constexpr mode_t newFileMode = 0666; // less the umask, as for any new file
 
+// The letters that follow from a temporary name's random ones (FNV-1a, in base 36).
+void appendCheck(QByteArray *name)
+{
+    quint32 hash = 2166136261u;
+    for (qsizetype i = qsizetype(temporaryPrefixLength); i < name->size(); ++i) {
+        hash = (hash ^ quint8(name->at(i))) * 16777619u;
+    }
+    for (int i = 0; i < checkLength; ++i) {
+        name->append(letters[hash % letterCount]);
+        hash /= letterCount;
+    }
+}
+
 bool isTemporaryName(const char *name)
 {
-    return std::strncmp(name, temporaryPrefix, temporaryPrefixLength) == 0
-        && std::strlen(name) == temporaryPrefixLength + randomSuffixLength;
+    if (std::strncmp(name, temporaryPrefix, temporaryPrefixLength) != 0
+        || std::strlen(name) != temporaryPrefixLength + randomLength + checkLength) {
+        return false;
+    }
+    for (const char *c = name + temporaryPrefixLength; *c; ++c) {
+        if (!std::strchr(letters, *c)) {
+            return false;
+        }
+    }
+    QByteArray expected(name, qsizetype(temporaryPrefixLength + randomLength));
+    appendCheck(&expected);
+    return expected == name;
 }
 
 int openExclusively(int folder, const char *name)
@@ -43,6 +72,13 @@ int openExclusively(int folder, const char *name)
         fd = ::openat(folder, name, exclusiveCreateFlags, newFileMode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// Held for the file's life in this process; the system lets it go when the process ends, however.
+void lockFile(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
 }
 
 int writeAll(int fd, const QByteArray &bytes)
@@ -83,7 +119,7 @@ int setModificationTime(int fd, QMNoteFileWriter::ModificationTime modified)
     return ::futimens(fd, times) == 0 ? 0 : errno;
 }
 
-// The text, then its date: what a new file holds before it is closed.
+// The text, then its date: what a file holds before it is synced.
 int fill(int fd, const QByteArray &bytes, QMNoteFileWriter::ModificationTime modified)
 {
     const int error = writeAll(fd, bytes);
@@ -95,7 +131,7 @@ QMNoteFileWriter::FileId fileOf(const struct stat &status)
     return {quint64(status.st_dev), quint64(status.st_ino)};
 }
 
-// The file behind `fd`, which has a name once linked.
+// The file behind `fd`, which keeps it whatever name it takes.
 int identify(int fd, QMNoteFileWriter::FileId *made)
 {
     struct stat status
@@ -120,6 +156,16 @@ QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
 {
     m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     m_openError = m_folder < 0 ? errno : 0;
+    // One unnamed file tells whether the file system makes them.
+    const int probe = m_folder < 0 ? -1 : createUnnamed();
+    if (probe >= 0) {
+        ::close(probe);
+    }
+}
+
+bool QMNoteFileWriter::hasUnnamedFiles() const
+{
+    return m_unnamedFiles;
 }
 
 QMNoteFileWriter::QMNoteFileWriter(const QMNoteFileWriter &parent, const QByteArray &name)
@@ -128,12 +174,21 @@ QMNoteFileWriter::QMNoteFileWriter(const QMNoteFileWriter &parent, const QByteAr
         m_openError = parent.m_openError;
         return;
     }
-    if (::mkdirat(parent.m_folder, name.constData(), 0777) != 0 && errno != EEXIST) {
+    const bool made = ::mkdirat(parent.m_folder, name.constData(), 0777) == 0;
+    if (!made && errno != EEXIST) {
         m_openError = errno;
         return;
     }
     m_folder = ::openat(parent.m_folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     m_openError = m_folder < 0 ? errno : 0;
+    if (made) {
+        // The new folder's name is to survive a power cut with the files named in it.
+        ::fsync(parent.m_folder);
+    }
+    const int probe = m_folder < 0 ? -1 : createUnnamed();
+    if (probe >= 0) {
+        ::close(probe);
+    }
 }
 
 QMNoteFileWriter::~QMNoteFileWriter()
@@ -143,98 +198,68 @@ QMNoteFileWriter::~QMNoteFileWriter()
     }
 }
 
-int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *made)
+int QMNoteFileWriter::createUnnamed()
 {
-    if (m_folder < 0) {
-        return m_openError;
-    }
 #ifdef O_TMPFILE
     if (m_unnamedFiles) {
-        // Only the entry itself is looked at, as the exclusive create would: whatever is there
-        // answers "exists" before any text is written.
-        struct stat entry
-        {
-        };
-        if (::fstatat(m_folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
-            return EEXIST;
-        }
         int fd = -1;
         do {
             fd = ::openat(m_folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, newFileMode);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
-            const int error = createUnnamedThenLink(fd, name, bytes, modified, made);
-            // Unless the file could not be given its name that way.
-            if (m_unnamedFiles) {
-                return error;
-            }
-        } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-            // This file system (or system) has no unnamed files.
-            m_unnamedFiles = false;
-        } else {
-            return errno;
+            return fd;
         }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return -1;
+        }
+        // This file system (or system) has no unnamed files.
+        m_unnamedFiles = false;
     }
 #endif
-    return createAtName(name, bytes, modified, made);
+    errno = EOPNOTSUPP;
+    return -1;
 }
 
-#ifdef O_TMPFILE
-int QMNoteFileWriter::createUnnamedThenLink(int fd, const QByteArray &name, const QByteArray &bytes,
-                                            ModificationTime modified, FileId *made)
-{
-    int error = fill(fd, bytes, modified);
-    if (!error) {
-        error = identify(fd, made);
-    }
-    if (!error) {
-        // The name is taken only now, and exclusively: linkat() never replaces an entry, nor
-        // follows a link at the new name.
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        if (::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
-            error = errno;
-            // No /proc, or a file system that makes unnamed files but links none: the caller
-            // writes the file at its name instead, which reports its own failure if there is one.
-            if ((error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) || error == EPERM || error == EOPNOTSUPP) {
-                m_unnamedFiles = false;
-            }
-        }
-    }
-    const int closeError = closeFile(fd);
-    if (!error && closeError) {
-        // This create gave the file its name, so nothing of the user's goes with it.
-        ::unlinkat(m_folder, name.constData(), 0);
-        error = closeError;
-    }
-    return error;
-}
-#endif
-
-int QMNoteFileWriter::createAtName(const QByteArray &name, const QByteArray &bytes, ModificationTime modified,
-                                   FileId *made)
-{
-    const int fd = openExclusively(m_folder, name.constData());
-    if (fd < 0) {
-        return errno;
-    }
-    int writeError = fill(fd, bytes, modified);
-    if (!writeError) {
-        writeError = identify(fd, made);
-    }
-    const int closeError = closeFile(fd);
-    const int error = writeError ? writeError : closeError;
-    if (error) {
-        // This create made the file, so nothing of the user's goes with it.
-        ::unlinkat(m_folder, name.constData(), 0);
-    }
-    return error;
-}
-
-int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *made)
+int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByteArray &bytes,
+                               ModificationTime modified)
 {
     if (m_folder < 0) {
         return m_openError;
     }
+    *file = Pending{-1, {}, name, {}, false, false};
+    // Only the entry itself is looked at, as the exclusive create would: whatever is there
+    // answers "exists" before any text is written.
+    struct stat entry
+    {
+    };
+    if (::fstatat(m_folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    file->fd = createUnnamed();
+    if (file->fd < 0 && errno == EOPNOTSUPP) {
+        file->fd = openExclusively(m_folder, name.constData());
+        file->atName = true;
+    }
+    if (file->fd < 0) {
+        return errno;
+    }
+    int error = fill(file->fd, bytes, modified);
+    if (!error) {
+        error = identify(file->fd, &file->made);
+    }
+    if (error) {
+        discard(file);
+    }
+    return error;
+}
+
+int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, const QByteArray &bytes,
+                                       ModificationTime modified)
+{
+    if (m_folder < 0) {
+        return m_openError;
+    }
+    *file = Pending{-1, {}, name, {}, true, false};
     // Only the entry itself is looked at: a link's target is none of the folder's business.
     struct stat old
     {
@@ -243,56 +268,130 @@ int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, M
     if (hadEntry && S_ISDIR(old.st_mode)) {
         return EISDIR;
     }
-    const bool keepMode = hadEntry && S_ISREG(old.st_mode);
-
-    QByteArray temporary;
-    const int fd = createTemporary(&temporary);
-    if (fd < 0) {
+    file->fd = createTemporary(&file->temporary);
+    if (file->fd < 0) {
         return errno;
     }
-    int error = writeAll(fd, bytes);
-    if (!error && keepMode && ::fchmod(fd, old.st_mode & 0777) != 0) {
+    int error = writeAll(file->fd, bytes);
+    if (!error && hadEntry && S_ISREG(old.st_mode) && ::fchmod(file->fd, old.st_mode & 0777) != 0) {
         error = errno;
     }
     if (!error) {
-        error = setModificationTime(fd, modified);
+        error = setModificationTime(file->fd, modified);
     }
     if (!error) {
-        error = identify(fd, made);
+        error = identify(file->fd, &file->made);
     }
-    // The new content is on disk before its name replaces the old file's.
-    if (!error && ::fsync(fd) != 0) {
-        error = errno;
+    if (error) {
+        discard(file);
     }
-    const int closeError = closeFile(fd);
-    if (!error) {
-        error = closeError;
+    return error;
+}
+
+int QMNoteFileWriter::syncData(const QList<Pending *> &files)
+{
+#ifdef Q_OS_LINUX
+    // One sync of the whole file system costs a fraction of one per file.
+    if (::syncfs(m_folder) == 0) {
+        return 0;
     }
-    if (!error && ::renameat(m_folder, temporary.constData(), m_folder, name.constData()) != 0) {
+    if (errno != ENOSYS) {
+        return errno;
+    }
+#endif
+    for (const Pending *file : files) {
+        if (::fsync(file->fd) != 0) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+int QMNoteFileWriter::linkUnnamed(int fd, const QByteArray &name)
+{
+    // linkat() never replaces an entry, nor follows a link at the new name.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    // No /proc, or a file system that makes unnamed files but links none: the next files are
+    // created at their names or as named temporary files instead.
+    if ((error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) || error == EPERM || error == EOPNOTSUPP) {
+        m_unnamedFiles = false;
+    }
+    return error;
+}
+
+int QMNoteFileWriter::giveName(Pending *file)
+{
+    int error = 0;
+    if (!file->replacing) {
+        if (!file->atName) {
+            error = linkUnnamed(file->fd, file->name);
+        }
+    } else if (::renameat(m_folder, file->temporary.constData(), m_folder, file->name.constData()) != 0) {
         error = errno;
     }
     if (error) {
-        ::unlinkat(m_folder, temporary.constData(), 0);
         return error;
     }
-    // So that a crash now cannot undo the rename. The new file is in place whatever this
-    // answers, so the note counts as written.
-    ::fsync(m_folder);
-    return 0;
+    const int closeError = closeFile(file->fd);
+    file->fd = -1;
+    if (closeError) {
+        // This writer gave the file its name, so nothing of the user's goes with it.
+        ::unlinkat(m_folder, file->name.constData(), 0);
+    }
+    return closeError;
+}
+
+void QMNoteFileWriter::discard(Pending *file)
+{
+    if (file->fd < 0) {
+        return;
+    }
+    if (file->replacing && !file->temporary.isEmpty()) {
+        ::unlinkat(m_folder, file->temporary.constData(), 0);
+    } else if (file->atName) {
+        // This writer made the file, so nothing of the user's goes with it.
+        ::unlinkat(m_folder, file->name.constData(), 0);
+    }
+    ::close(file->fd);
+    file->fd = -1;
+}
+
+void QMNoteFileWriter::syncFolder()
+{
+    if (m_folder >= 0) {
+        ::fsync(m_folder);
+    }
 }
 
 int QMNoteFileWriter::createTemporary(QByteArray *name)
 {
-    static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
         *name = QByteArray(temporaryPrefix);
-        for (int i = 0; i < randomSuffixLength; ++i) {
-            name->append(letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))]);
+        for (int i = 0; i < randomLength; ++i) {
+            name->append(letters[QRandomGenerator::global()->bounded(letterCount)]);
         }
+        appendCheck(name);
         const int fd = openExclusively(m_folder, name->constData());
-        if (fd >= 0 || errno != EEXIST) {
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
             return fd;
         }
+        // A clean-up that came between the create and the lock took the file away; it is
+        // ours for good once locked with its name still on it.
+        lockFile(fd);
+        struct stat status
+        {
+        };
+        if (::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+            return fd;
+        }
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
@@ -334,16 +433,28 @@ QMNoteFileWriter::Entries QMNoteFileWriter::removeLeftovers()
             entries.files.insert({quint64(folder.st_dev), quint64(entry->d_ino)});
             continue;
         }
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat status
-            {
-            };
-            regular = ::fstatat(m_folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) {
+            continue;
         }
-        if (regular) {
+        // Without waiting: a file that a live writer holds is that writer's business.
+        const int fd = ::openat(m_folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(m_folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino) {
+            // The name cannot move to another file meanwhile: a writer renames its file only
+            // while it holds the lock, and never reuses a name.
             ::unlinkat(m_folder, entry->d_name, 0);
         }
+        ::close(fd);
     }
     ::closedir(dir);
     return entries;
@@ -366,6 +477,11 @@ QMNoteFileWriter::QMNoteFileWriter(const QMNoteFileWriter &parent, const QByteAr
 
 QMNoteFileWriter::~QMNoteFileWriter() = default;
 
+bool QMNoteFileWriter::hasUnnamedFiles() const
+{
+    return false;
+}
+
 namespace {
 
 bool setModificationTime(QFileDevice &file, QMNoteFileWriter::ModificationTime modified)
@@ -377,28 +493,42 @@ bool setModificationTime(QFileDevice &file, QMNoteFileWriter::ModificationTime m
 
 } // namespace
 
-int QMNoteFileWriter::create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *)
+int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByteArray &bytes,
+                               ModificationTime modified)
 {
-    QFile file(m_folderPath + QFile::decodeName(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        return file.exists() ? EEXIST : EIO;
+    *file = Pending{-1, {}, name, {}, false, true};
+    QFile out(m_folderPath + QFile::decodeName(name));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return out.exists() ? EEXIST : EIO;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush() || !setModificationTime(file, modified)) {
-        file.close();
-        file.remove();
+    if (out.write(bytes) != bytes.size() || !out.flush() || !setModificationTime(out, modified)) {
+        out.close();
+        out.remove();
         return EIO;
     }
     return 0;
 }
 
-int QMNoteFileWriter::replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *)
+int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, const QByteArray &bytes,
+                                       ModificationTime modified)
 {
-    QSaveFile file(m_folderPath + QFile::decodeName(name));
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-                      && setModificationTime(file, modified) && file.commit();
+    *file = Pending{-1, {}, name, {}, true, true};
+    QSaveFile out(m_folderPath + QFile::decodeName(name));
+    const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush()
+                      && setModificationTime(out, modified) && out.commit();
     return written ? 0 : EIO;
 }
 
+int QMNoteFileWriter::syncData(const QList<Pending *> &)
+{
+    return 0;
+}
+int QMNoteFileWriter::giveName(Pending *)
+{
+    return 0;
+}
+void QMNoteFileWriter::discard(Pending *) { }
+void QMNoteFileWriter::syncFolder() { }
 std::optional<QMNoteFileWriter::FileId> QMNoteFileWriter::entryAt(const QByteArray &) const
 {
     return std::nullopt;

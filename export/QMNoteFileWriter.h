@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -12,22 +14,26 @@
 // never through a link, so that nothing outside the folder can be written, whatever lies at a
 // name or appears there meanwhile.
 //
-// A new file is created exclusively: anything already at the name (a file, a folder, a named
-// pipe, a link, even a dangling one) makes the create answer "exists" and nothing is written.
-// Where the file system can (Linux: ext4, XFS, Btrfs, tmpfs), the text is written into a file
-// without a name that takes its name only once it is complete, so that an export killed halfway
-// leaves no file with part of a note under the note's name (which a later export would skip as
-// already there); elsewhere the file is created at its name and written there.
-// An existing entry is replaced whole: the text goes to a temporary file of the writer's own in
-// the folder, which is synced and then renamed over the name, so the old file stays intact until
-// the new one is complete, and is never read. A temporary file left by a crash is recognised by
-// its name and removed by removeLeftovers().
+// A file is written first and named later, so that many can be written (on several threads) and
+// made durable by one sync before any of them takes its name:
 //
-// A file written with a modification time gets it on its own descriptor before it is closed, and
-// before a replacing file takes the name, so that no name is looked up for it again.
+// - A new file is written, where the file system can (Linux: ext4, XFS, Btrfs, tmpfs), into a
+//   file without a name, which giveName() links exclusively: anything already at the name (a
+//   file, a folder, a named pipe, a link, even a dangling one) answers "exists" and the file is
+//   dropped. Elsewhere it is created exclusively at its name and written there.
+// - A replacement is written into a file of the writer's own, which giveName() renames over the
+//   name, so the old file stays intact until the new one is complete, and is never read.
 //
-// Results are 0 for success or the system's error number (EEXIST from create: something is at
-// the name); errorString() gives the system's text for it.
+// The writer's own files carry a temporary name (".quillmere-partial-" and twelve letters and
+// digits, which no note's file name can be: those all end in an extension), and the writer holds
+// an advisory lock on each while it lives. removeLeftovers() removes only files of such a name
+// that no live writer locks, so neither a running export's files nor the user's own go.
+//
+// A file written with a modification time gets it on its own descriptor before it is synced and
+// named, so that no name is looked up for it again.
+//
+// Results are 0 for success or the system's error number (EEXIST: something is at the name);
+// errorString() gives the system's text for it.
 class QMNoteFileWriter
 {
 public:
@@ -43,6 +49,21 @@ public:
         QSet<FileId> files;
     };
 
+    // A note's file between its write and its name: open, its text in it.
+    struct Pending
+    {
+        int fd = -1;
+        // The file written, once it is.
+        FileId made;
+        // The name it is to take.
+        QByteArray name;
+        // A replacement's name of the writer's own, once it has one.
+        QByteArray temporary;
+        bool replacing = false;
+        // Created at its name, where the file system has no files without one.
+        bool atName = false;
+    };
+
     // Opens the folder at `folder` for the writer's lifetime; when that fails, every write
     // reports the reason.
     explicit QMNoteFileWriter(const QString &folder);
@@ -53,35 +74,50 @@ public:
     QMNoteFileWriter(const QMNoteFileWriter &) = delete;
     QMNoteFileWriter &operator=(const QMNoteFileWriter &) = delete;
 
-    // Creates the file `name` in the folder holding exactly `bytes`, last modified at `modified`,
-    // and on success sets `*made` to the file it made. On a failure after the create, the
-    // incomplete file is removed again.
-    int create(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *made);
-    // Puts a file holding exactly `bytes`, last modified at `modified`, at `name` in place of
-    // whatever entry is there (or none), with the old file's permission bits when it was a regular
-    // file, and on success sets `*made` to it. A folder at the name is left alone (EISDIR).
-    int replace(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *made);
+    // Both may be called on any thread. On failure nothing is left of the file.
+    // A new file `name` holding exactly `bytes`, last modified at `modified`.
+    int writeNew(Pending *file, const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
+    // A file holding exactly `bytes`, last modified at `modified`, to take the place of whatever
+    // entry is at `name` (or none), with the old file's permission bits when it was a regular file.
+    // A folder at the name is left alone (EISDIR).
+    int writeReplacement(Pending *file, const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
+
+    // Makes the data of every file written so far in the folder's file system durable; `files`
+    // are the ones that count, synced one by one where the system has no sync of a whole file system.
+    int syncData(const QList<Pending *> &files);
+    // Gives a written file its name and closes it; on failure the file stays as it was, for discard().
+    int giveName(Pending *file);
+    // Closes a file that is not to be named and removes what it left in the folder.
+    void discard(Pending *file);
+    // So that a power cut cannot undo the names given. The files are named whatever this answers.
+    void syncFolder();
+
     // The file the entry at `name` is (not a link's target); none when nothing is there, or where
     // the system does not tell.
     std::optional<FileId> entryAt(const QByteArray &name) const;
-    // Removes the regular files that an interrupted replace() left in the folder, and answers
-    // what else it holds.
+    // Removes the writer's temporary files that no live writer holds (what an interrupted run
+    // left), and answers what else the folder holds.
     Entries removeLeftovers();
+
+    // Whether new files are written without a name (and so can be written in any order and
+    // named in the notes' order); false where they are created at their names.
+    bool hasUnnamedFiles() const;
 
     static QString errorString(int error);
 
 private:
 #ifdef Q_OS_UNIX
-    // The descriptor of a new temporary file, its name in `name`; -1 with errno set on failure.
+    // The descriptor of a new locked temporary file, its name in `name`; -1 with errno set on failure.
     int createTemporary(QByteArray *name);
-    // The two ways of create(); see above.
-    int createUnnamedThenLink(int fd, const QByteArray &name, const QByteArray &bytes, ModificationTime modified,
-                              FileId *made);
-    int createAtName(const QByteArray &name, const QByteArray &bytes, ModificationTime modified, FileId *made);
+    // A new file without a name; -1 with errno set, EOPNOTSUPP when there is none to be had.
+    int createUnnamed();
+    // Links an unnamed file at `name`, exclusively.
+    int linkUnnamed(int fd, const QByteArray &name);
 
     int m_folder = -1;
     int m_openError = 0;
-    bool m_unnamedFiles = true; // until the file system or the system says it has none
+    // Until the file system or the system says it has none; the threads that write share it.
+    std::atomic<bool> m_unnamedFiles = true;
 #else
     QString m_folderPath;
 #endif

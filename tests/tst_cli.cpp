@@ -60,13 +60,8 @@ QByteArray unescaped(const QByteArray &field)
     return out;
 }
 
-// Runs the program with no window system to reach, as on a server; `extra` is added to its
-// environment, and `inChild` runs in the child before the program starts. A program that ends by
-// a signal gives the exit code -1.
-Run quillmere(const QStringList &arguments, const QString &home = QString(), const QProcessEnvironment &extra = {},
-              const std::function<void()> &inChild = {})
+QProcessEnvironment environmentWithoutDisplay(const QString &home = QString(), const QProcessEnvironment &extra = {})
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(QString::fromLatin1(name));
@@ -81,7 +76,20 @@ Run quillmere(const QStringList &arguments, const QString &home = QString(), con
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.insert(extra);
-    process.setProcessEnvironment(environment);
+    return environment;
+}
+
+// The exit code, the output's lines split into fields and the errors of a finished program.
+Run finished(QProcess &process);
+
+// Runs the program with no window system to reach, as on a server; `extra` is added to its
+// environment, and `inChild` runs in the child before the program starts. A program that ends by
+// a signal gives the exit code -1.
+Run quillmere(const QStringList &arguments, const QString &home = QString(), const QProcessEnvironment &extra = {},
+              const std::function<void()> &inChild = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(environmentWithoutDisplay(home, extra));
     if (inChild) {
         process.setChildProcessModifier(inChild);
     }
@@ -89,6 +97,11 @@ Run quillmere(const QStringList &arguments, const QString &home = QString(), con
     if (!process.waitForFinished(60000)) {
         qFatal("the command line did not finish");
     }
+    return finished(process);
+}
+
+Run finished(QProcess &process)
+{
     Run run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.errors = process.readAllStandardError();
@@ -139,6 +152,11 @@ private slots:
     void export_failedWrite();
     void export_killedHalfwayLeavesNoPartOfANote();
     void export_destinationThatCannotBeMadeSaysWhy();
+    void export_namesComeAfterTheSyncOfTheirData_data();
+    void export_namesComeAfterTheSyncOfTheirData();
+    void export_twoAtOnceIntoOneFolder_data();
+    void export_twoAtOnceIntoOneFolder();
+    void export_powerCutKeepsEveryNameWhole();
     void export_unreadableNoteLeavesAnEarlierExportAlone();
     void export_fullDestinationStopsTheRun();
     void window_withoutDisplaySaysSo_data();
@@ -775,6 +793,385 @@ void CommandLineTest::help_andVersion()
     const Run version = quillmere({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.lines, (QList<QByteArrayList>{{"quillmere " QUILLMERE_VERSION}}));
+}
+
+namespace {
+
+QByteArray numberedText(const char *who, int i)
+{
+    // About the size of a real note, and different for each note and each source.
+    return who + QByteArray::number(i) + '\n'
+         + QByteArray("Lorem ipsum dolor sit amet, gr\xC3\xBC\xC3\x9F. ").repeated(30);
+}
+
+// `count` notes titled "N 0", "N 1", ... with numberedText(who, i).
+void writeNumberedNotes(const QString &folder, const char *who, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        writeNote(folder + QStringLiteral("/n%1.note").arg(i), "N " + QByteArray::number(i), numberedText(who, i));
+    }
+}
+
+QStringList exportArguments(const QString &source, const QString &destination, const QStringList &more = {})
+{
+    return QStringList{QStringLiteral("--export"), QStringLiteral("--source"), source, QStringLiteral("--destination"),
+                       destination}
+         + more;
+}
+
+// A descriptor's target as strace -y shows it: "5</some/path>" gives 5.
+int descriptor(const QByteArray &argument)
+{
+    return argument.left(argument.indexOf('<')).trimmed().toInt();
+}
+
+} // namespace
+
+void CommandLineTest::export_namesComeAfterTheSyncOfTheirData_data()
+{
+    QTest::addColumn<bool>("overwriting");
+    QTest::addColumn<bool>("notebooks");
+    QTest::newRow("new files") << false << false;
+    QTest::newRow("replacing every file") << true << false;
+    QTest::newRow("Markdown in notebook folders") << false << true;
+}
+
+// The order of the real system calls, as strace sees them: no file takes its name (a link of an
+// unnamed file, a rename of a temporary one) before a sync that came after its last write, and
+// the report comes after the last sync of every folder that got a name.
+void CommandLineTest::export_namesComeAfterTheSyncOfTheirData()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(bool, overwriting);
+    QFETCH(bool, notebooks);
+    if (QProcess::execute(QStringLiteral("strace"),
+                          {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")})
+        != 0) {
+        QSKIP("strace is missing or may not trace here (scripts/setup installs it)");
+    }
+    QTemporaryDir source;
+    QTemporaryDir destination;
+    QTemporaryDir work;
+    constexpr int notes = 1500;
+    if (notebooks) {
+        // Three notebooks and notes without one, in turn, so that each batch names files in all.
+        for (int i = 0; i < notes; ++i) {
+            const QByteArray notebook = i % 4 == 0 ? QByteArray() : "Book " + QByteArray::number(i % 4);
+            QVERIFY(writeFile(source.filePath(QStringLiteral("n%1.note").arg(i)),
+                              tomboyNote("N " + QByteArray::number(i), numberedText("new ", i),
+                                         "2011-03-04T10:00:00.0000000+01:00", notebook)));
+        }
+    } else {
+        writeNumberedNotes(source.path(), "new ", notes);
+    }
+    if (overwriting) {
+        for (int i = 0; i < notes; ++i) {
+            QVERIFY(writeFile(destination.filePath(QStringLiteral("N %1.txt").arg(i)), "old"));
+        }
+    }
+    const QString trace = work.filePath(QStringLiteral("trace"));
+    QProcess process;
+    process.setProcessEnvironment(environmentWithoutDisplay());
+    process.start(QStringLiteral("strace"),
+                  QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"), QStringLiteral("-s"),
+                              QStringLiteral("80"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                              QStringLiteral("trace=openat,write,pwrite64,writev,close,linkat,renameat,renameat2,"
+                                             "syncfs,fsync,fdatasync,sync"),
+                              QStringLiteral(QUILLMERE_PROGRAM)}
+                      + exportArguments(source.path(), destination.path(),
+                                        overwriting ? QStringList{QStringLiteral("--existing=overwrite")}
+                                        : notebooks ? QStringList{QStringLiteral("--format=markdown"),
+                                                                  QStringLiteral("--notebook-folders")}
+                                                    : QStringList()));
+    QVERIFY(process.waitForFinished(120000));
+    const Run run = finished(process);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), notes);
+
+    QFile file(trace);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The destination's descriptor, or one of a folder in it, as strace -y shows it: its path.
+    const QRegularExpression folderDescriptor(
+        QStringLiteral("<(%1(?:/[^>/]*)?)>").arg(QRegularExpression::escape(destination.path())));
+    const auto folderIn = [&folderDescriptor](const QString &arguments) {
+        const QRegularExpressionMatch folder = folderDescriptor.match(arguments);
+        return folder.hasMatch() ? folder.captured(1) : QString();
+    };
+    // Each file the export made, by descriptor while open and by temporary name: whether a write
+    // to it came after the last sync that covers it.
+    struct Made
+    {
+        bool unsynced = false;
+    };
+    std::vector<std::unique_ptr<Made>> made;
+    QHash<int, Made *> open;
+    QHash<QByteArray, Made *> named;
+    int names = 0;
+    // The folders that got a name since their last sync.
+    QSet<QString> unsyncedFolders;
+    bool reported = false;
+    const QRegularExpression call(QStringLiteral("^(\\d+) +(<\\.\\.\\. )?(\\w+)(\\(| resumed>)(.*)$"));
+    const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    // A call that another thread's interrupted, by thread: its start, to be completed by its end.
+    QHash<QString, QString> unfinishedCalls;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        QRegularExpressionMatch match = call.match(line);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const QString thread = match.captured(1);
+        // A call that another thread interrupted is split: its start, then its end.
+        const bool startLine = match.captured(2).isEmpty();
+        const bool endLine = !line.endsWith(QLatin1String("<unfinished ...>"));
+        if (!startLine) {
+            line = unfinishedCalls.take(thread) + match.captured(5);
+            match = call.match(line);
+            if (!match.hasMatch()) {
+                continue;
+            }
+        } else if (!endLine) {
+            unfinishedCalls[thread] = line.chopped(int(qstrlen("<unfinished ...>")));
+        }
+        const QString name = match.captured(3);
+        // A name and a close count from the start of their call (a descriptor closed may come back
+        // from another thread's open before the close returns); a sync once it has returned, and a
+        // write or an open once it has, with its result.
+        const bool atStart = name.startsWith(QLatin1String("linkat")) || name.startsWith(QLatin1String("renameat"))
+                          || name == QLatin1String("close");
+        if (atStart ? !startLine : !endLine) {
+            continue;
+        }
+        const QByteArray rest = match.captured(5).toUtf8();
+        const QByteArray result = rest.mid(rest.lastIndexOf('=') + 1).trimmed();
+        QStringList strings;
+        for (const QRegularExpressionMatch &string : quoted.globalMatch(match.captured(5))) {
+            strings.append(string.captured(1));
+        }
+        const int fd = descriptor(rest);
+        const QString folder = folderIn(match.captured(5));
+        if (name == QLatin1String("syncfs")) {
+            for (const auto &each : made) {
+                each->unsynced = false;
+            }
+            unsyncedFolders.remove(folder);
+        } else if (name == QLatin1String("fsync") || name == QLatin1String("fdatasync")) {
+            if (open.contains(fd)) {
+                open[fd]->unsynced = false;
+            }
+            unsyncedFolders.remove(folder);
+        } else if (name == QLatin1String("openat") && (rest.contains("O_CREAT") || rest.contains("O_TMPFILE"))) {
+            if (rest.startsWith("AT_FDCWD") || folder.isEmpty()) {
+                continue;
+            }
+            const int opened = descriptor(result);
+            if (opened > 0) {
+                made.push_back(std::make_unique<Made>());
+                open[opened] = made.back().get();
+                if (!strings.isEmpty() && strings[0] != QLatin1String(".")) {
+                    named[strings[0].toUtf8()] = made.back().get();
+                }
+            }
+        } else if (name.startsWith(QLatin1String("write")) || name == QLatin1String("pwrite64")) {
+            if (fd == 2 && rest.contains(" exported, ")) {
+                QVERIFY2(unsyncedFolders.isEmpty(),
+                         qPrintable(QStringLiteral("the report came before the last sync of ")
+                                    + QStringList(unsyncedFolders.begin(), unsyncedFolders.end()).join(u' ')));
+                reported = true;
+            }
+            if (open.contains(fd)) {
+                open[fd]->unsynced = true;
+            }
+        } else if (name == QLatin1String("close")) {
+            open.remove(fd);
+        } else if (name == QLatin1String("linkat") && !strings.isEmpty()) {
+            const int linked = strings[0].mid(QStringLiteral("/proc/self/fd/").size()).toInt();
+            QVERIFY2(open.contains(linked), qPrintable(line));
+            QVERIFY2(!open[linked]->unsynced, qPrintable(QStringLiteral("named before its data was synced: ") + line));
+            ++names;
+            unsyncedFolders.insert(folder);
+        } else if (name.startsWith(QLatin1String("renameat")) && strings.size() == 2) {
+            Made *file = named.value(strings[0].toUtf8());
+            QVERIFY2(file, qPrintable(line));
+            QVERIFY2(!file->unsynced, qPrintable(QStringLiteral("named before its data was synced: ") + line));
+            ++names;
+            unsyncedFolders.insert(folder);
+        }
+    }
+    QCOMPARE(names, notes);
+    QVERIFY(reported);
+#else
+    QSKIP("strace is a Linux tool");
+#endif
+}
+
+void CommandLineTest::export_twoAtOnceIntoOneFolder_data()
+{
+    QTest::addColumn<bool>("overwriting");
+    QTest::newRow("new files") << false;
+    QTest::newRow("both overwriting") << true;
+}
+
+// 5,000 notes and 30 small ones into one folder, the second started while the first writes;
+// titles N 0 to N 29 are in both. Neither export fails because of the other: every note of each
+// is exported (under the next name where the other's new file came first, or over the other's
+// file when overwriting) or skipped where the file was there before it started, and every name
+// an export reports holds that export's text, unless the other replaced it since (overwriting);
+// no temporary file is left.
+void CommandLineTest::export_twoAtOnceIntoOneFolder()
+{
+    QFETCH(bool, overwriting);
+    constexpr int many = 5000;
+    constexpr int few = 30;
+    QTemporaryDir large;
+    QTemporaryDir small;
+    QTemporaryDir destination;
+    writeNumberedNotes(large.path(), "large ", many);
+    for (int i = 0; i < few; ++i) {
+        writeNote(small.filePath(QStringLiteral("n%1.note").arg(i)), "N " + QByteArray::number(i),
+                  "small " + QByteArray::number(i));
+    }
+    if (overwriting) {
+        for (int i = 0; i < many; ++i) {
+            QVERIFY(writeFile(destination.filePath(QStringLiteral("N %1.txt").arg(i)), "old"));
+        }
+    }
+    const QStringList existing = overwriting ? QStringList{QStringLiteral("--existing=overwrite")} : QStringList();
+    QProcess first;
+    QProcess second;
+    first.setProcessEnvironment(environmentWithoutDisplay());
+    second.setProcessEnvironment(environmentWithoutDisplay());
+    first.start(QStringLiteral(QUILLMERE_PROGRAM), exportArguments(large.path(), destination.path(), existing));
+    // The second starts (and looks for leftovers) once the first has begun writing.
+    QVERIFY(first.waitForReadyRead(60000));
+    second.start(QStringLiteral(QUILLMERE_PROGRAM), exportArguments(small.path(), destination.path(), existing));
+    QVERIFY(second.waitForFinished(60000));
+    QVERIFY(first.waitForFinished(120000));
+    const Run large_ = finished(first);
+    const Run small_ = finished(second);
+    QVERIFY2(large_.exitCode == 0, large_.errors.right(500));
+    QVERIFY2(small_.exitCode == 0, small_.errors.right(500));
+    QCOMPARE(large_.lines.size(), many);
+    QCOMPARE(small_.lines.size(), few);
+
+    // Each export's lines: every note exported or skipped; its file holds its text, or (only
+    // where the other export has the same title) the other's.
+    QHash<QByteArray, QByteArray> exportedBy;
+    const auto check = [&](const Run &run, const char *who, const char *other, int count) {
+        for (const QByteArrayList &fields : run.lines) {
+            const int i = fields.value(1).mid(2).toInt();
+            const QByteArray mine
+                = who == QByteArray("large ") ? numberedText("large ", i) : "small " + QByteArray::number(i);
+            const QByteArray theirs
+                = other == QByteArray("large ") ? numberedText("large ", i) : "small " + QByteArray::number(i);
+            QVERIFY2(fields.value(0) == "exported" || fields.value(0) == "skipped", fields.join(' '));
+            if (fields.value(0) == "skipped") {
+                QVERIFY2(overwriting ? false : i < few, fields.join(' '));
+                continue;
+            }
+            const QByteArray content = readFile(destination.filePath(QString::fromUtf8(fields.value(2))));
+            QVERIFY2(content == mine || (i < few && overwriting && content == theirs), fields.join(' '));
+            exportedBy[fields.value(2)] += who;
+        }
+        QCOMPARE(run.lines.size(), count);
+    };
+    check(large_, "large ", "small ", many);
+    check(small_, "small ", "large ", few);
+    if (!overwriting) {
+        // Nothing is left out: a name holds one note, or the note's own title went on to the next.
+        for (auto it = exportedBy.cbegin(); it != exportedBy.cend(); ++it) {
+            QVERIFY2(it.value() == "large " || it.value() == "small ", it.key());
+        }
+    }
+    QStringList left = QDir(destination.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.filter(QStringLiteral(".quillmere-partial-")), QStringList());
+    QCOMPARE(left.size(), overwriting ? many : qsizetype(exportedBy.size()));
+}
+
+// A power cut, as a copy of a mounted ext4 image shows it: one taken while the export writes, and
+// one right after its report. Mounted, each holds every name it has with the note's whole text,
+// never a 0-byte or shorter file; the first holds at least the notes reported before it was taken,
+// the second all of them.
+void CommandLineTest::export_powerCutKeepsEveryNameWhole()
+{
+#ifdef Q_OS_LINUX
+    if (::geteuid() != 0) {
+        QSKIP("loop devices and mounts need root; run the tests as root to try a power cut");
+    }
+    QTemporaryDir work;
+    QTemporaryDir source;
+    constexpr int notes = 3000;
+    writeNumberedNotes(source.path(), "note ", notes);
+    const QString image = work.filePath(QStringLiteral("image"));
+    if (QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("96M"), image}) != 0
+        || QProcess::execute(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image}) != 0) {
+        QSKIP("mkfs.ext4 is missing (Debian package e2fsprogs)");
+    }
+    QProcess probe;
+    probe.start(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image});
+    probe.waitForFinished(30000);
+    const QByteArray loop = probe.readAllStandardOutput().trimmed();
+    if (probe.exitCode() != 0 || loop.isEmpty()) {
+        QSKIP(qPrintable(QStringLiteral("this system allows no loop device: ")
+                         + QString::fromLocal8Bit(probe.readAllStandardError())));
+    }
+    QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), QString::fromLatin1(loop)});
+
+    // In a mount namespace of its own, so that no mount is seen outside or outlives the test.
+    const QString script = QStringLiteral(R"sh(set -eu
+work=$1 program=$2 source=$3
+mkdir -p "$work/mnt" "$work/mid" "$work/end"
+dev=$(losetup -f --show "$work/image")
+mount "$dev" "$work/mnt"
+: >"$work/lines"
+"$program" --export --source "$source" --destination "$work/mnt/notes" >"$work/lines" 2>"$work/errors" &
+pid=$!
+while [ "$(wc -l <"$work/lines")" -lt 1000 ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done
+kill -STOP $pid
+wc -l <"$work/lines" >"$work/mid-count"
+cp --sparse=always "$work/image" "$work/image-mid"
+kill -CONT $pid
+wait $pid
+cp --sparse=always "$work/image" "$work/image-end"
+umount "$work/mnt"
+losetup -d "$dev"
+for copy in mid end; do
+    dev=$(losetup -f --show "$work/image-$copy")
+    mount "$dev" "$work/mnt"
+    if [ -d "$work/mnt/notes" ]; then cp -a "$work/mnt/notes/." "$work/$copy/"; fi
+    umount "$work/mnt"
+    losetup -d "$dev"
+done
+)sh");
+    QProcess run;
+    run.setProcessEnvironment(environmentWithoutDisplay());
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("unshare"),
+              {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+               QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), work.path(),
+               QStringLiteral(QUILLMERE_PROGRAM), source.path()});
+    QVERIFY(run.waitForFinished(240000));
+    QVERIFY2(run.exitCode() == 0, run.readAll().constData());
+    QVERIFY2(readFile(work.filePath(QStringLiteral("errors")))
+                 .endsWith("3000 exported, 0 skipped, 0 failed, 0 not reached\n"),
+             readFile(work.filePath(QStringLiteral("errors"))).constData());
+
+    const int reportedBeforeTheMiddle = readFile(work.filePath(QStringLiteral("mid-count"))).trimmed().toInt();
+    QVERIFY(reportedBeforeTheMiddle >= 1000);
+    for (const QString &copy : {QStringLiteral("mid"), QStringLiteral("end")}) {
+        const QDir folder(work.filePath(copy));
+        const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : names) {
+            const int i = name.mid(2, name.size() - 6).toInt();
+            QVERIFY2(readFile(folder.filePath(name)) == numberedText("note ", i),
+                     qPrintable(copy + QStringLiteral(": ") + name + QStringLiteral(" is not whole")));
+        }
+        QVERIFY2(names.size() >= (copy == QLatin1String("mid") ? reportedBeforeTheMiddle : notes),
+                 qPrintable(copy + QStringLiteral(": ") + QString::number(names.size()) + QStringLiteral(" names")));
+    }
+#else
+    QSKIP("loop devices and mount namespaces are a Linux test");
+#endif
 }
 
 void CommandLineTest::german_messagesTranslatedOutputWordsKept_data()

@@ -245,6 +245,11 @@ const char *const insideMountNamespace = "QUILLMERE_TEST_IN_MOUNT_NAMESPACE";
 const char *const crashChildFolder = "QUILLMERE_TEST_WRITER_FOLDER";
 constexpr char halfwayMark[] = "halfway through the write\n";
 
+// Set in the child process that holds a replacement's temporary file as a running export does:
+// the folder it writes in.
+const char *const holdingChildFolder = "QUILLMERE_TEST_HOLDING_FOLDER";
+constexpr char holdingMark[] = "holding a temporary file\n";
+
 void atTheFileSizeLimit(int)
 {
     // Only calls that are safe in a signal handler: tell the parent, then wait for its kill.
@@ -377,10 +382,14 @@ private slots:
     void export_unusualTargets_data();
     void export_unusualTargets();
     void writer_killedHalfwayThroughAReplace_leavesTheOldFile();
+    void writer_cleanUpRemovesOnlyLeftovers_data();
+    void writer_cleanUpRemovesOnlyLeftovers();
+    void export_questionWaitsForTheNotesBeforeIt();
 
     void exportAction_throughTheWindow();
     void exportAction_markdownWithItsOptions();
     void exportAction_html();
+    void exportAction_htmlIndexThatExistsIsAskedAbout();
     void exportAction_keepsTheNotesDatesWhenAsked_data();
     void exportAction_keepsTheNotesDatesWhenAsked();
     void exportAction_reportOfUnwrittenNotesWarns_data();
@@ -1364,8 +1373,8 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
         action.sa_handler = atTheFileSizeLimit;
         QCOMPARE(::sigaction(SIGXFSZ, &action, nullptr), 0);
         QMNoteFileWriter writer(QFile::decodeName(folder));
-        QMNoteFileWriter::FileId made;
-        writer.replace("T.txt", QByteArray(8 << 20, 'n'), {}, &made);
+        QMNoteFileWriter::Pending file;
+        writer.writeReplacement(&file, "T.txt", QByteArray(8 << 20, 'n'), {});
         QFAIL("the write went past the file size limit");
     }
 
@@ -1408,6 +1417,103 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
     QCOMPARE(entries(m_destination), (QStringList{lookalike, QStringLiteral(".quillmere-partial-mine.txt"),
                                                   QStringLiteral("T.txt"), QStringLiteral("U.txt")}));
     QCOMPARE(readFile(path), previous);
+}
+
+void TestExport::writer_cleanUpRemovesOnlyLeftovers_data()
+{
+    // What lies in the folder when the next export starts, and whether that export removes it.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a note whose title is a temporary file's name") << "title" << false;
+    QTest::newRow("a user's file of a temporary file's shape") << "user's" << false;
+    QTest::newRow("the temporary file of an export that was killed") << "killed" << true;
+    QTest::newRow("the temporary file of an export that still runs") << "running" << false;
+}
+
+void TestExport::writer_cleanUpRemovesOnlyLeftovers()
+{
+    if (const QByteArray folder = qgetenv(holdingChildFolder); !folder.isEmpty()) {
+        // The child: a replacement written and not yet named, as its export holds it before its
+        // group's sync, until the parent kills it.
+        QMNoteFileWriter writer(QFile::decodeName(folder));
+        QMNoteFileWriter::Pending file;
+        QCOMPARE(writer.writeReplacement(&file, "T.txt", "held", {}), 0);
+        [[maybe_unused]] const ssize_t told = ::write(STDOUT_FILENO, holdingMark, sizeof(holdingMark) - 1);
+        for (;;) {
+            ::pause();
+        }
+    }
+    QFETCH(QString, entry);
+    QFETCH(bool, removed);
+
+    QString name;
+    QProcess child;
+    auto killChild = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished(60000);
+    });
+    if (entry == QLatin1String("title")) {
+        setNotes({QStringLiteral(".quillmere-partial-abcdefgh")});
+        runExport();
+        name = QStringLiteral(".quillmere-partial-abcdefgh.txt");
+        QCOMPARE(m_delegate->arrayContent()[0].status(), QMNoteStatusSuccess);
+    } else if (entry == QLatin1String("user's")) {
+        name = QStringLiteral(".quillmere-partial-0123456789ab");
+        QVERIFY(writeFile(m_destination + QLatin1Char('/') + name, "the user's"));
+    } else {
+        QProcessEnvironment environment = childEnvironment();
+        environment.insert(QString::fromLatin1(holdingChildFolder), m_destination);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("writer_cleanUpRemovesOnlyLeftovers")});
+        QByteArray output;
+        while (!output.contains(holdingMark) && child.waitForReadyRead(60000)) {
+            output += child.readAllStandardOutput();
+        }
+        QVERIFY2(output.contains(holdingMark), output.constData());
+        const QStringList temporaries = entries(m_destination);
+        QCOMPARE(temporaries.size(), 1);
+        name = temporaries[0];
+        if (entry == QLatin1String("killed")) {
+            child.kill();
+            QVERIFY(child.waitForFinished(60000));
+        }
+    }
+    const QString path = m_destination + QLatin1Char('/') + name;
+    QVERIFY(QFileInfo::exists(path));
+
+    setNotes({QStringLiteral("U")});
+    runExport();
+    QCOMPARE(m_delegate->arrayContent()[0].status(), QMNoteStatusSuccess);
+    QCOMPARE(QFileInfo::exists(path), !removed);
+    QVERIFY(QFileInfo::exists(m_destination + QStringLiteral("/U.txt")));
+}
+
+// Notes A and B, then C whose file exists, then D: when the question about C comes, A and B are
+// written under their names with their whole texts and shown as such, and D is not written yet;
+// Abort keeps it so.
+void TestExport::export_questionWaitsForTheNotesBeforeIt()
+{
+    QVERIFY(writeFile(m_destination + QStringLiteral("/C.txt"), oldContent(QStringLiteral("C.txt"))));
+    setNotes({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+    DialogAnswerer answerer({QStringLiteral("abort")});
+    QStringList seen;
+    Statuses shown;
+    answerer.onQuestion = [&] {
+        seen = entries(m_destination);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(readFile(m_destination + QLatin1Char('/') + QString(QLatin1Char('A' + i))
+                              + QStringLiteral(".txt")),
+                     noteText(i));
+        }
+        for (const QMNote &note : m_delegate->arrayContent()) {
+            shown.append(note.status());
+        }
+    };
+    runExport();
+    QCOMPARE(seen, (QStringList{QStringLiteral("A.txt"), QStringLiteral("B.txt"), QStringLiteral("C.txt")}));
+    QCOMPARE(shown, (Statuses{QMNoteStatusSuccess, QMNoteStatusSuccess, QMNoteStatusSelected, QMNoteStatusSelected}));
+    QCOMPARE(entries(m_destination), seen);
+    QCOMPARE(readFile(m_destination + QStringLiteral("/C.txt")), oldContent(QStringLiteral("C.txt")));
 }
 
 void TestExport::exportAction_throughTheWindow()
@@ -1627,6 +1733,39 @@ void TestExport::exportAction_html()
     }
     QMMainWindow next;
     QCOMPARE(next.findChild<QComboBox *>(QStringLiteral("formatChoice"))->currentIndex(), int(QMExportFormat::Html));
+}
+
+// The index comes after every note has its result: its question is put then, and answered as a
+// note's would be.
+void TestExport::exportAction_htmlIndexThatExistsIsAskedAbout()
+{
+    const QString source = m_destination + QStringLiteral("/html-source");
+    QVERIFY(QDir().mkpath(source));
+    QVERIFY(writeFile(source + QStringLiteral("/a.note"), tomboyNote("Other", "Other\nthe end")));
+    const QString destination = m_destination + QStringLiteral("/html-again");
+    QVERIFY(QDir().mkpath(destination));
+    QVERIFY(writeFile(destination + QStringLiteral("/index.html"), "old index"));
+
+    m_delegate.reset();
+    QMMainWindow window;
+    QMAppDelegate *delegate = window.delegate();
+    showLoaded(window, source, destination);
+    auto *format = window.findChild<QComboBox *>(QStringLiteral("formatChoice"));
+    QVERIFY(format);
+    format->setFocus();
+    QTest::keyClick(format, Qt::Key_End);
+    QCOMPARE(delegate->exportFormat().kind, QMExportFormat::Html);
+    window.findChild<QAction *>(QStringLiteral("actionNotebookFolders"))->setChecked(false);
+    window.findChild<QAction *>(QStringLiteral("actionSkipTemplates"))->setChecked(false);
+    DialogAnswerer answerer({QStringLiteral("overwriteThis")});
+    QTest::mouseClick(window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading() && !delegate->dirty(), 10000);
+
+    QCOMPARE(answerer.askedNames(), QStringList{QStringLiteral("index.html")});
+    const QByteArray index = readFile(destination + QStringLiteral("/index.html"));
+    QVERIFY2(index.contains("<li><a href=\"Other.html\">Other</a></li>"), index.constData());
+    QCOMPARE(entries(destination), (QStringList{QStringLiteral("Other.html"), QStringLiteral("index.html")}));
 }
 
 // The accessibility events the window sends, as a screen reader would get them.
