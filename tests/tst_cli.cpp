@@ -871,7 +871,13 @@ void CommandLineTest::export_namesComeAfterTheSyncOfTheirData()
     }
     const QString trace = work.filePath(QStringLiteral("trace"));
     QProcess process;
-    process.setProcessEnvironment(environmentWithoutDisplay());
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    // A sanitizer build's leak check cannot run under a tracer and would fail the run at its end.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer.isEmpty()
+                                                           ? QStringLiteral("detect_leaks=0")
+                                                           : sanitizer + QStringLiteral(":detect_leaks=0"));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral("strace"),
                   QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"), QStringLiteral("-s"),
                               QStringLiteral("80"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
