@@ -354,13 +354,16 @@ int QMNoteFileWriter::syncData(const QList<Pending *> &files)
 {
 #ifdef Q_OS_LINUX
     // One sync of the whole file system costs a fraction of one per file.
-    if (::syncfs(m_folder) == 0) {
-        return 0;
-    }
-    if (errno != ENOSYS) {
-        return errno;
+    if (m_syncsFileSystem) {
+        if (::syncfs(m_folder) == 0) {
+            return 0;
+        }
+        if (errno != ENOSYS) {
+            return errno;
+        }
     }
 #endif
+    m_syncsFileSystem = false;
     for (const Pending *file : files) {
         if (::fsync(file->fd) != 0) {
             return errno;
@@ -426,6 +429,11 @@ void QMNoteFileWriter::discard(Pending *file)
     }
     ::close(file->fd);
     file->fd = -1;
+}
+
+bool QMNoteFileWriter::syncsNames() const
+{
+    return m_syncsFileSystem;
 }
 
 void QMNoteFileWriter::syncFolder()
@@ -590,6 +598,10 @@ int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, co
 int QMNoteFileWriter::syncData(const QList<Pending *> &)
 {
     return 0;
+}
+bool QMNoteFileWriter::syncsNames() const
+{
+    return false;
 }
 int QMNoteFileWriter::giveName(Pending *)
 {

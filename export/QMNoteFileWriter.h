@@ -90,6 +90,9 @@ public:
     // Makes the data of every file written so far in the folder's file system durable; `files`
     // are the ones that count, synced one by one where the system has no sync of a whole file system.
     int syncData(const QList<Pending *> &files);
+    // Whether syncData() makes the names given in the folder before it durable too, as one sync of
+    // the whole file system does; else syncFolder() does that.
+    bool syncsNames() const;
     // Gives a written file its name and closes it; on failure the file stays as it was, for discard().
     int giveName(Pending *file);
     // Closes a file that is not to be named and removes what it left in the folder.
@@ -123,6 +126,8 @@ private:
     int m_openError = 0;
     // Until the file system or the system says it has none; the threads that write share it.
     std::atomic<bool> m_unnamedFiles = true;
+    // Until the system says it cannot sync a whole file system.
+    std::atomic<bool> m_syncsFileSystem = true;
 #else
     QString m_folderPath;
 #endif
