@@ -160,11 +160,18 @@ void alterEveryFile(const fs::path &folder)
     ::sync();
 }
 
+// A count that differs is a fault of the program: a copy of what it wrote is kept beside the
+// scratch folder, which the next run clears, for a look.
 void checkWritten(const fs::path &folder, std::size_t expected, const std::string &what)
 {
     const std::size_t written = filesIn(folder);
     if (written != expected) {
-        warn(what + " wrote " + std::to_string(written) + " files of " + std::to_string(expected));
+        const fs::path kept = folder.parent_path().parent_path()
+                            / ("kept-" + folder.filename().string() + "-" + std::to_string(::getpid()));
+        std::error_code error;
+        fs::copy(folder, kept, fs::copy_options::recursive, error);
+        warn(what + " wrote " + std::to_string(written) + " files of " + std::to_string(expected)
+             + (error ? "" : "; a copy is kept in " + kept.string()));
     }
 }
 

@@ -116,8 +116,8 @@ private slots:
     void menu_aboutTellsVersionLicenceAndFolders();
     void drop_folderBecomesTheSourceOrDestination_data();
     void drop_folderBecomesTheSourceOrDestination();
-    void help_usingItPart_data();
-    void help_usingItPart();
+    void help_usersPart_data();
+    void help_usersPart();
 
 private:
     QString dataHome() const;
@@ -1106,7 +1106,7 @@ void TestApp::drop_folderBecomesTheSourceOrDestination()
     }
 }
 
-void TestApp::help_usingItPart_data()
+void TestApp::help_usersPart_data()
 {
     QTest::addColumn<QString>("readme");
     QTest::addColumn<QString>("part");
@@ -1118,13 +1118,16 @@ void TestApp::help_usingItPart_data()
                                         << "Start.\nThen.";
     QTest::newRow("missing") << "## Set-up\nrun"
                              << "";
+    QTest::newRow("with the formats' parts")
+        << "## Using it\nStart.\n\n## HTML\nPages.\n![A page](docs/p.png)\n## Markdown\nFiles.\n\n## Tests\nx"
+        << "Start.\n\n## Markdown\n\nFiles.\n\n## HTML\n\nPages.";
 }
 
-void TestApp::help_usingItPart()
+void TestApp::help_usersPart()
 {
     QFETCH(QString, readme);
     QFETCH(QString, part);
-    QCOMPARE(QMHelpWindow::usingItPart(readme), part);
+    QCOMPARE(QMHelpWindow::usersPart(readme), part);
 }
 
 QTEST_MAIN(TestApp)
