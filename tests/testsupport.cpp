@@ -210,7 +210,7 @@ QMNote SourceFolderTest::read(const QByteArray &content, const QString &name)
     if (!writeFile(m_dir->filePath(name), content)) {
         qFatal("could not write the fixture");
     }
-    return QMNote::noteFromFilename(QFile::encodeName(name));
+    return m_delegate->noteFromFilename(QFile::encodeName(name));
 }
 
 void SourceFolderTest::removeFixturesWithRm()

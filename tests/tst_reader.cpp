@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The note file parser and reader: one note file into one note.
+#include "QMAppDelegate.h"
 #include "QMImages.h"
 #include "QMNote.h"
 #include "QMNoteFileParser.h"
 #include "QMNoteFileReader.h"
+#include "QMNoteListModel.h"
 #include "testsupport.h"
 
 #include <QScopeGuard>
@@ -264,12 +266,13 @@ void TestReader::reader()
         QVERIFY2(title == QStringLiteral("(ERROR)") ? reasons.contains(note.textFailure())
                                                     : note.textFailure() == reasons[0],
                  qPrintable(note.textFailure()));
-        QCOMPARE(note.statusInfo(),
+        QCOMPARE(QMNoteListModel::statusText(note),
                  QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
-        QCOMPARE(note.statusImage().cacheKey(), QMImages::imageNamed(QStringLiteral("failed.png")).cacheKey());
+        QCOMPARE(QMNoteListModel::statusImage(note).cacheKey(),
+                 QMImages::imageNamed(QStringLiteral("failed.png")).cacheKey());
     } else {
         QCOMPARE(note.textFailure(), QString());
-        QCOMPARE(note.statusInfo(), notSelectedText);
+        QCOMPARE(QMNoteListModel::statusText(note), notSelectedText);
     }
     const bool placeholder = title == QStringLiteral("(ERROR)") || text == "(ERROR)";
     QCOMPARE(log.lines.size(), placeholder ? 1 : 0);
@@ -592,7 +595,7 @@ void TestReader::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir->filePath(QStringLiteral("zero.note"))));
     LogCapture log;
     for (const QString &name : {QStringLiteral("pipe.note"), QStringLiteral("zero.note")}) {
-        const QMNote note = QMNote::noteFromFilename(QFile::encodeName(name));
+        const QMNote note = m_delegate->noteFromFilename(QFile::encodeName(name));
         QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
         QCOMPARE(note.note(), QByteArray("(ERROR)"));
     }
@@ -774,7 +777,7 @@ void TestReader::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
         name = "missing/x.note";
     }
     LogCapture log;
-    const QMNote note = QMNote::noteFromFilename(name);
+    const QMNote note = m_delegate->noteFromFilename(name);
     QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
     QCOMPARE(note.note(), QByteArray("(ERROR)"));
     QCOMPARE(note.relativePath(), name);
@@ -784,7 +787,8 @@ void TestReader::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
     // The same reason marks the note in the list, without the log line's brackets.
     QCOMPARE(note.textFailure(),
              reason.isEmpty() ? QStringLiteral("the file is not well-formed XML") : reason.mid(2).chopped(1));
-    QCOMPARE(note.statusInfo(), QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
+    QCOMPARE(QMNoteListModel::statusText(note),
+             QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
 #else
     QSKIP("named pipes, devices and sparse files are a Unix test");
 #endif
@@ -830,7 +834,7 @@ void TestReader::reader_unreadableFileGivesPlaceholders()
         return;
     }
     LogCapture log;
-    const QMNote note = QMNote::noteFromFilename("locked.note");
+    const QMNote note = m_delegate->noteFromFilename("locked.note");
     QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
     QCOMPARE(log.lines.size(), 1);
     QVERIFY(log.lines.first().endsWith(QStringLiteral(" (the file cannot be opened: Permission denied)")));
@@ -882,7 +886,7 @@ void TestReader::reader_logLineStaysOneLine()
     const auto removeFixtures = qScopeGuard([this] { removeFixturesWithRm(); });
     QVERIFY(writeRawFile(QFile::encodeName(m_dir->path()) + '/' + name, content));
     LogCapture log;
-    QMNote::noteFromFilename(name);
+    m_delegate->noteFromFilename(name);
     QCOMPARE(log.lines, QStringList{expected.arg(m_dir->path())});
     QVERIFY(!holdsControlCharacter(log.lines.first()));
 #else

@@ -130,7 +130,7 @@ void TestScan::scan_secondLoadReplacesTheList()
 {
     QVERIFY(writeFile(m_dir->filePath(QStringLiteral("a.note")), tomboyNote("A", "a")));
     scan();
-    m_delegate->bindingArray().objectAtIndex(0).setChecked(true);
+    m_delegate->bindingArray().setChecked(0, true);
     m_delegate->setStatusForRowIdx(0, QMNoteStatusSuccess);
     QVERIFY(writeFile(m_dir->filePath(QStringLiteral("b.note")), tomboyNote("B", "b")));
     const std::vector<QMNote> items = scan();
@@ -348,7 +348,7 @@ void TestScan::loader_givesWhatReadingOneByOneGives()
     loadLog.lines.clear();
     QCOMPARE(qsizetype(items.size()), entries.size());
     for (const QMNote &item : items) {
-        const QMNote one = QMNote::noteFromFilename(item.relativePath());
+        const QMNote one = m_delegate->noteFromFilename(item.relativePath());
         QCOMPARE(item.title(), one.title());
         QCOMPARE(item.note(), one.note());
         QCOMPARE(item.notebook(), one.notebook());
