@@ -5,6 +5,7 @@
 #include "QMNote.h"
 #include "QMNoteFileParser.h"
 #include "QMNoteFileReader.h"
+#include "QMNoteFolder.h"
 #include "QMNoteListModel.h"
 #include "testsupport.h"
 
@@ -99,6 +100,8 @@ private slots:
     void reader_notebookAndLastChange();
     void reader_logsOneLineNamingFileTitleAndText();
     void reader_readsFilesWithAwkwardNamesAndInSubfolders();
+    void reader_noteFolderReadsEachNoteFromItsOwnFolder_data();
+    void reader_noteFolderReadsEachNoteFromItsOwnFolder();
     void reader_notWellFormedGivesNoDocument_data();
     void reader_notWellFormedGivesNoDocument();
     void reader_hostileDocumentsReadNothingElse_data();
@@ -412,6 +415,51 @@ void TestReader::reader_logsOneLineNamingFileTitleAndText()
     QCOMPARE(log.lines, QStringList{QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly "
                                                    "(\"50% off\"/\"(ERROR)\")- ignored")
                                         .arg(m_dir->filePath(QStringLiteral("sale %d.note")))});
+}
+
+void TestReader::reader_noteFolderReadsEachNoteFromItsOwnFolder_data()
+{
+    QTest::addColumn<QByteArrayList>("paths"); // read in this order through one note folder
+    QTest::newRow("one folder") << QByteArrayList{"a/1.note", "a/2.note", "a/1.note"};
+    QTest::newRow("down, then up") << QByteArrayList{"a/b/c/1.note", "a/b/1.note", "a/1.note", "1.note"};
+    QTest::newRow("up, then down") << QByteArrayList{"1.note", "a/1.note", "a/b/c/1.note", "a/2.note"};
+    QTest::newRow("a folder beside") << QByteArrayList{"a/b/1.note", "d/1.note", "a/b/1.note"};
+    QTest::newRow("a folder with a longer name") << QByteArrayList{"a/1.note", "ab/1.note", "a/1.note"};
+    QTest::newRow("no such folder, then the notes")
+        << QByteArrayList{"missing/1.note", "a/missing/1.note", "a/b/1.note", "missing/1.note", "a/b/1.note"};
+    QTest::newRow("no such file") << QByteArrayList{"a/3.note", "a/1.note", "3.note"};
+    QTest::newRow("a file as a folder") << QByteArrayList{"a/1.note/x.note", "a/1.note"};
+}
+
+// Every note is read from its own folder whichever folder the one before was in, the folder
+// keeps no more than the source folder and one more open, and closes them when it goes.
+void TestReader::reader_noteFolderReadsEachNoteFromItsOwnFolder()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArrayList, paths);
+    for (const char *path : {"1.note", "a/1.note", "a/2.note", "a/b/1.note", "a/b/c/1.note", "ab/1.note", "d/1.note"}) {
+        QVERIFY(writeFile(m_dir->filePath(QString::fromLatin1(path)), tomboyNote(path, "x")));
+    }
+    const qsizetype openBefore = openDescriptorCount();
+    {
+        QMNoteFolder source(m_dir->path());
+        for (const QByteArray &path : paths) {
+            const QMNoteFileReader::Note note = QMNoteFileReader::read(source, path);
+            if (QFileInfo(m_dir->filePath(QString::fromLatin1(path))).isFile()) {
+                QCOMPARE(note.title, QString::fromLatin1(path));
+            } else {
+                QCOMPARE(note.title, QStringLiteral("(ERROR)"));
+                QVERIFY2(note.textFailure.startsWith(QLatin1String("its folder cannot be opened: "))
+                             || note.textFailure.startsWith(QLatin1String("the file cannot be opened: ")),
+                         qPrintable(note.textFailure));
+            }
+            QVERIFY(openDescriptorCount() <= openBefore + 2);
+        }
+    }
+    QCOMPARE(openDescriptorCount(), openBefore);
+#else
+    QSKIP("the note folder keeps descriptors open on Unix only");
+#endif
 }
 
 void TestReader::reader_readsFilesWithAwkwardNamesAndInSubfolders()

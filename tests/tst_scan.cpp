@@ -230,16 +230,13 @@ void TestScan::scan_deepTreeUnderALowDescriptorLimit()
     rlimit limit{};
     QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
     const rlimit lowered{std::min<rlim_t>(256, limit.rlim_cur), limit.rlim_max};
-    const auto openDescriptors = [] {
-        return QDir(QStringLiteral("/dev/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
-    };
-    const qsizetype openBefore = openDescriptors();
+    const qsizetype openBefore = openDescriptorCount();
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
     LogCapture log;
     const std::vector<QMNote> items = scan();
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
     // Nothing stays open after the load: a folder held open keeps its disk from being unmounted.
-    QCOMPARE(openDescriptors(), openBefore);
+    QCOMPARE(openDescriptorCount(), openBefore);
 
     QStringList titles;
     for (const QMNote &note : items) {
