@@ -714,6 +714,9 @@ Setup findSetup(const std::string &displayNote, bool startedDisplay, int repetit
                                             : fs::absolute(scratchParent.toStdString()) / "quillmere-bench-scratch";
     fs::remove_all(setup.scratch);
     fs::create_directories(setup.scratch / "home");
+    // The window remembers its format and folders: in settings of this run's own, so that two
+    // benchmarks run at once by one user cannot change each other's format between its steps.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qPath(setup.scratch / "settings"));
 
     setup.python = findPython();
     setup.peerScript = here + QStringLiteral("/peer.py");
