@@ -8,16 +8,17 @@
 void QMAppDelegate::loadItems()
 {
     // The old list stays on screen while the notes are listed and until the first new ones
-    // have been read, so that a reload never shows an empty table. Its texts go first: the
-    // table does not show them and nothing can export them before the new notes replace them.
-    bindingArray().releaseTexts();
+    // have been read, so that a reload never shows an empty table. Its texts go first, freed
+    // while the notes are listed: the table does not show them and nothing can export them
+    // before the new notes replace them.
+    freeElsewhere([texts = bindingArray().takeTexts()] {});
     const QString folder = sourceDirectory().toLocalFile();
     std::vector<QMNote> arrived;
     QList<QByteArray> pending;
     bool replaced = false;
     const auto replaceList = [&] {
         if (!replaced) {
-            bindingArray().removeAllObjects();
+            freeElsewhere([notes = bindingArray().removeAllObjects()] {});
             bindingArray().reserve(std::size_t(pending.size()));
             replaced = true;
         }
@@ -33,6 +34,8 @@ void QMAppDelegate::loadItems()
     };
     QMEventPacer pacer(showArrived);
     pending = QMNoteLoader::noteFiles(folder, [&] { pacer.tick(); });
+    // The new texts take the old ones' room.
+    m_freeing.join();
 
     setCurProgress(0.0);
     setMaxProgress(double(pending.size()));
@@ -56,4 +59,12 @@ void QMAppDelegate::loadItems()
     replaceList();
     // Only now, as before the first rows came: what the user does meanwhile waits for the load.
     setTableViewEnabled(true);
+}
+
+void QMAppDelegate::freeElsewhere(std::function<void()> garbage)
+{
+    m_freeing = std::jthread([before = std::move(m_freeing), garbage = std::move(garbage)]() mutable {
+        before = {};
+        garbage = {};
+    });
 }

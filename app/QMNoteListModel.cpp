@@ -5,6 +5,8 @@
 
 #include "QMLocalization.h"
 
+#include <utility>
+
 namespace {
 
 // What each column shows, in the order of QMNoteListModel::Column. Sorting and filtering take
@@ -27,15 +29,15 @@ QMNoteListModel::QMNoteListModel(QObject *parent)
     : QAbstractTableModel(parent)
 { }
 
-void QMNoteListModel::removeAllObjects()
+std::vector<QMNote> QMNoteListModel::removeAllObjects()
 {
     if (m_items.empty()) {
-        return;
+        return {};
     }
     beginRemoveRows({}, 0, int(m_items.size()) - 1);
-    m_items.clear();
-    m_items.shrink_to_fit();
+    std::vector<QMNote> removed = std::exchange(m_items, {});
     endRemoveRows();
+    return removed;
 }
 
 void QMNoteListModel::addObjectsFromArray(std::vector<QMNote> notes)
@@ -53,11 +55,14 @@ void QMNoteListModel::addObjectsFromArray(std::vector<QMNote> notes)
     endInsertRows();
 }
 
-void QMNoteListModel::releaseTexts()
+std::vector<QByteArray> QMNoteListModel::takeTexts()
 {
+    std::vector<QByteArray> texts;
+    texts.reserve(m_items.size());
     for (QMNote &note : m_items) {
-        note.setNote({});
+        texts.push_back(note.takeNote());
     }
+    return texts;
 }
 
 void QMNoteListModel::notesChanged(int first, int last)

@@ -24,13 +24,14 @@ public:
     const std::vector<QMNote> &items() const { return m_items; }
     QMNote &objectAtIndex(int row) { return m_items[std::size_t(row)]; }
 
-    void removeAllObjects();
+    // Gives back the notes it held, for the caller to free where it does not hold up the window.
+    std::vector<QMNote> removeAllObjects();
     void addObjectsFromArray(std::vector<QMNote> notes);
     // Room for `count` notes, so that a list filled a batch at a time is not moved as it grows.
     void reserve(std::size_t count) { m_items.reserve(count); }
-    // Lets go of the notes' texts, which the table does not show: a reload keeps the rows on
-    // screen while it reads the new notes, and nothing needs the old texts meanwhile.
-    void releaseTexts();
+    // Takes the notes' texts, which the table does not show, out of the notes: a reload keeps the
+    // rows on screen while it reads the new notes, and nothing needs the old texts meanwhile.
+    std::vector<QByteArray> takeTexts();
     // Tells the table that the notes in rows first to last changed (check mark and status).
     void notesChanged(int first, int last);
 
