@@ -55,14 +55,11 @@ void QMNoteListModel::addObjectsFromArray(std::vector<QMNote> notes)
     endInsertRows();
 }
 
-std::vector<QByteArray> QMNoteListModel::takeTexts()
+void QMNoteListModel::releaseTexts()
 {
-    std::vector<QByteArray> texts;
-    texts.reserve(m_items.size());
     for (QMNote &note : m_items) {
-        texts.push_back(note.takeNote());
+        note.setNote({});
     }
-    return texts;
 }
 
 void QMNoteListModel::notesChanged(int first, int last)

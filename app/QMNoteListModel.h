@@ -29,9 +29,9 @@ public:
     void addObjectsFromArray(std::vector<QMNote> notes);
     // Room for `count` notes, so that a list filled a batch at a time is not moved as it grows.
     void reserve(std::size_t count) { m_items.reserve(count); }
-    // Takes the notes' texts, which the table does not show, out of the notes: a reload keeps the
-    // rows on screen while it reads the new notes, and nothing needs the old texts meanwhile.
-    std::vector<QByteArray> takeTexts();
+    // Lets go of the notes' texts, which the table does not show: a reload keeps the rows on
+    // screen while it reads the new notes, and nothing needs the old texts meanwhile.
+    void releaseTexts();
     // Tells the table that the notes in rows first to last changed (check mark and status).
     void notesChanged(int first, int last);
 

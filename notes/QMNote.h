@@ -11,7 +11,6 @@
 #include <QUrl>
 
 #include <optional>
-#include <utility>
 
 class QMAppDelegate;
 
@@ -37,7 +36,6 @@ public:
     void setTitle(const QString &title) { m_title = title; }
     const QByteArray &note() const { return m_note; }
     void setNote(const QByteArray &note) { m_note = note; }
-    QByteArray takeNote() { return std::exchange(m_note, {}); }
     // The notebook's name; empty for a note in none.
     const QString &notebook() const { return m_notebook; }
     // Nanoseconds since 1970 UTC, as QMNoteDate gives them; none where the file has no readable date.
