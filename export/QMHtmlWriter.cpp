@@ -87,7 +87,7 @@ std::vector<Line> splitLines(const QByteArray &text, const QMNoteMarkup *markup)
     };
     qsizetype start = 0;
     if (markup) {
-        for (const QMNoteMarkup::Run &run : markup->runs) {
+        for (const QMNoteMarkup::Run &run : markup->runs()) {
             const qsizetype end = std::min<qsizetype>(run.end, text.size());
             take(start, end, run.marks, run.link);
             start = std::max(start, end);
@@ -281,10 +281,10 @@ private:
     // Nothing for a link that goes nowhere: a broken one, or one to a note outside this export.
     QString hrefFor(quint16 linkId, const QString &text) const
     {
-        if (linkId == 0 || !m_note.markup || linkId > m_note.markup->links.size()) {
+        if (linkId == 0 || !m_note.markup || linkId > m_note.markup->linkCount()) {
             return {};
         }
-        const QMNoteMarkup::Link &link = m_note.markup->links.at(linkId - 1);
+        const QMNoteMarkup::Link link = m_note.markup->link(linkId);
         switch (link.kind) {
         case QMNoteMarkup::LinkKind::Internal:
             if (const std::optional<QString> target = m_linkTarget(text)) {
@@ -351,7 +351,7 @@ QByteArray QMHtmlWriter::write(const QMMarkdownWriter::Note &note, const QMMarkd
     }
     if (note.markup) {
         QStringList tags;
-        for (const QString &tag : note.markup->tags) {
+        for (const QString &tag : note.markup->tags()) {
             if (!tag.startsWith(QLatin1String("system:"))) {
                 tags += tag;
             }
@@ -360,7 +360,7 @@ QByteArray QMHtmlWriter::write(const QMMarkdownWriter::Note &note, const QMMarkd
             page += meta("keywords", tags.join(QStringLiteral(", ")));
             footer += escaped(tr(footerTags).arg(tags.join(QStringLiteral(", "))));
         }
-        const auto date = [&](const char *name, const char *label, const QByteArray &written) {
+        const auto date = [&](const char *name, const char *label, QByteArrayView written) {
             const QString moment = QString::fromLatin1(QMNoteDate::rfc3339(written));
             if (!moment.isEmpty()) {
                 page += meta(name, moment);
@@ -368,8 +368,8 @@ QByteArray QMHtmlWriter::write(const QMMarkdownWriter::Note &note, const QMMarkd
                                                  + QString(moment).replace(u'T', u' ') + QStringLiteral("</time>"));
             }
         };
-        date("dcterms.created", footerCreated, note.markup->createDate);
-        date("dcterms.modified", footerChanged, note.markup->lastChangeDate);
+        date("dcterms.created", footerCreated, note.markup->createDate());
+        date("dcterms.modified", footerChanged, note.markup->lastChangeDate());
     }
     page += styleElement() + QStringLiteral("<h1>") + escaped(title) + QStringLiteral("</h1>\n");
 

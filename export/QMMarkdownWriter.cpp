@@ -77,7 +77,7 @@ std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup)
     std::vector<Line> lines(1);
     qsizetype start = 0;
     qsizetype runIndex = 0;
-    const qsizetype runCount = markup ? markup->runs.size() : 0;
+    const qsizetype runCount = markup ? markup->runs().size() : 0;
     const auto add = [&](qsizetype from, qsizetype to, quint16 marks, quint16 link) {
         // Split at the line ends.
         while (from < to) {
@@ -104,7 +104,7 @@ std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup)
         }
     };
     for (; runIndex < runCount; ++runIndex) {
-        const QMNoteMarkup::Run &run = markup->runs.at(runIndex);
+        const QMNoteMarkup::Run &run = markup->runs()[runIndex];
         const qsizetype end = std::min<qsizetype>(run.end, text.size());
         add(start, end, run.marks, run.link);
         start = std::max(start, end);
@@ -343,8 +343,8 @@ private:
         }
         QString before;
         QString after;
-        if (linkId != 0 && m_note.markup && linkId <= m_note.markup->links.size()) {
-            const QMNoteMarkup::Link &link = m_note.markup->links.at(linkId - 1);
+        if (linkId != 0 && m_note.markup && linkId <= m_note.markup->linkCount()) {
+            const QMNoteMarkup::Link link = m_note.markup->link(linkId);
             if (link.kind == QMNoteMarkup::LinkKind::Internal) {
                 if (const std::optional<QString> target = m_linkTarget(text)) {
                     if (m_options.flavour == Flavour::Obsidian && !marked) {
@@ -663,16 +663,16 @@ QByteArray frontMatter(const QMMarkdownWriter::Note &note)
 {
     QByteArray out = "---\ntitle: " + yamlString(note.title) + '\n';
     if (note.markup) {
-        const QByteArray created = QMNoteDate::rfc3339(note.markup->createDate);
+        const QByteArray created = QMNoteDate::rfc3339(note.markup->createDate());
         if (!created.isEmpty()) {
             out += "created: " + created + '\n';
         }
-        const QByteArray updated = QMNoteDate::rfc3339(note.markup->lastChangeDate);
+        const QByteArray updated = QMNoteDate::rfc3339(note.markup->lastChangeDate());
         if (!updated.isEmpty()) {
             out += "updated: " + updated + '\n';
         }
         QByteArrayList tags;
-        for (const QString &tag : note.markup->tags) {
+        for (const QString &tag : note.markup->tags()) {
             if (!tag.startsWith(QLatin1String("system:"))) {
                 tags.append(yamlString(tag));
             }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-struct QMNoteMarkup;
+class QMNoteMarkup;
 
 // Reads one note file below the source folder into the title, text, notebook and last change of
 // a note. It touches
