@@ -177,13 +177,10 @@ void appendEscaped(QString &out, QStringView text)
     qsizetype plain = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c > u'>' && !isRefused(c)) {
+        if (c >= 0x20 && c < 0x7F ? c != u'&' && c != u'<' && c != u'>' && c != u'"' && c != u'\'' : !isRefused(c)) {
             continue;
         }
         const QLatin1StringView entity = entityFor(c);
-        if (entity.isNull() && !isRefused(c)) {
-            continue;
-        }
         out += text.sliced(plain, i - plain);
         plain = i + 1;
         if (!entity.isNull()) {
@@ -227,11 +224,14 @@ private:
     // Segments [from, to) share one link, or none.
     void writeLink(const std::vector<Segment> &segments, std::size_t from, std::size_t to, bool codeBlock)
     {
-        QString text;
-        for (std::size_t i = from; i < to; ++i) {
-            text += segments[i].text;
+        QString href;
+        if (segments[from].link != 0) {
+            QString text;
+            for (std::size_t i = from; i < to; ++i) {
+                text += segments[i].text;
+            }
+            href = hrefFor(segments[from].link, text);
         }
-        const QString href = hrefFor(segments[from].link, text);
         if (!href.isEmpty()) {
             out += QStringLiteral("<a href=\"");
             appendEscaped(out, href);

@@ -299,21 +299,26 @@ public:
     { }
 
     // The inline content of one line; `heading` escapes every "#", which could close it.
-    QString inlineText(std::vector<Segment> segments, bool heading) const
+    QString inlineText(const std::vector<Segment> &line, bool heading) const
     {
         m_heading = heading;
-        for (Segment &segment : segments) {
-            // Only what has a form of its own stays.
-            segment.marks &= quint16(spanMarkSet | QMNoteMarkup::Monospace);
-        }
-        if (std::all_of(segments.cbegin(), segments.cend(),
-                        [](const Segment &s) { return s.marks == 0 && s.link == 0; })) {
+        // Only what has a form of its own stays.
+        constexpr quint16 written = spanMarkSet | QMNoteMarkup::Monospace;
+        if (std::all_of(line.cbegin(), line.cend(),
+                        [](const Segment &s) { return (s.marks & written) == 0 && s.link == 0; })) {
             // Plain text, as most of a note is.
+            if (line.size() == 1) {
+                return escaped(line.front().text);
+            }
             QString text;
-            for (const Segment &segment : segments) {
+            for (const Segment &segment : line) {
                 text += segment.text;
             }
             return escaped(text);
+        }
+        std::vector<Segment> segments = line;
+        for (Segment &segment : segments) {
+            segment.marks &= written;
         }
         moveWhitespaceOut(segments);
         std::vector<Piece> pieces;
@@ -454,10 +459,23 @@ private:
     {
         const bool obsidian = m_options.flavour == Flavour::Obsidian;
         QString out;
-        out.reserve(text.size() + 8);
+        // The stretches between the characters that need an escape are appended whole.
+        qsizetype plain = 0;
+        const auto escape = [&](qsizetype i, QStringView replacement) {
+            if (out.isNull()) {
+                out.reserve(text.size() + 16);
+            }
+            out += QStringView(text).sliced(plain, i - plain);
+            out += replacement;
+            plain = i;
+        };
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            switch (c.unicode()) {
+            const char16_t c = text[i].unicode();
+            if (c > u'~' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                || c == u' ') {
+                continue;
+            }
+            switch (c) {
             case u'\\':
             case u'`':
             case u'*':
@@ -469,33 +487,37 @@ private:
             case u'&':
             case u'|':
             case u'~':
-                out += QLatin1Char('\\');
+                escape(i, u"\\");
                 break;
             case u'!':
                 if (i + 1 < text.size() && text[i + 1] == u'[') {
-                    out += QLatin1Char('\\');
+                    escape(i, u"\\");
                 }
                 break;
             case u'#':
                 if (obsidian || m_heading) {
-                    out += QLatin1Char('\\');
+                    escape(i, u"\\");
                 }
                 break;
             case u'=':
             case u'%':
             case u'$':
                 if (obsidian) {
-                    out += QLatin1Char('\\');
+                    escape(i, u"\\");
                 }
                 break;
             case u'\r':
-                out += QStringLiteral("&#13;");
-                continue;
+                escape(i, u"&#13;");
+                plain = i + 1;
+                break;
             default:
                 break;
             }
-            out += c;
         }
+        if (out.isNull()) {
+            return text;
+        }
+        out += QStringView(text).sliced(plain);
         return out;
     }
 
@@ -605,6 +627,10 @@ QString escapeLineStart(const QString &content)
 // a hard break it stays as it is).
 QString keepEdgeWhitespace(QString content, bool blockEnd = true)
 {
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    if (content.isEmpty() || (!isBlank(content.front()) && !(blockEnd && isBlank(content.back())))) {
+        return escapeLineStart(content);
+    }
     qsizetype end = content.size();
     QString trailing;
     while (blockEnd && end > 0 && (content[end - 1] == u' ' || content[end - 1] == u'\t')) {
@@ -621,9 +647,14 @@ QString keepEdgeWhitespace(QString content, bool blockEnd = true)
     return leading + escapeLineStart(content.mid(start)) + trailing;
 }
 
-// A line's segments split at each U+2028, which is a break inside the line.
+// A line's segments split at each U+2028, which is a break inside the line; nothing for a line
+// without one, as most are.
 std::vector<std::vector<Segment>> splitAtLineSeparators(const std::vector<Segment> &segments)
 {
+    if (std::none_of(segments.cbegin(), segments.cend(),
+                     [](const Segment &segment) { return segment.text.contains(QChar(lineSeparator)); })) {
+        return {};
+    }
     std::vector<std::vector<Segment>> parts(1);
     for (const Segment &segment : segments) {
         const QStringList pieces = segment.text.split(QChar(lineSeparator));
@@ -692,6 +723,8 @@ QByteArray frontMatter(const QMMarkdownWriter::Note &note)
 QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, const LinkTarget &linkTarget)
 {
     QString out;
+    // About the text's size, with room for the marks: one allocation for most notes.
+    out.reserve(note.text.size() + note.text.size() / 8 + 64);
     const LineWriter writer(note, options, linkTarget);
     QString title = note.title;
     title.replace(u'\n', u' ').replace(u'\r', u' ');
@@ -779,11 +812,13 @@ QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, con
                 }
                 previousItemEmpty = false;
             }
-            const std::vector<std::vector<Segment>> parts = splitAtLineSeparators(line.segments);
-            for (std::size_t p = 0; p < parts.size(); ++p) {
-                const bool last = p + 1 == parts.size();
+            const std::vector<std::vector<Segment>> split = splitAtLineSeparators(line.segments);
+            const std::size_t partCount = split.empty() ? 1 : split.size();
+            for (std::size_t p = 0; p < partCount; ++p) {
+                const std::vector<Segment> &part = split.empty() ? line.segments : split[p];
+                const bool last = p + 1 == partCount;
                 const bool hardBreak = !last || (kind == LineKind::Paragraph && next == LineKind::Paragraph);
-                const QString content = keepEdgeWhitespace(writer.inlineText(parts[p], false), !hardBreak);
+                const QString content = keepEdgeWhitespace(writer.inlineText(part, false), !hardBreak);
                 if (kind == LineKind::Item) {
                     out += p == 0 ? (content.isEmpty() ? QString() : QStringLiteral(" ")) : indent;
                 }
@@ -796,7 +831,7 @@ QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, con
         }
         previous = kind;
     }
-    return (options.frontMatter ? frontMatter(note) : QByteArray()) + out.toUtf8();
+    return options.frontMatter ? frontMatter(note) + out.toUtf8() : out.toUtf8();
 }
 
 QString QMMarkdownWriter::relativeLink(const QString &fromFolder, const QString &path)
