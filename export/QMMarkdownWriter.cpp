@@ -5,6 +5,7 @@
 #include "QMNoteDate.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -23,13 +24,19 @@ constexpr quint16 spanMarks[] = {QMNoteMarkup::Highlight, QMNoteMarkup::Underlin
 constexpr quint16 spanMarkSet = QMNoteMarkup::Highlight | QMNoteMarkup::Underline | QMNoteMarkup::Strike
                               | QMNoteMarkup::Bold | QMNoteMarkup::Italic;
 
-// A stretch of one line with the same marks and link.
+// A stretch of one line with the same marks and link, in the note's text as UTF-16.
 struct Segment
 {
-    QString text;
+    QStringView text;
     quint16 marks;
     quint16 link;
 };
+
+// The stretch from `first`'s text to `last`'s, which follow each other in the text.
+QStringView spanning(const Segment &first, const Segment &last)
+{
+    return QStringView(first.text.data(), last.text.data() + last.text.size());
+}
 
 // What a line of the text is written as.
 enum class LineKind { Empty, Paragraph, Item, Code, Heading2, Heading3 };
@@ -38,14 +45,7 @@ struct Line
 {
     std::vector<Segment> segments;
     int depth = 0;
-    QString plain() const
-    {
-        QString text;
-        for (const Segment &segment : segments) {
-            text += segment.text;
-        }
-        return text;
-    }
+    QStringView plain() const { return segments.empty() ? QStringView() : spanning(segments.front(), segments.back()); }
     bool allMarked(quint16 mark) const
     {
         return !segments.empty()
@@ -72,9 +72,15 @@ struct Line
     }
 };
 
-std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup)
+// The note's lines; their segments are views into `decoded`, which gets the text as UTF-16.
+std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup, QString &decoded)
 {
     std::vector<Line> lines(1);
+    // Each piece is decoded as QString::fromUtf8() would, into one string: no UTF-8 byte gives more
+    // than one UTF-16 unit, and two for four.
+    decoded = QString(text.size(), Qt::Uninitialized);
+    QChar *decodedEnd = decoded.data();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     qsizetype start = 0;
     qsizetype runIndex = 0;
     const qsizetype runCount = markup ? markup->runs().size() : 0;
@@ -88,9 +94,11 @@ std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup)
             const qsizetype end = newline < 0 ? to : newline;
             if (end > from) {
                 std::vector<Segment> &segments = lines.back().segments;
-                const QString piece = QString::fromUtf8(text.constData() + from, end - from);
+                const QChar *pieceStart = decodedEnd;
+                decodedEnd = decoder.appendToBuffer(decodedEnd, QByteArrayView(text.constData() + from, end - from));
+                const QStringView piece(pieceStart, decodedEnd);
                 if (!segments.empty() && segments.back().marks == marks && segments.back().link == link) {
-                    segments.back().text += piece;
+                    segments.back().text = QStringView(segments.back().text.data(), decodedEnd);
                 } else {
                     segments.push_back({piece, marks, link});
                 }
@@ -156,7 +164,7 @@ void moveWhitespaceOut(std::vector<Segment> &segments)
     std::vector<Segment> pieces;
     pieces.reserve(segments.size() * 3);
     for (Segment &segment : segments) {
-        const QString &text = segment.text;
+        const QStringView text = segment.text;
         qsizetype start = 0;
         while (start < text.size() && isWhitespace(text[start])) {
             ++start;
@@ -166,7 +174,7 @@ void moveWhitespaceOut(std::vector<Segment> &segments)
             --end;
         }
         if (start == 0 && end == text.size()) {
-            pieces.push_back(std::move(segment));
+            pieces.push_back(segment);
             continue;
         }
         if (start > 0) {
@@ -204,9 +212,9 @@ void moveWhitespaceOut(std::vector<Segment> &segments)
     segments.clear();
     for (Segment &piece : pieces) {
         if (!segments.empty() && segments.back().marks == piece.marks && segments.back().link == piece.link) {
-            segments.back().text += piece.text;
+            segments.back().text = spanning(segments.back(), piece);
         } else {
-            segments.push_back(std::move(piece));
+            segments.push_back(piece);
         }
     }
 }
@@ -260,7 +268,7 @@ QString htmlTag(quint16 mark, bool open)
 }
 
 // The longest run of backticks in `text`, which a code fence must outgrow.
-int longestBacktickRun(const QString &text)
+int longestBacktickRun(QStringView text)
 {
     int longest = 0;
     for (qsizetype i = 0; i < text.size();) {
@@ -275,7 +283,7 @@ int longestBacktickRun(const QString &text)
 }
 
 // A code span that shows `text` as it is.
-QString codeSpan(const QString &text)
+QString codeSpan(QStringView text)
 {
     const QString fence(longestBacktickRun(text) + 1, u'`');
     const bool allSpaces = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
@@ -307,14 +315,7 @@ public:
         if (std::all_of(line.cbegin(), line.cend(),
                         [](const Segment &s) { return (s.marks & written) == 0 && s.link == 0; })) {
             // Plain text, as most of a note is.
-            if (line.size() == 1) {
-                return escaped(line.front().text);
-            }
-            QString text;
-            for (const Segment &segment : line) {
-                text += segment.text;
-            }
-            return escaped(text);
+            return line.empty() ? QString() : escaped(spanning(line.front(), line.back()));
         }
         std::vector<Segment> segments = line;
         for (Segment &segment : segments) {
@@ -340,12 +341,8 @@ private:
     void writeLinkGroup(const std::vector<Segment> &group, std::vector<Piece> &pieces, int &spans) const
     {
         const quint16 linkId = group.front().link;
-        QString text;
-        bool marked = false;
-        for (const Segment &segment : group) {
-            text += segment.text;
-            marked = marked || segment.marks != 0;
-        }
+        const QString text = linkId != 0 ? spanning(group.front(), group.back()).toString() : QString();
+        const bool marked = std::any_of(group.cbegin(), group.cend(), [](const Segment &s) { return s.marks != 0; });
         QString before;
         QString after;
         if (linkId != 0 && m_note.markup && linkId <= m_note.markup->linkCount()) {
@@ -455,7 +452,7 @@ private:
         return written;
     }
 
-    QString escaped(const QString &text) const
+    QString escaped(QStringView text) const
     {
         const bool obsidian = m_options.flavour == Flavour::Obsidian;
         QString out;
@@ -465,7 +462,7 @@ private:
             if (out.isNull()) {
                 out.reserve(text.size() + 16);
             }
-            out += QStringView(text).sliced(plain, i - plain);
+            out += text.sliced(plain, i - plain);
             out += replacement;
             plain = i;
         };
@@ -515,9 +512,9 @@ private:
             }
         }
         if (out.isNull()) {
-            return text;
+            return text.toString();
         }
-        out += QStringView(text).sliced(plain);
+        out += text.sliced(plain);
         return out;
     }
 
@@ -657,7 +654,7 @@ std::vector<std::vector<Segment>> splitAtLineSeparators(const std::vector<Segmen
     }
     std::vector<std::vector<Segment>> parts(1);
     for (const Segment &segment : segments) {
-        const QStringList pieces = segment.text.split(QChar(lineSeparator));
+        const QList<QStringView> pieces = segment.text.split(QChar(lineSeparator));
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             if (i > 0) {
                 parts.emplace_back();
@@ -731,7 +728,8 @@ QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, con
     if (!title.trimmed().isEmpty()) {
         out += QStringLiteral("# ") + keepEdgeWhitespace(writer.inlineText({{title, 0, 0}}, true)) + QLatin1Char('\n');
     }
-    std::vector<Line> lines = linesOf(note.text, note.markup);
+    QString decoded;
+    std::vector<Line> lines = linesOf(note.text, note.markup, decoded);
     // The first line repeats the title, unless the note-taker let them drift apart.
     if (!lines.empty() && lines.front().depth == 0 && lines.front().plain().trimmed() == note.title.trimmed()) {
         lines.erase(lines.begin());
@@ -777,9 +775,7 @@ QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, con
                 fence = QString(longest + 1, u'`');
                 out += fence + QLatin1Char('\n');
             }
-            QString text = line.plain();
-            text.replace(u'\r', QChar(0x240D));
-            out += text + QLatin1Char('\n');
+            out += line.plain().toString().replace(u'\r', QChar(0x240D)) + QLatin1Char('\n');
             if (next != LineKind::Code) {
                 out += fence + QLatin1Char('\n');
             }
