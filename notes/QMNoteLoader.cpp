@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteLoader.h"
 
+#include "QMNoteFolder.h"
 #include "QMNoteMarkup.h"
 #include "QMSourceEnumerator.h"
 
@@ -36,7 +37,7 @@ QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&read)
     note.notebook = keptHere(note.notebook);
     note.logLine = keptHere(note.logLine);
     if (note.markup) {
-        note.markup = std::make_shared<const QMNoteMarkup>(note.markup->copied());
+        note.markup = note.markup->copied();
     }
     return note;
 }
@@ -136,7 +137,7 @@ void QMNoteLoader::run(const QString &sourceFolder, Entries &entries, const Take
 
     const auto work = [&] {
         // The folders this worker opened are closed when it ends.
-        const QMNoteFileReader::FolderCache openFolders;
+        QMNoteFolder source(sourceFolder);
         for (;;) {
             const qsizetype index = next++;
             QByteArray entry;
@@ -150,7 +151,7 @@ void QMNoteLoader::run(const QString &sourceFolder, Entries &entries, const Take
                 --heldBack;
             }
             Place &place = places[std::size_t(index % ahead)];
-            place.note = QMNoteFileReader::read(sourceFolder, entry, m_text);
+            place.note = QMNoteFileReader::read(source, entry, m_text);
             place.entry = std::move(entry);
             if (prepare) {
                 prepare(index, place.note);

@@ -103,6 +103,11 @@ bool writeFile(const QString &path, const QByteArray &content)
 }
 
 #ifdef Q_OS_UNIX
+qsizetype openDescriptorCount()
+{
+    return QDir(QStringLiteral("/dev/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
 bool writeRawFile(const QByteArray &path, const QByteArray &content)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -210,7 +215,7 @@ QMNote SourceFolderTest::read(const QByteArray &content, const QString &name)
     if (!writeFile(m_dir->filePath(name), content)) {
         qFatal("could not write the fixture");
     }
-    return QMNote::noteFromFilename(QFile::encodeName(name));
+    return m_delegate->noteFromFilename(QFile::encodeName(name));
 }
 
 void SourceFolderTest::removeFixturesWithRm()

@@ -61,6 +61,9 @@ std::optional<QString> runInOwnMountNamespace(const QString &function, bool *all
 bool writeFile(const QString &path, const QByteArray &content);
 
 #ifdef Q_OS_UNIX
+// The descriptors this process has open.
+qsizetype openDescriptorCount();
+
 // Writes a file at a path of any bytes, which QFile would decode and encode again.
 bool writeRawFile(const QByteArray &path, const QByteArray &content);
 #endif

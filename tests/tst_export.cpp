@@ -382,6 +382,8 @@ private slots:
     void export_unusualTargets_data();
     void export_unusualTargets();
     void writer_killedHalfwayThroughAReplace_leavesTheOldFile();
+    void writer_replacementOfTheSameBytesKeepsTheFile_data();
+    void writer_replacementOfTheSameBytesKeepsTheFile();
     void writer_cleanUpRemovesOnlyLeftovers_data();
     void writer_cleanUpRemovesOnlyLeftovers();
     void export_questionWaitsForTheNotesBeforeIt();
@@ -760,7 +762,7 @@ void TestExport::export_writesExactlyTheNoteBytes()
     QVERIFY(QFile::remove(m_destination + QStringLiteral("/Note.txt")));
     QVERIFY(QFile::rename(m_destination + QStringLiteral("/Longer old file.txt"),
                           m_destination + QStringLiteral("/Note.txt")));
-    m_delegate->bindingArray().objectAtIndex(0).setChecked(true);
+    m_delegate->bindingArray().setChecked(0, true);
     DialogAnswerer answerer({QStringLiteral("overwriteThis")});
     runExport();
     QCOMPARE(answerer.questions.size(), 1);
@@ -780,8 +782,8 @@ void TestExport::export_secondRunStartsFresh()
              (QStringList{QStringLiteral("A.txt"), QStringLiteral("B 1.txt"), QStringLiteral("B.txt")}));
 
     // Tick the written notes again: the run asks anew and numbers its names anew.
-    m_delegate->bindingArray().objectAtIndex(1).setChecked(true);
-    m_delegate->bindingArray().objectAtIndex(2).setChecked(true);
+    m_delegate->bindingArray().setChecked(1, true);
+    m_delegate->bindingArray().setChecked(2, true);
     DialogAnswerer answerer({QStringLiteral("overwriteThis"), QStringLiteral("skipThis"), QStringLiteral("skipThis")});
     runExport();
     QCOMPARE(answerer.askedNames(),
@@ -900,8 +902,9 @@ void TestExport::export_unreadableNotesBesideGoodOnes()
         const QMNote &item = items[std::size_t(i)];
         if (kinds[i] == 1) {
             QCOMPARE(item.status(), QMNoteStatusFailed);
-            QCOMPARE(item.statusInfo(), QStringLiteral("Failed: Item could not be written: the note file could not be "
-                                                       "read: the note has no text"));
+            QCOMPARE(QMNoteListModel::statusText(item),
+                     QStringLiteral("Failed: Item could not be written: the note file could not be "
+                                    "read: the note has no text"));
             QVERIFY(item.checked());
         } else {
             QCOMPARE(item.status(), QMNoteStatusSuccess);
@@ -936,8 +939,9 @@ void TestExport::export_unreadableNoteLeavesAnEarlierExportAlone()
     read.text = "(ERROR)";
     read.textFailure = QStringLiteral("the file cannot be opened: Permission denied");
     QMNote note = QMNote::noteFromReading("plan.note", std::move(read));
-    QCOMPARE(note.statusInfo(), QStringLiteral("Unreadable: the note file could not be read: the file cannot be "
-                                               "opened: Permission denied"));
+    QCOMPARE(QMNoteListModel::statusText(note),
+             QStringLiteral("Unreadable: the note file could not be read: the file cannot be "
+                            "opened: Permission denied"));
     note.setChecked(true);
     std::vector<QMNote> notes;
     notes.push_back(std::move(note));
@@ -951,8 +955,9 @@ void TestExport::export_unreadableNoteLeavesAnEarlierExportAlone()
     QCOMPARE(entries(m_destination), QStringList{QStringLiteral("Plan.txt")});
     const QMNote &item = m_delegate->arrayContent()[0];
     QCOMPARE(item.status(), QMNoteStatusFailed);
-    QCOMPARE(item.statusInfo(), QStringLiteral("Failed: Item could not be written: the note file could not be read: "
-                                               "the file cannot be opened: Permission denied"));
+    QCOMPARE(QMNoteListModel::statusText(item),
+             QStringLiteral("Failed: Item could not be written: the note file could not be read: "
+                            "the file cannot be opened: Permission denied"));
     QVERIFY(item.checked());
 }
 
@@ -1014,7 +1019,7 @@ void TestExport::export_failedWrite()
     const QString path = folder + QLatin1Char('/') + title + QStringLiteral(".txt");
     const QMNote &item = m_delegate->arrayContent()[0];
     QCOMPARE(item.status(), QMNoteStatusFailed);
-    QCOMPARE(item.statusInfo(), QStringLiteral("Failed: Item could not be written: ") + reason);
+    QCOMPARE(QMNoteListModel::statusText(item), QStringLiteral("Failed: Item could not be written: ") + reason);
     QVERIFY(item.checked());
     QCOMPARE(log.lines, QStringList{QStringLiteral("Error - could not write \"%1\" - %2").arg(path, reason)});
     if (situation.endsWith(QLatin1String("existing"))) {
@@ -1105,7 +1110,8 @@ void TestExport::export_fullDisk()
     const QString path = folder + QStringLiteral("/Big.txt");
     const QMNote &big = m_delegate->arrayContent()[0];
     QCOMPARE(big.status(), QMNoteStatusFailed);
-    QCOMPARE(big.statusInfo(), QStringLiteral("Failed: Item could not be written: No space left on device"));
+    QCOMPARE(QMNoteListModel::statusText(big),
+             QStringLiteral("Failed: Item could not be written: No space left on device"));
     QVERIFY(big.checked());
     QCOMPARE(log.lines,
              QStringList{
@@ -1177,7 +1183,8 @@ void TestExport::export_caseInsensitiveDestination()
                  statuses[i] == QMNoteStatusSuccess ? noteText(i) : oldContent(names[i]));
         // The row names the file where the destination made it differ from the title.
         if (statuses[i] == QMNoteStatusSuccess && names[i] != titles[i] + QStringLiteral(".txt")) {
-            QCOMPARE(item.statusInfo(), QStringLiteral("Success: Item has been exported as ") + names[i]);
+            QCOMPARE(QMNoteListModel::statusText(item),
+                     QStringLiteral("Success: Item has been exported as ") + names[i]);
         }
     }
     QStringList expected = names;
@@ -1210,7 +1217,8 @@ void TestExport::export_ownFileUnderAnotherNameIsAUsedName()
     QCOMPARE(readFile(m_destination + QStringLiteral("/B 1.txt")), noteText(2));
     QCOMPARE(entryStatus(m_destination + QStringLiteral("/B.txt")).st_ino,
              entryStatus(m_destination + QStringLiteral("/A.txt")).st_ino);
-    QCOMPARE(m_delegate->arrayContent()[2].statusInfo(), QStringLiteral("Success: Item has been exported as B 1.txt"));
+    QCOMPARE(QMNoteListModel::statusText(m_delegate->arrayContent()[2]),
+             QStringLiteral("Success: Item has been exported as B 1.txt"));
     QCOMPARE(reportText(), QStringLiteral("Export finished: 3 written, 0 skipped, 0 failed, 0 not reached."));
 }
 
@@ -1251,7 +1259,8 @@ void TestExport::export_refusedCharacters()
         QCOMPARE(item.status(), QMNoteStatusSuccess);
         QCOMPARE(readFile(folder + QLatin1Char('/') + names[i]), noteText(i));
         if (QMExportNames::withPortableCharacters(titles[i]) != titles[i]) {
-            QCOMPARE(item.statusInfo(), QStringLiteral("Success: Item has been exported as ") + names[i]);
+            QCOMPARE(QMNoteListModel::statusText(item),
+                     QStringLiteral("Success: Item has been exported as ") + names[i]);
         }
     }
     QStringList expected = names;
@@ -1417,6 +1426,76 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
     QCOMPARE(entries(m_destination), (QStringList{lookalike, QStringLiteral(".quillmere-partial-mine.txt"),
                                                   QStringLiteral("T.txt"), QStringLiteral("U.txt")}));
     QCOMPARE(readFile(path), previous);
+}
+
+void TestExport::writer_replacementOfTheSameBytesKeepsTheFile_data()
+{
+    // What is at "T.txt" before a replacement with the text "text": a file holding these bytes,
+    // or a link to a file outside that holds them.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("link");
+    // The date the replacement is to have: the note's, or none for the time of the write.
+    QTest::addColumn<bool>("dated");
+    // The date of the file before: the note's, or an older one.
+    QTest::addColumn<bool>("datedAsTheNote");
+    // The file there is the same file afterwards (the same inode), else a new one.
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("the same bytes and date") << QByteArray("text") << false << true << true << true;
+    QTest::newRow("the same bytes, an older date") << QByteArray("text") << false << true << false << true;
+    QTest::newRow("the same bytes, dated at the write") << QByteArray("text") << false << false << false << true;
+    QTest::newRow("a byte differs") << QByteArray("texT") << false << true << true << false;
+    QTest::newRow("the same bytes and more") << QByteArray("text\n") << false << true << true << false;
+    QTest::newRow("the same bytes cut short") << QByteArray("tex") << false << true << true << false;
+    QTest::newRow("a link to a file of the same bytes") << QByteArray("text") << true << true << true << false;
+}
+
+void TestExport::writer_replacementOfTheSameBytesKeepsTheFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, link);
+    QFETCH(bool, dated);
+    QFETCH(bool, datedAsTheNote);
+    QFETCH(bool, kept);
+
+    const QString destination = m_destination + QStringLiteral("/dest");
+    const QString outside = m_destination + QStringLiteral("/outside.txt");
+    const QString path = destination + QStringLiteral("/T.txt");
+    QVERIFY(QDir().mkpath(destination));
+    constexpr qint64 noteDate = qint64(1315255721) * 1'000'000'000 + 21611000;
+    constexpr qint64 olderDate = qint64(946684800) * 1'000'000'000;
+    QVERIFY(writeFile(link ? outside : path, before));
+    QVERIFY(setModificationTime(link ? outside : path, datedAsTheNote ? noteDate : olderDate));
+    if (link) {
+        QVERIFY(makeLink(QStringLiteral("../outside.txt"), path));
+    }
+    const ino_t inodeBefore = entryStatus(path).st_ino;
+    // File systems stamp files from a clock that may lag the precise one by a tick.
+    const qint64 writeStart = (QDateTime::currentMSecsSinceEpoch() - 1000) * 1'000'000;
+
+    QMNoteFileWriter writer(destination);
+    QMNoteFileWriter::Pending file;
+    QCOMPARE(writer.writeReplacement(&file, "T.txt", "text",
+                                     dated ? QMNoteFileWriter::ModificationTime(noteDate) : std::nullopt),
+             0);
+    QCOMPARE(writer.syncData({&file}), 0);
+    QCOMPARE(writer.giveName(&file), 0);
+
+    QVERIFY(isRegularFile(path));
+    QCOMPARE(readFile(path), QByteArray("text"));
+    QCOMPARE(entryStatus(path).st_ino == inodeBefore, kept);
+    QCOMPARE(file.made.second, quint64(entryStatus(path).st_ino));
+    if (dated) {
+        QCOMPARE(modificationTime(path), noteDate);
+    } else {
+        QVERIFY(modificationTime(path) >= writeStart);
+    }
+    // No temporary file is left, and a link's target is never touched.
+    QCOMPARE(entries(destination), QStringList{QStringLiteral("T.txt")});
+    if (link) {
+        QCOMPARE(readFile(outside), before);
+        QCOMPARE(modificationTime(outside), datedAsTheNote ? noteDate : olderDate);
+    }
 }
 
 void TestExport::writer_cleanUpRemovesOnlyLeftovers_data()

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The note value's status and its text, and the log that the reader writes to.
+// The note value, its status as the list shows it, and the log that the reader writes to.
 #include "QMImages.h"
 #include "QMLog.h"
 #include "QMNote.h"
+#include "QMNoteListModel.h"
 #include "testsupport.h"
 
+#include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
 
@@ -30,8 +32,8 @@ class TestNote : public QObject
     Q_OBJECT
 
 private slots:
-    void newItem_hasNoStatusTextAndUnselectedImage();
-    void setStatus_changesTextAtOnceAndImageOnlyOnUpdate();
+    void newItem_isUntickedAndNotSelected();
+    void listModel_announcesEachChange();
     void setStatus_data();
     void setStatus();
     void statusText_followsTranslation();
@@ -39,27 +41,64 @@ private slots:
     void log_controlCharactersAreWrittenEscaped();
 };
 
-void TestNote::newItem_hasNoStatusTextAndUnselectedImage()
+void TestNote::newItem_isUntickedAndNotSelected()
 {
     QMNote note;
     QCOMPARE(note.status(), QMNoteStatusNotSelected);
-    QVERIFY(note.statusInfo().isEmpty());
+    QCOMPARE(QMNoteListModel::statusText(note), notSelectedText);
     QVERIFY(!note.checked());
-    QCOMPARE(note.statusImage().cacheKey(), QMImages::imageNamed(QStringLiteral("unselected.png")).cacheKey());
+    QCOMPARE(QMNoteListModel::statusImage(note).cacheKey(),
+             QMImages::imageNamed(QStringLiteral("unselected.png")).cacheKey());
 }
 
-void TestNote::setStatus_changesTextAtOnceAndImageOnlyOnUpdate()
+// The model's changes reach its views with the roles that they change, in the title column.
+void TestNote::listModel_announcesEachChange()
 {
-    QMNote note;
-    note.setStatus(QMNoteStatusSelected);
-    const qint64 selectedImage = note.statusImage().cacheKey();
-    QCOMPARE(selectedImage, QMImages::imageNamed(QStringLiteral("selected.png")).cacheKey());
+    QMNoteListModel model;
+    std::vector<QMNote> notes(3);
+    notes[2].setChecked(true);
+    model.addObjectsFromArray(std::move(notes));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy toggled(&model, &QMNoteListModel::checkToggled);
+    const QModelIndex row1 = model.index(1, QMNoteListModel::TitleColumn);
+    const QList<int> statusRoles{Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole};
 
-    note.setStatus(QMNoteStatusSuccess);
-    QCOMPARE(note.statusInfo(), QStringLiteral("Success: Item has been successfully exported"));
-    QCOMPARE(note.statusImage().cacheKey(), selectedImage);
-    note.updateStatusImage();
-    QCOMPARE(note.statusImage().cacheKey(), QMImages::imageNamed(QStringLiteral("success.png")).cacheKey());
+    model.setStatus(1, QMNoteStatusSelected);
+    QCOMPARE(row1.data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+             QMImages::imageNamed(QStringLiteral("selected.png")).cacheKey());
+    // Text and image change together.
+    model.setStatus(1, QMNoteStatusSuccess, QStringLiteral("B 1.txt"));
+    QCOMPARE(row1.data(Qt::ToolTipRole).toString(), QStringLiteral("Success: Item has been exported as B 1.txt"));
+    QCOMPARE(row1.data(Qt::AccessibleDescriptionRole), row1.data(Qt::ToolTipRole));
+    QCOMPARE(row1.data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+             QMImages::imageNamed(QStringLiteral("success.png")).cacheKey());
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.last(), (QList<QVariant>{row1, row1, QVariant::fromValue(statusRoles)}));
+
+    model.setChecked(1, true);
+    QCOMPARE(row1.data(Qt::CheckStateRole), QVariant(Qt::Checked));
+    QCOMPARE(changed.last(), (QList<QVariant>{row1, row1, QVariant::fromValue(QList<int>{Qt::CheckStateRole})}));
+    QVERIFY(toggled.isEmpty()); // that signal is the user's click
+
+    // Row 0 has its check mark and status already: rows 1 and 2 change, in one announcement.
+    changed.clear();
+    model.setCheckedForRows({0}, true, QMNoteStatusSelected);
+    model.setCheckedForRows({0, 1, 2}, true, QMNoteStatusSelected);
+    // Only the check mark changes, and is announced.
+    model.setCheckedForRows({2}, false, QMNoteStatusSelected);
+    const QModelIndex row0 = model.index(0, QMNoteListModel::TitleColumn);
+    const QModelIndex row2 = model.index(2, QMNoteListModel::TitleColumn);
+    const QVariant allRoles = QVariant::fromValue(QList<int>{Qt::CheckStateRole} + statusRoles);
+    QCOMPARE(changed, (QList<QList<QVariant>>{{row0, row0, allRoles}, {row1, row2, allRoles}, {row2, row2, allRoles}}));
+    for (const QMNote &note : model.items()) {
+        QCOMPARE(note.status(), QMNoteStatusSelected);
+        QCOMPARE(note.checked(), &note != &model.items()[2]);
+    }
+
+    // Nothing to change, nothing announced.
+    changed.clear();
+    model.setCheckedForRows({0, 1}, true, QMNoteStatusSelected);
+    QVERIFY(changed.isEmpty());
 }
 
 void TestNote::setStatus_data()
@@ -88,11 +127,11 @@ void TestNote::setStatus()
     QFETCH(QString, text);
     QFETCH(QString, image);
     QMNote note;
-    note.setStatus(status); // before the image is first read: the first read follows the status
+    note.setStatus(status);
     QCOMPARE(note.status(), status);
-    QCOMPARE(note.statusInfo(), text);
+    QCOMPARE(QMNoteListModel::statusText(note), text);
     QVERIFY(!QMImages::imageNamed(image).isNull());
-    QCOMPARE(note.statusImage().cacheKey(), QMImages::imageNamed(image).cacheKey());
+    QCOMPARE(QMNoteListModel::statusImage(note).cacheKey(), QMImages::imageNamed(image).cacheKey());
 }
 
 void TestNote::statusText_followsTranslation()
@@ -101,9 +140,9 @@ void TestNote::statusText_followsTranslation()
     QCoreApplication::installTranslator(&translator);
     QMNote note;
     note.setStatus(QMNoteStatusSkipped);
-    QCOMPARE(note.statusInfo(), QStringLiteral("Übersprungen"));
+    QCOMPARE(QMNoteListModel::statusText(note), QStringLiteral("Übersprungen"));
     note.setStatus(QMNoteStatusSuccess);
-    QCOMPARE(note.statusInfo(), QStringLiteral("Success: Item has been successfully exported"));
+    QCOMPARE(QMNoteListModel::statusText(note), QStringLiteral("Success: Item has been successfully exported"));
     QCoreApplication::removeTranslator(&translator);
 }
 void TestNote::log_controlCharactersAreWrittenEscaped()

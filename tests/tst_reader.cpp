@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The note file parser and reader: one note file into one note.
+#include "QMAppDelegate.h"
 #include "QMImages.h"
 #include "QMNote.h"
 #include "QMNoteFileParser.h"
 #include "QMNoteFileReader.h"
+#include "QMNoteFolder.h"
+#include "QMNoteListModel.h"
 #include "testsupport.h"
 
 #include <QScopeGuard>
@@ -97,6 +100,8 @@ private slots:
     void reader_notebookAndLastChange();
     void reader_logsOneLineNamingFileTitleAndText();
     void reader_readsFilesWithAwkwardNamesAndInSubfolders();
+    void reader_noteFolderReadsEachNoteFromItsOwnFolder_data();
+    void reader_noteFolderReadsEachNoteFromItsOwnFolder();
     void reader_notWellFormedGivesNoDocument_data();
     void reader_notWellFormedGivesNoDocument();
     void reader_hostileDocumentsReadNothingElse_data();
@@ -264,12 +269,13 @@ void TestReader::reader()
         QVERIFY2(title == QStringLiteral("(ERROR)") ? reasons.contains(note.textFailure())
                                                     : note.textFailure() == reasons[0],
                  qPrintable(note.textFailure()));
-        QCOMPARE(note.statusInfo(),
+        QCOMPARE(QMNoteListModel::statusText(note),
                  QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
-        QCOMPARE(note.statusImage().cacheKey(), QMImages::imageNamed(QStringLiteral("failed.png")).cacheKey());
+        QCOMPARE(QMNoteListModel::statusImage(note).cacheKey(),
+                 QMImages::imageNamed(QStringLiteral("failed.png")).cacheKey());
     } else {
         QCOMPARE(note.textFailure(), QString());
-        QCOMPARE(note.statusInfo(), notSelectedText);
+        QCOMPARE(QMNoteListModel::statusText(note), notSelectedText);
     }
     const bool placeholder = title == QStringLiteral("(ERROR)") || text == "(ERROR)";
     QCOMPARE(log.lines.size(), placeholder ? 1 : 0);
@@ -409,6 +415,51 @@ void TestReader::reader_logsOneLineNamingFileTitleAndText()
     QCOMPARE(log.lines, QStringList{QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly "
                                                    "(\"50% off\"/\"(ERROR)\")- ignored")
                                         .arg(m_dir->filePath(QStringLiteral("sale %d.note")))});
+}
+
+void TestReader::reader_noteFolderReadsEachNoteFromItsOwnFolder_data()
+{
+    QTest::addColumn<QByteArrayList>("paths"); // read in this order through one note folder
+    QTest::newRow("one folder") << QByteArrayList{"a/1.note", "a/2.note", "a/1.note"};
+    QTest::newRow("down, then up") << QByteArrayList{"a/b/c/1.note", "a/b/1.note", "a/1.note", "1.note"};
+    QTest::newRow("up, then down") << QByteArrayList{"1.note", "a/1.note", "a/b/c/1.note", "a/2.note"};
+    QTest::newRow("a folder beside") << QByteArrayList{"a/b/1.note", "d/1.note", "a/b/1.note"};
+    QTest::newRow("a folder with a longer name") << QByteArrayList{"a/1.note", "ab/1.note", "a/1.note"};
+    QTest::newRow("no such folder, then the notes")
+        << QByteArrayList{"missing/1.note", "a/missing/1.note", "a/b/1.note", "missing/1.note", "a/b/1.note"};
+    QTest::newRow("no such file") << QByteArrayList{"a/3.note", "a/1.note", "3.note"};
+    QTest::newRow("a file as a folder") << QByteArrayList{"a/1.note/x.note", "a/1.note"};
+}
+
+// Every note is read from its own folder whichever folder the one before was in, the folder
+// keeps no more than the source folder and one more open, and closes them when it goes.
+void TestReader::reader_noteFolderReadsEachNoteFromItsOwnFolder()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArrayList, paths);
+    for (const char *path : {"1.note", "a/1.note", "a/2.note", "a/b/1.note", "a/b/c/1.note", "ab/1.note", "d/1.note"}) {
+        QVERIFY(writeFile(m_dir->filePath(QString::fromLatin1(path)), tomboyNote(path, "x")));
+    }
+    const qsizetype openBefore = openDescriptorCount();
+    {
+        QMNoteFolder source(m_dir->path());
+        for (const QByteArray &path : paths) {
+            const QMNoteFileReader::Note note = QMNoteFileReader::read(source, path);
+            if (QFileInfo(m_dir->filePath(QString::fromLatin1(path))).isFile()) {
+                QCOMPARE(note.title, QString::fromLatin1(path));
+            } else {
+                QCOMPARE(note.title, QStringLiteral("(ERROR)"));
+                QVERIFY2(note.textFailure.startsWith(QLatin1String("its folder cannot be opened: "))
+                             || note.textFailure.startsWith(QLatin1String("the file cannot be opened: ")),
+                         qPrintable(note.textFailure));
+            }
+            QVERIFY(openDescriptorCount() <= openBefore + 2);
+        }
+    }
+    QCOMPARE(openDescriptorCount(), openBefore);
+#else
+    QSKIP("the note folder keeps descriptors open on Unix only");
+#endif
 }
 
 void TestReader::reader_readsFilesWithAwkwardNamesAndInSubfolders()
@@ -592,7 +643,7 @@ void TestReader::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir->filePath(QStringLiteral("zero.note"))));
     LogCapture log;
     for (const QString &name : {QStringLiteral("pipe.note"), QStringLiteral("zero.note")}) {
-        const QMNote note = QMNote::noteFromFilename(QFile::encodeName(name));
+        const QMNote note = m_delegate->noteFromFilename(QFile::encodeName(name));
         QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
         QCOMPARE(note.note(), QByteArray("(ERROR)"));
     }
@@ -774,7 +825,7 @@ void TestReader::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
         name = "missing/x.note";
     }
     LogCapture log;
-    const QMNote note = QMNote::noteFromFilename(name);
+    const QMNote note = m_delegate->noteFromFilename(name);
     QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
     QCOMPARE(note.note(), QByteArray("(ERROR)"));
     QCOMPARE(note.relativePath(), name);
@@ -784,7 +835,8 @@ void TestReader::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
     // The same reason marks the note in the list, without the log line's brackets.
     QCOMPARE(note.textFailure(),
              reason.isEmpty() ? QStringLiteral("the file is not well-formed XML") : reason.mid(2).chopped(1));
-    QCOMPARE(note.statusInfo(), QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
+    QCOMPARE(QMNoteListModel::statusText(note),
+             QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
 #else
     QSKIP("named pipes, devices and sparse files are a Unix test");
 #endif
@@ -830,7 +882,7 @@ void TestReader::reader_unreadableFileGivesPlaceholders()
         return;
     }
     LogCapture log;
-    const QMNote note = QMNote::noteFromFilename("locked.note");
+    const QMNote note = m_delegate->noteFromFilename("locked.note");
     QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
     QCOMPARE(log.lines.size(), 1);
     QVERIFY(log.lines.first().endsWith(QStringLiteral(" (the file cannot be opened: Permission denied)")));
@@ -882,7 +934,7 @@ void TestReader::reader_logLineStaysOneLine()
     const auto removeFixtures = qScopeGuard([this] { removeFixturesWithRm(); });
     QVERIFY(writeRawFile(QFile::encodeName(m_dir->path()) + '/' + name, content));
     LogCapture log;
-    QMNote::noteFromFilename(name);
+    m_delegate->noteFromFilename(name);
     QCOMPARE(log.lines, QStringList{expected.arg(m_dir->path())});
     QVERIFY(!holdsControlCharacter(log.lines.first()));
 #else

@@ -130,7 +130,7 @@ void TestScan::scan_secondLoadReplacesTheList()
 {
     QVERIFY(writeFile(m_dir->filePath(QStringLiteral("a.note")), tomboyNote("A", "a")));
     scan();
-    m_delegate->bindingArray().objectAtIndex(0).setChecked(true);
+    m_delegate->bindingArray().setChecked(0, true);
     m_delegate->setStatusForRowIdx(0, QMNoteStatusSuccess);
     QVERIFY(writeFile(m_dir->filePath(QStringLiteral("b.note")), tomboyNote("B", "b")));
     const std::vector<QMNote> items = scan();
@@ -230,16 +230,13 @@ void TestScan::scan_deepTreeUnderALowDescriptorLimit()
     rlimit limit{};
     QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
     const rlimit lowered{std::min<rlim_t>(256, limit.rlim_cur), limit.rlim_max};
-    const auto openDescriptors = [] {
-        return QDir(QStringLiteral("/dev/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
-    };
-    const qsizetype openBefore = openDescriptors();
+    const qsizetype openBefore = openDescriptorCount();
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
     LogCapture log;
     const std::vector<QMNote> items = scan();
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
     // Nothing stays open after the load: a folder held open keeps its disk from being unmounted.
-    QCOMPARE(openDescriptors(), openBefore);
+    QCOMPARE(openDescriptorCount(), openBefore);
 
     QStringList titles;
     for (const QMNote &note : items) {
@@ -371,7 +368,7 @@ void TestScan::loader_givesWhatReadingOneByOneGives()
     loadLog.lines.clear();
     QCOMPARE(qsizetype(items.size()), entries.size());
     for (const QMNote &item : items) {
-        const QMNote one = QMNote::noteFromFilename(item.relativePath());
+        const QMNote one = m_delegate->noteFromFilename(item.relativePath());
         QCOMPARE(item.title(), one.title());
         QCOMPARE(item.note(), one.note());
         QCOMPARE(item.notebook(), one.notebook());
