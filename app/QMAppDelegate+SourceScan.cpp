@@ -36,7 +36,11 @@ void QMAppDelegate::loadItems()
     const auto showArrived = [&] {
         if (!arrived.empty()) {
             replaceList();
+            // A sorted list takes the batch in one piece and is then put in order as a whole:
+            // rows put in their places one at a time cost the table seconds per batch.
+            arrangedObjects().setDynamicSortFilter(false);
             bindingArray().addObjectsFromArray(std::exchange(arrived, {}));
+            arrangedObjects().setDynamicSortFilter(true);
         }
         if (counted) {
             showProgress();
