@@ -5,7 +5,6 @@
 #include "QMImages.h"
 #include "QMMainWindow.h"
 #include "QMNoteListModel.h"
-#include "QMNotificationCenter.h"
 #include "QMPathControl.h"
 #include "testsupport.h"
 
@@ -81,7 +80,7 @@ private slots:
     void folders_rememberedButGoneGiveTheDefault_data();
     void folders_rememberedButGoneGiveTheDefault();
     void keepDates_onAtFirstAndRememberedAcrossARestart();
-    void notification_reachesControllerUntilTermination();
+    void summary_followsChangesFromTheStart();
 
     void launch_showsBusyStateThenOneRowPerNote();
     void load_requestedTwiceRunsTwice();
@@ -354,16 +353,14 @@ void TestApp::folders_rememberedButGoneGiveTheDefault()
     QCOMPARE(loads.size(), 0);
 }
 
-void TestApp::notification_reachesControllerUntilTermination()
+// The summary follows a change of the list's view from the controller's making on, before any load.
+void TestApp::summary_followsChangesFromTheStart()
 {
     QMMainWindow window;
     QLabel *label = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
-    QMNotificationCenter::defaultCenter().post(QStringLiteral("checkedItemsChanged"), nullptr);
-    QCOMPARE(label->text(), QStringLiteral("0 of 0 items selected"));
     label->clear();
-    window.delegate()->applicationWillTerminate();
-    QMNotificationCenter::defaultCenter().post(QStringLiteral("checkedItemsChanged"), nullptr);
-    QVERIFY(label->text().isEmpty());
+    window.delegate()->setFilterText(QStringLiteral("x"));
+    QCOMPARE(label->text(), QStringLiteral("0 of 0 items selected"));
 }
 
 void TestApp::launch_showsBusyStateThenOneRowPerNote()
