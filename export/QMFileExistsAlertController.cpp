@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QEventLoop>
 
+#include <utility>
+
 QMFileExistsAlertController::QMFileExistsAlertController()
     : m_ui(std::make_unique<Ui::FileExistsAlert>())
 { }
@@ -71,9 +73,9 @@ QMFileExistsResult QMFileExistsAlertController::runModal()
     // Stays the answer when the window goes without a button: closed, or Escape (the dialog's reject).
     m_result = QMFileExistsAbort;
     QEventLoop loop;
-    m_modalLoop = &loop;
+    QEventLoop *const outer = std::exchange(m_modalLoop, &loop);
     QMModalWindow::run(dialog, loop);
-    m_modalLoop = nullptr;
+    m_modalLoop = outer;
     return m_result;
 }
 
