@@ -200,7 +200,7 @@ void QMAppDelegate::showExportResult(int row, const QMExportRun::Result &result)
 {
     switch (result.outcome) {
     case QMExportRun::Exported:
-        bindingArray().objectAtIndex(row).setChecked(false);
+        bindingArray().setChecked(row, false);
         setStatusForRowIdx(row, QMNoteStatusSuccess, result.nameChanged ? result.fileName : QString());
         break;
     case QMExportRun::Skipped:

@@ -102,11 +102,8 @@ void QMAppDelegate::scrollRowToVisible(int row)
 
 void QMAppDelegate::setStatusForRowIdx(int row, QMNoteStatus toStatus, const QString &reason)
 {
-    QMNote &item = bindingArray().objectAtIndex(row);
-    item.setStatus(toStatus, reason);
-    item.updateStatusImage();
     // The model repaints the row's image and tool tip if the row is on screen.
-    bindingArray().notesChanged(row, row);
+    bindingArray().setStatus(row, toStatus, reason);
 }
 
 void QMAppDelegate::toggleCheck(int row)
@@ -128,28 +125,7 @@ void QMAppDelegate::toggleCheckAll(bool on)
         rows.resize(arrayContent().size());
         std::iota(rows.begin(), rows.end(), 0);
     }
-    // One announcement over the changed rows rather than one per row: fast on long lists.
-    QMNoteListModel &list = bindingArray();
-    int firstChanged = -1;
-    int lastChanged = -1;
-    for (const int i : rows) {
-        QMNote &item = list.objectAtIndex(i);
-        const bool checkChanged = item.checked() != on;
-        item.setChecked(on);
-        if (item.status() != target) {
-            item.setStatus(target);
-            item.updateStatusImage();
-        } else if (!checkChanged) {
-            continue;
-        }
-        if (firstChanged < 0) {
-            firstChanged = i;
-        }
-        lastChanged = i;
-    }
-    if (firstChanged >= 0) {
-        list.notesChanged(firstChanged, lastChanged);
-    }
+    bindingArray().setCheckedForRows(rows, on, target);
     setDirty(true);
     notifyUpdate();
 }

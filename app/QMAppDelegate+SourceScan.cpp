@@ -5,6 +5,12 @@
 #include "QMEventPacer.h"
 #include "QMNoteLoader.h"
 
+QMNote QMAppDelegate::noteFromFilename(const QByteArray &relativePath)
+{
+    return QMNote::noteFromReading(relativePath, QMNoteFileReader::read(sourceDirectory().toLocalFile(), relativePath,
+                                                                        QMNoteFileReader::Text::KeptWithMarkup));
+}
+
 void QMAppDelegate::loadItems()
 {
     // The old list stays on screen while the notes are listed and until the first new ones

@@ -86,6 +86,10 @@ public:
     static void rememberSourceDirectory(const QUrl &url);
 
     const std::vector<QMNote> &arrayContent() const { return m_list.items(); }
+    // Reads the note file at `relativePath` (the bytes of the system's names) below the source
+    // folder, as the load reads each note. Always gives a note: a file without a title or a text
+    // gets "(ERROR)" in its place and one log line.
+    QMNote noteFromFilename(const QByteArray &relativePath);
     // The list seen through its model: every change made through it reaches the table.
     QMNoteListModel &bindingArray() { return m_list; }
     // The list as the table shows it, sorted and filtered; its rows map to list positions.

@@ -22,7 +22,7 @@ QMHelpWindow::QMHelpWindow(QWidget *parent)
     m_text->setOpenExternalLinks(true);
     QFile readme(QStringLiteral(":/README.md"));
     if (readme.open(QIODevice::ReadOnly)) {
-        m_text->setMarkdown(usingItPart(QString::fromUtf8(readme.readAll())));
+        m_text->setMarkdown(usersPart(QString::fromUtf8(readme.readAll())));
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
@@ -33,12 +33,22 @@ QMHelpWindow::QMHelpWindow(QWidget *parent)
     resize(720, 600);
 }
 
-QString QMHelpWindow::usingItPart(const QString &readme)
+QString QMHelpWindow::usersPart(const QString &readme)
 {
-    static const QRegularExpression part(QStringLiteral("^## Using it\\n(.*?)(?=^## |\\z)"),
-                                         QRegularExpression::MultilineOption
-                                             | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression image(QStringLiteral("^!\\[[^\\n]*\\n?"), QRegularExpression::MultilineOption);
-    QString text = part.match(readme).captured(1);
-    return text.remove(image).trimmed();
+    const auto part = [&readme](const QString &heading) {
+        const QRegularExpression body(QStringLiteral("^## ") + QRegularExpression::escape(heading)
+                                          + QStringLiteral("\\n(.*?)(?=^## |\\z)"),
+                                      QRegularExpression::MultilineOption
+                                          | QRegularExpression::DotMatchesEverythingOption);
+        return body.match(readme).captured(1).remove(image).trimmed();
+    };
+    QString text = part(QStringLiteral("Using it"));
+    for (const QString &heading : {QStringLiteral("Markdown"), QStringLiteral("HTML")}) {
+        const QString body = part(heading);
+        if (!body.isEmpty()) {
+            text += QStringLiteral("\n\n## ") + heading + QStringLiteral("\n\n") + body;
+        }
+    }
+    return text;
 }

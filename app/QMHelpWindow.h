@@ -5,8 +5,8 @@
 
 class QTextBrowser;
 
-// The help: the README's "Using it" part, in a window of its own beside the main window. It
-// speaks English only, as the README does.
+// The help: the README's parts for users ("Using it" and the formats' own parts), in a window of
+// its own beside the main window. It speaks English only, as the README does.
 class QMHelpWindow : public QDialog
 {
     Q_OBJECT
@@ -15,9 +15,11 @@ class QMHelpWindow : public QDialog
 public:
     explicit QMHelpWindow(QWidget *parent = nullptr);
 
-    // The part of the Markdown `readme` under the heading `## Using it`, up to the next heading
-    // of that level, without its images (they lie beside the README, not in the program).
-    static QString usingItPart(const QString &readme);
+    // The parts of the Markdown `readme` for users: what lies under the heading `## Using it`, up
+    // to the next heading of that level, then the `## Markdown` and `## HTML` parts with their
+    // headings (the first part links to them), all without their images (they lie beside the
+    // README, not in the program).
+    static QString usersPart(const QString &readme);
 
 private:
     QTextBrowser *m_text;

@@ -1,11 +1,54 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteListModel.h"
 
-#include <QFont>
-
+#include "QMImages.h"
 #include "QMLocalization.h"
 
+#include <QFont>
+
 namespace {
+
+// A row's status shows in its image, its tool tip and what a screen reader says of it.
+const QList<int> statusRoles{Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole};
+
+const char *statusTextKey(QMNoteStatus status)
+{
+    switch (status) {
+    case QMNoteStatusSelected:
+        return QT_TRANSLATE_NOOP("Quillmere", "Selected: Will be export on next export");
+    case QMNoteStatusSkipped:
+        return QT_TRANSLATE_NOOP("Quillmere", "Skipped: Item has been skipped");
+    case QMNoteStatusSuccess:
+        return QT_TRANSLATE_NOOP("Quillmere", "Success: Item has been successfully exported");
+    case QMNoteStatusAborted:
+        return QT_TRANSLATE_NOOP("Quillmere", "Abort: Export aborted by user");
+    case QMNoteStatusFailed:
+        return QT_TRANSLATE_NOOP("Quillmere", "Failed: Item could not be written");
+    default:
+        return QT_TRANSLATE_NOOP("Quillmere", "Not selected: Item will be ignored on next export");
+    }
+}
+
+QString statusImageName(const QMNote &note)
+{
+    if (note.isMarkedUnreadable()) {
+        return QStringLiteral("failed.png");
+    }
+    switch (note.status()) {
+    case QMNoteStatusSelected:
+        return QStringLiteral("selected.png");
+    case QMNoteStatusSkipped:
+        return QStringLiteral("skipped.png");
+    case QMNoteStatusSuccess:
+        return QStringLiteral("success.png");
+    case QMNoteStatusAborted:
+        return QStringLiteral("aborted.png");
+    case QMNoteStatusFailed:
+        return QStringLiteral("failed.png");
+    default:
+        return QStringLiteral("unselected.png");
+    }
+}
 
 // What each column shows, in the order of QMNoteListModel::Column. Sorting and filtering take
 // the shown text, so a column added here is sorted and searched like the others.
@@ -26,6 +69,67 @@ const ShownColumn columns[QMNoteListModel::ColumnCount] = {
 QMNoteListModel::QMNoteListModel(QObject *parent)
     : QAbstractTableModel(parent)
 { }
+
+QString QMNoteListModel::statusText(const QMNote &note)
+{
+    if (note.isMarkedUnreadable()) {
+        return QMLocalization::localizedString(
+                   QT_TRANSLATE_NOOP("Quillmere", "Unreadable: the note file could not be read: %1"))
+            .arg(note.textFailure());
+    }
+    const QString &reason = note.statusReason();
+    if (note.status() == QMNoteStatusSuccess && !reason.isEmpty()) {
+        return QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Success: Item has been exported as %1"))
+            .arg(reason);
+    }
+    if (note.status() == QMNoteStatusFailed && !reason.isEmpty()) {
+        // After the text, why: the system's words ("No space left on device") or the export's own.
+        return QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Failed: Item could not be written: %1"))
+            .arg(reason);
+    }
+    return QMLocalization::localizedString(statusTextKey(note.status()));
+}
+
+QIcon QMNoteListModel::statusImage(const QMNote &note)
+{
+    return QMImages::imageNamed(statusImageName(note));
+}
+
+void QMNoteListModel::setChecked(int row, bool checked)
+{
+    m_items[std::size_t(row)].setChecked(checked);
+    titleChanged(row, row, {Qt::CheckStateRole});
+}
+
+void QMNoteListModel::setStatus(int row, QMNoteStatus status, const QString &reason)
+{
+    m_items[std::size_t(row)].setStatus(status, reason);
+    titleChanged(row, row, statusRoles);
+}
+
+void QMNoteListModel::setCheckedForRows(const std::vector<int> &rows, bool checked, QMNoteStatus status)
+{
+    // One announcement over the changed rows rather than one per row: fast on long lists.
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (const int row : rows) {
+        QMNote &note = m_items[std::size_t(row)];
+        const bool checkChanged = note.checked() != checked;
+        note.setChecked(checked);
+        if (note.status() != status) {
+            note.setStatus(status);
+        } else if (!checkChanged) {
+            continue;
+        }
+        if (firstChanged < 0) {
+            firstChanged = row;
+        }
+        lastChanged = row;
+    }
+    if (firstChanged >= 0) {
+        titleChanged(firstChanged, lastChanged, QList<int>{Qt::CheckStateRole} + statusRoles);
+    }
+}
 
 void QMNoteListModel::removeAllObjects()
 {
@@ -60,10 +164,9 @@ void QMNoteListModel::releaseTexts()
     }
 }
 
-void QMNoteListModel::notesChanged(int first, int last)
+void QMNoteListModel::titleChanged(int first, int last, const QList<int> &roles)
 {
-    emit dataChanged(index(first, TitleColumn), index(last, TitleColumn),
-                     {Qt::CheckStateRole, Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+    emit dataChanged(index(first, TitleColumn), index(last, TitleColumn), roles);
 }
 
 QModelIndex QMNoteListModel::index(int row, int column, const QModelIndex &parent) const
@@ -100,15 +203,15 @@ QVariant QMNoteListModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         return note.checked() ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
-        return note.statusImage();
+        return statusImage(note);
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         // The status text, also for screen readers, which do not show tool tips.
         if (note.isTemplate()) {
             return QString(QMLocalization::localizedString(QT_TRANSLATE_NOOP("Quillmere", "Template note")) + u'\n'
-                           + note.statusInfo());
+                           + statusText(note));
         }
-        return note.statusInfo();
+        return statusText(note);
     case Qt::FontRole:
         // A template stands apart from the notes made from it.
         if (note.isTemplate()) {
@@ -128,9 +231,7 @@ bool QMNoteListModel::setData(const QModelIndex &index, const QVariant &value, i
         || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return false;
     }
-    QMNote &note = m_items[std::size_t(index.row())];
-    note.setChecked(value.value<Qt::CheckState>() == Qt::Checked);
-    emit dataChanged(index, index, {Qt::CheckStateRole});
+    setChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
     emit checkToggled(index.row());
     return true;
 }

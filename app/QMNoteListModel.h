@@ -4,12 +4,14 @@
 #include "QMNote.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 #include <vector>
 
 // The note list, one note per row in list order. Every change of the list goes through this
 // model, which announces it to the table; the table shows it through QMNoteListProxyModel,
-// which sorts and filters by the text of every column.
+// which sorts and filters by the text of every column. The title column shows each note's
+// status as an image and a tool tip.
 class QMNoteListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -22,7 +24,18 @@ public:
     explicit QMNoteListModel(QObject *parent = nullptr);
 
     const std::vector<QMNote> &items() const { return m_items; }
-    QMNote &objectAtIndex(int row) { return m_items[std::size_t(row)]; }
+
+    // The status text that the note's row shows as its tool tip.
+    static QString statusText(const QMNote &note);
+    // The image that the note's row shows for its status; null when the image resource is missing.
+    static QIcon statusImage(const QMNote &note);
+
+    void setChecked(int row, bool checked);
+    // A failure's `reason` follows the Failed text; for Success, `reason` is the file's name
+    // where the destination made it differ from the title's.
+    void setStatus(int row, QMNoteStatus status, const QString &reason = {});
+    // Gives each of `rows` the check mark and the status, announced once over the rows that changed.
+    void setCheckedForRows(const std::vector<int> &rows, bool checked, QMNoteStatus status);
 
     void removeAllObjects();
     void addObjectsFromArray(std::vector<QMNote> notes);
@@ -31,8 +44,6 @@ public:
     // Lets go of the notes' texts, which the table does not show: a reload keeps the rows on
     // screen while it reads the new notes, and nothing needs the old texts meanwhile.
     void releaseTexts();
-    // Tells the table that the notes in rows first to last changed (check mark and status).
-    void notesChanged(int first, int last);
 
     // Without the base class's virtual checks: the sort makes two indexes per comparison.
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -48,5 +59,8 @@ signals:
     void checkToggled(int row);
 
 private:
+    // Tells the table that the notes in rows first to last changed in `roles` of the title column.
+    void titleChanged(int first, int last, const QList<int> &roles);
+
     std::vector<QMNote> m_items;
 };

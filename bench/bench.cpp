@@ -144,11 +144,18 @@ void clearAway(const fs::path &folder)
     ::sync();
 }
 
+// A count that differs is a fault of the program: a copy of what it wrote is kept beside the
+// scratch folder, which the next run clears, for a look.
 void checkWritten(const fs::path &folder, std::size_t expected, const std::string &what)
 {
     const std::size_t written = filesIn(folder);
     if (written != expected) {
-        warn(what + " wrote " + std::to_string(written) + " files of " + std::to_string(expected));
+        const fs::path kept = folder.parent_path().parent_path()
+                            / ("kept-" + folder.filename().string() + "-" + std::to_string(::getpid()));
+        std::error_code error;
+        fs::copy(folder, kept, fs::copy_options::recursive, error);
+        warn(what + " wrote " + std::to_string(written) + " files of " + std::to_string(expected)
+             + (error ? "" : "; a copy is kept in " + kept.string()));
     }
 }
 
@@ -672,6 +679,9 @@ Setup findSetup(const std::string &displayNote, bool startedDisplay, int repetit
     setup.scratch = fs::path(here.toStdString()) / "scratch";
     fs::remove_all(setup.scratch);
     fs::create_directories(setup.scratch / "home");
+    // The window remembers its format and folders: in settings of this run's own, so that two
+    // benchmarks run at once by one user cannot change each other's format between its steps.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qPath(setup.scratch / "settings"));
 
     setup.python = findPython();
     setup.peerScript = here + QStringLiteral("/peer.py");

@@ -6,31 +6,22 @@
 #include "QMNoteStatus.h"
 
 #include <QByteArray>
-#include <QIcon>
 #include <QString>
-#include <QUrl>
 
+#include <memory>
 #include <optional>
 
-class QMAppDelegate;
-
 // One note of the list: its title, text, notebook and last change as read from its file, the
-// user's check mark and the export status with the image and text that its row shows.
+// user's check mark and the export status with its reason. The list model shows the status as
+// an image and a text.
 //
 // The text is only ever written out, so it is kept as the UTF-8 bytes it was read as.
 // A plain value: the list model announces changes to the table.
 class QMNote
 {
 public:
-    // Reads the note file at `relativePath` (the bytes of the system's names) below the source
-    // folder. Always gives a note: a file without a title or a text gets "(ERROR)" in its place
-    // and one log line.
-    // Defined with the controller (app/QMNote+SourceFolder.cpp), which it asks for the folder.
-    static QMNote noteFromFilename(const QByteArray &relativePath);
     // The note of the file at `relativePath` as the reader gave it; writes the reader's log line.
     static QMNote noteFromReading(const QByteArray &relativePath, QMNoteFileReader::Note &&read);
-    static QMAppDelegate *appDelegate();
-    static QUrl sourceDirectory();
 
     const QString &title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
@@ -57,32 +48,24 @@ public:
     QString folder() const;
 
     QMNoteStatus status() const { return m_status; }
-    // Stores the status and rewrites the status text; the image follows only at updateStatusImage().
-    // A failure's `reason` (the system's, or the export's own) follows the Failed text; for
-    // Success, `reason` is the file's name where the destination made it differ from the title's.
-    void setStatus(QMNoteStatus status, const QString &reason = {});
-    // Empty until the first setStatus().
-    const QString &statusInfo() const { return m_statusInfo; }
-
-    // Made from the status at the first read; null when the image resource is missing.
-    QIcon statusImage() const;
-    void setStatusImage(const QIcon &image) { m_statusImage = image; }
-    void updateStatusImage();
+    // A failure's reason (the system's, or the export's own); for Success, the file's name where
+    // the destination made it differ from the title's; empty otherwise.
+    const QString &statusReason() const { return m_statusReason; }
+    void setStatus(QMNoteStatus status, const QString &reason = {})
+    {
+        m_status = status;
+        m_statusReason = reason;
+    }
+    // Not exported yet, and its text could not be read: its row says so instead of its status.
+    bool isMarkedUnreadable() const;
 
 private:
-    void updateStatusInfo(const QString &reason);
-    // Not exported yet, and its text could not be read.
-    bool isMarkedUnreadable() const;
-    QIcon getStateImage() const;
-    QString getStateImagename() const;
-
     QString m_title;
     QByteArray m_note;
     QString m_notebook;
     QString m_textFailure;
     QByteArray m_relativePath;
-    QString m_statusInfo;
-    mutable QIcon m_statusImage; // made at the first read
+    QString m_statusReason;
     std::optional<qint64> m_lastChange;
     std::shared_ptr<const QMNoteMarkup> m_markup;
     QMNoteStatus m_status = QMNoteStatusNotSelected;

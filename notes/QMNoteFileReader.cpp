@@ -4,9 +4,9 @@
 #include "QMFileNames.h"
 #include "QMLog.h"
 #include "QMNoteFileParser.h"
+#include "QMNoteFolder.h"
 
 #include <QFile>
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -83,96 +83,6 @@ Reading parseFile(qint64 sizeHint, qsizetype textLimit, QMNoteFileParser::Markup
 
 #ifdef Q_OS_UNIX
 
-int retryingOpen(int folderFd, const char *name, int flags)
-{
-    int fd;
-    do {
-        fd = folderFd < 0 ? ::open(name, flags) : ::openat(folderFd, name, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-int openSubfolder(int folderFd, const char *name)
-{
-    // Not through a link: the scan lists no folder behind one.
-    return retryingOpen(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// The folders this thread has open: the source folder and the folder of its last note.
-struct OpenFolders
-{
-    int caches = 0; // FolderCache objects alive on this thread
-    QString source;
-    int sourceFd = -1;
-    QByteArray folder; // below the source folder
-    int folderFd = -1;
-
-    void closeAll()
-    {
-        for (int *fd : {&sourceFd, &folderFd}) {
-            if (*fd >= 0) {
-                ::close(*fd);
-                *fd = -1;
-            }
-        }
-        source.clear();
-        folder.clear();
-    }
-
-    // The descriptor of `relative` below `sourcePath`, opened one name at a time from the nearest
-    // folder already open; kept here, so not to be closed by the caller. -1 with errno set.
-    int open(const QString &sourcePath, QByteArrayView relative)
-    {
-        // Encoded only when it is opened: a load reads every note below the same source folder.
-        if (sourceFd < 0 || source != sourcePath) {
-            closeAll();
-            // The source folder itself may be reached through links, as the scan reaches it.
-            sourceFd = retryingOpen(-1, QFile::encodeName(sourcePath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (sourceFd < 0) {
-                return -1;
-            }
-            source = sourcePath;
-        }
-        if (relative.isEmpty()) {
-            return sourceFd;
-        }
-        if (folderFd >= 0 && relative == folder) {
-            return folderFd;
-        }
-        int start = sourceFd;
-        QByteArrayView rest = relative;
-        if (folderFd >= 0 && relative.size() > folder.size() && relative.startsWith(folder)
-            && relative[folder.size()] == '/') {
-            start = folderFd;
-            rest = relative.sliced(folder.size() + 1);
-        }
-        int fd = start;
-        while (!rest.isEmpty()) {
-            const qsizetype slash = rest.indexOf('/');
-            const QByteArray name = (slash < 0 ? rest : rest.first(slash)).toByteArray();
-            rest = slash < 0 ? QByteArrayView() : rest.sliced(slash + 1);
-            const int next = openSubfolder(fd, name.constData());
-            const int openError = errno;
-            if (fd != start) {
-                ::close(fd);
-            }
-            if (next < 0) {
-                errno = openError;
-                return -1;
-            }
-            fd = next;
-        }
-        if (folderFd >= 0) {
-            ::close(folderFd);
-        }
-        folder = relative.toByteArray();
-        folderFd = fd;
-        return fd;
-    }
-};
-
-thread_local OpenFolders openFolders;
-
 QString kindOf(mode_t mode)
 {
     if (S_ISDIR(mode)) {
@@ -190,28 +100,23 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
-Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qsizetype textLimit,
+Reading readFile(QMNoteFolder &source, const QByteArray &relativePath, qsizetype textLimit,
                  QMNoteFileParser::Markup markup)
 {
-    const auto closeUncached = qScopeGuard([] {
-        if (openFolders.caches == 0) {
-            openFolders.closeAll();
-        }
-    });
     const qsizetype slash = relativePath.lastIndexOf('/');
-    const int folderFd
-        = openFolders.open(sourceFolder, slash < 0 ? QByteArrayView() : QByteArrayView(relativePath).first(slash));
-    if (folderFd < 0) {
+    const QMFileDescriptor *folder
+        = source.folder(slash < 0 ? QByteArrayView() : QByteArrayView(relativePath).first(slash));
+    if (!folder) {
         return {{}, QStringLiteral("its folder cannot be opened: %1").arg(qt_error_string(errno))};
     }
     // Non-blocking, so that opening a named pipe cannot hold the load; a final link is followed,
     // as for any file the user points at a note.
-    const int fd
-        = retryingOpen(folderFd, relativePath.constData() + slash + 1, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    const QMFileDescriptor file = QMFileDescriptor::openAt(*folder, relativePath.constData() + slash + 1,
+                                                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (!file.isValid()) {
         return {{}, QStringLiteral("the file cannot be opened: %1").arg(qt_error_string(errno))};
     }
-    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    const int fd = file.get();
     struct stat status
     {
     };
@@ -237,11 +142,11 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qs
 
 #else
 
-Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qsizetype textLimit,
+Reading readFile(QMNoteFolder &source, const QByteArray &relativePath, qsizetype textLimit,
                  QMNoteFileParser::Markup markup)
 {
     // Names are UTF-8 where the system keeps them as UTF-16.
-    QFile file(sourceFolder + QLatin1Char('/') + QString::fromUtf8(relativePath));
+    QFile file(source.path() + QLatin1Char('/') + QString::fromUtf8(relativePath));
     const QFileInfo info(file);
     if (info.isDir()) {
         return {{}, QStringLiteral("the file is a folder")};
@@ -270,8 +175,14 @@ Reading readFile(const QString &sourceFolder, const QByteArray &relativePath, qs
 
 QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const QByteArray &relativePath, Text text)
 {
+    QMNoteFolder source(sourceFolder);
+    return read(source, relativePath, text);
+}
+
+QMNoteFileReader::Note QMNoteFileReader::read(QMNoteFolder &source, const QByteArray &relativePath, Text text)
+{
     Reading reading
-        = readFile(sourceFolder, relativePath, text == Text::LeftOut ? loggedTextBytes : QMNoteFileParser::wholeText,
+        = readFile(source, relativePath, text == Text::LeftOut ? loggedTextBytes : QMNoteFileParser::wholeText,
                    text == Text::KeptWithMarkup ? QMNoteFileParser::Markup::Kept : QMNoteFileParser::Markup::LeftOut);
     QMNoteFileParser::Content &content = reading.content;
     Note note;
@@ -282,7 +193,7 @@ QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const
     note.isTemplate = content.isTemplate;
     note.markup = std::move(content.markup);
     if (!content.title || !content.text) {
-        const QString path = sourceFolder + QLatin1Char('/') + QMFileNames::displayName(relativePath);
+        const QString path = source.path() + QLatin1Char('/') + QMFileNames::displayName(relativePath);
         note.logLine
             = QStringLiteral("(ERROR) Item: %1 - could not get title or rawNote correctly (\"%2\"/\"%3\")- ignored")
                   .arg(path, QMLog::excerpt(note.title), loggedText(note.text));
@@ -300,20 +211,4 @@ QMNoteFileReader::Note QMNoteFileReader::read(const QString &sourceFolder, const
         note.text.clear();
     }
     return note;
-}
-
-QMNoteFileReader::FolderCache::FolderCache()
-{
-#ifdef Q_OS_UNIX
-    ++openFolders.caches;
-#endif
-}
-
-QMNoteFileReader::FolderCache::~FolderCache()
-{
-#ifdef Q_OS_UNIX
-    if (--openFolders.caches == 0) {
-        openFolders.closeAll();
-    }
-#endif
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QMNoteFolder;
 struct QMNoteMarkup;
 
 // Reads one note file below the source folder into the title, text, notebook and last change of
@@ -45,14 +46,6 @@ public:
     // read and judged as with it, and the log line is the same.
     static Note read(const QString &sourceFolder, const QByteArray &relativePath, Text text = Text::Kept);
 
-    // While one exists on a thread, the reader keeps the source folder and the folder of the
-    // last note open there, since a folder's notes come one after another in the scan; when the
-    // last one goes they are closed, so that nothing holds the source folder between loads.
-    class FolderCache
-    {
-    public:
-        FolderCache();
-        ~FolderCache();
-        Q_DISABLE_COPY_MOVE(FolderCache)
-    };
+    // The same for a note of `source`, which keeps its folders open for the next notes.
+    static Note read(QMNoteFolder &source, const QByteArray &relativePath, Text text = Text::Kept);
 };

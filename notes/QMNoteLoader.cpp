@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QMNoteLoader.h"
 
+#include "QMNoteFolder.h"
 #include "QMNoteMarkup.h"
 #include "QMSourceEnumerator.h"
 
@@ -100,7 +101,7 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
 
     const auto work = [&] {
         // The folders this worker opened are closed when it ends.
-        const QMNoteFileReader::FolderCache openFolders;
+        QMNoteFolder source(sourceFolder);
         for (;;) {
             const qsizetype index = next++;
             if (index >= count) {
@@ -113,7 +114,7 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
                 --heldBack;
             }
             Place &place = places[std::size_t(index % ahead)];
-            place.note = QMNoteFileReader::read(sourceFolder, entries.at(index), m_text);
+            place.note = QMNoteFileReader::read(source, entries.at(index), m_text);
             if (prepare) {
                 prepare(index, place.note);
             }

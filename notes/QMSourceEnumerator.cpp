@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "QMSourceEnumerator.h"
 
+#include "QMFileDescriptor.h"
+
 #include <QFile>
 
 #ifdef Q_OS_UNIX
-#include <QScopeGuard>
-
-#include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 #else
@@ -35,7 +32,7 @@ bool isDotOrDotDot(const char *name)
 }
 
 // A folder itself, not a link to one.
-bool isFolder(int folderFd, const dirent &entry)
+bool isFolder(const QMFileDescriptor &folder, const dirent &entry)
 {
     if (entry.d_type != DT_UNKNOWN) {
         return entry.d_type == DT_DIR;
@@ -43,16 +40,12 @@ bool isFolder(int folderFd, const dirent &entry)
     struct stat status
     {
     };
-    return ::fstatat(folderFd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+    return ::fstatat(folder.get(), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
 }
 
-int openSubfolder(int folderFd, const char *name)
+QMFileDescriptor openSubfolder(const QMFileDescriptor &folder, const char *name)
 {
-    int fd;
-    do {
-        fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return QMFileDescriptor::openAt(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 struct Child
@@ -67,7 +60,7 @@ struct Level
 {
     QByteArray name; // in its parent
     QByteArray prefix; // its path below the top folder with a "/", empty for the top folder
-    int fd = -1; // -1 while closed
+    QMFileDescriptor fd; // invalid while closed
     std::vector<Child> children;
     std::size_t next = 0;
 };
@@ -75,16 +68,11 @@ struct Level
 // False when the folder cannot be listed.
 bool readChildren(Level &level)
 {
-    const int listFd = ::dup(level.fd);
-    DIR *folder = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!folder) {
-        if (listFd >= 0) {
-            ::close(listFd);
-        }
+    QMFolderListing folder(level.fd);
+    if (!folder.isValid()) {
         return false;
     }
-    const auto closeFolder = qScopeGuard([folder] { ::closedir(folder); });
-    while (const dirent *entry = ::readdir(folder)) {
+    while (const dirent *entry = folder.next()) {
         if (!isDotOrDotDot(entry->d_name)) {
             level.children.push_back({QByteArray(entry->d_name), isFolder(level.fd, *entry)});
         }
@@ -99,28 +87,17 @@ public:
         : m_entries(entries)
     { }
 
-    ~Walk()
-    {
-        for (const Level &level : m_levels) {
-            if (level.fd >= 0) {
-                ::close(level.fd);
-            }
-        }
-    }
-
     Q_DISABLE_COPY_MOVE(Walk)
 
-    // Takes over `topFd`.
-    void run(int topFd)
+    void run(QMFileDescriptor top)
     {
-        if (!enter(topFd, QByteArray())) {
+        if (!enter(std::move(top), QByteArray())) {
             return;
         }
         while (!m_levels.empty()) {
             Level &level = m_levels.back();
             if (level.next == level.children.size()) {
-                if (level.fd >= 0) {
-                    ::close(level.fd);
+                if (level.fd.isValid()) {
                     --m_open;
                 }
                 m_levels.pop_back();
@@ -133,30 +110,28 @@ public:
             if (!child.folder) {
                 continue;
             }
-            const int parentFd = openLevel(m_levels.size() - 1);
-            const int fd = parentFd < 0 ? -1 : openSubfolder(parentFd, child.name.constData());
-            if (fd >= 0) {
-                enter(fd, child.name, relative + '/');
+            const QMFileDescriptor *parent = openLevel(m_levels.size() - 1);
+            QMFileDescriptor folder = parent ? openSubfolder(*parent, child.name.constData()) : QMFileDescriptor();
+            if (folder.isValid()) {
+                enter(std::move(folder), child.name, relative + '/');
             }
         }
     }
 
 private:
-    // Takes over `fd`; false when the folder cannot be listed.
-    bool enter(int fd, const QByteArray &name, QByteArray prefix = QByteArray())
+    // False when the folder cannot be listed.
+    bool enter(QMFileDescriptor folder, const QByteArray &name, QByteArray prefix = QByteArray())
     {
-        Level level{name, std::move(prefix), fd, {}, 0};
+        Level level{name, std::move(prefix), std::move(folder), {}, 0};
         if (!readChildren(level)) {
-            ::close(fd);
             return false;
         }
         m_levels.push_back(std::move(level));
         ++m_open;
         // The top folder stays open: every other one is opened again from it at worst.
         for (std::size_t i = 1; m_open > openFolderLimit && i + 1 < m_levels.size(); ++i) {
-            if (m_levels[i].fd >= 0) {
-                ::close(m_levels[i].fd);
-                m_levels[i].fd = -1;
+            if (m_levels[i].fd.isValid()) {
+                m_levels[i].fd.close();
                 --m_open;
             }
         }
@@ -164,30 +139,26 @@ private:
     }
 
     // The descriptor of the folder at `index`, opened again from the nearest open one, one name
-    // at a time, when it was closed; -1 when that fails.
-    int openLevel(std::size_t index)
+    // at a time, when it was closed; nullptr when that fails.
+    const QMFileDescriptor *openLevel(std::size_t index)
     {
-        if (m_levels[index].fd >= 0) {
-            return m_levels[index].fd;
+        if (m_levels[index].fd.isValid()) {
+            return &m_levels[index].fd;
         }
         std::size_t open = index;
-        while (m_levels[open].fd < 0) {
+        while (!m_levels[open].fd.isValid()) {
             --open;
         }
-        int fd = m_levels[open].fd;
+        QMFileDescriptor fd;
         for (std::size_t i = open + 1; i <= index; ++i) {
-            const int next = openSubfolder(fd, m_levels[i].name.constData());
-            if (i > open + 1) {
-                ::close(fd);
+            fd = openSubfolder(i == open + 1 ? m_levels[open].fd : fd, m_levels[i].name.constData());
+            if (!fd.isValid()) {
+                return nullptr;
             }
-            if (next < 0) {
-                return -1;
-            }
-            fd = next;
         }
-        m_levels[index].fd = fd;
+        m_levels[index].fd = std::move(fd);
         ++m_open;
-        return fd;
+        return &m_levels[index].fd;
     }
 
     QList<QByteArray> &m_entries;
@@ -244,9 +215,10 @@ QList<QByteArray> QMSourceEnumerator::entries(const QString &folder)
         return entries;
     }
 #ifdef Q_OS_UNIX
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        Walk(entries).run(folderFd);
+    QMFileDescriptor top
+        = QMFileDescriptor::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top.isValid()) {
+        Walk(entries).run(std::move(top));
     }
 #else
     listInto(toNative(folder), QByteArray(), entries);

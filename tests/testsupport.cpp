@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "testsupport.h"
 
+#include "QMAppDelegate.h"
 #include "QMFileExistsAlertController.h"
 #include "QMLog.h"
 
@@ -105,6 +106,21 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
 }
 
+#ifdef Q_OS_UNIX
+qsizetype openDescriptorCount()
+{
+    return QDir(QStringLiteral("/dev/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+bool writeRawFile(const QByteArray &path, const QByteArray &content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QFile file;
+    return fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
+        && file.write(content) == content.size() && file.flush();
+}
+#endif
+
 qint64 modificationTime(const QString &path)
 {
     struct stat status
@@ -178,6 +194,43 @@ QByteArray tomboyNote(const QByteArray &title, const QByteArray &text, const QBy
          + "</note-content></text>\n"
            "  <last-change-date>"
          + lastChange + "</last-change-date>\n" + tags + "</note>\n";
+}
+
+SourceFolderTest::SourceFolderTest() = default;
+SourceFolderTest::~SourceFolderTest() = default;
+
+void SourceFolderTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_delegate = std::make_unique<QMAppDelegate>();
+    // Tests drive the scan themselves; the deferred load this starts never runs.
+    m_delegate->setSourceDirectory(QUrl::fromLocalFile(m_dir->path()));
+}
+
+void SourceFolderTest::cleanup()
+{
+    m_delegate.reset();
+    m_dir.reset();
+}
+
+QMNote SourceFolderTest::read(const QByteArray &content, const QString &name)
+{
+    if (!writeFile(m_dir->filePath(name), content)) {
+        qFatal("could not write the fixture");
+    }
+    return m_delegate->noteFromFilename(QFile::encodeName(name));
+}
+
+void SourceFolderTest::removeFixturesWithRm()
+{
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir->path()});
+}
+
+std::vector<QMNote> SourceFolderTest::scan()
+{
+    m_delegate->executeLoadingItemsThread();
+    return m_delegate->arrayContent();
 }
 
 ModalAnswers::ModalAnswers(QStringList questionAnswers)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "QMNote.h"
 #include "QMNoteFileParser.h"
 
 #include <QByteArray>
@@ -9,14 +10,18 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QAbstractButton;
+class QMAppDelegate;
 class QAction;
 class QMenu;
 class QFileDialog;
@@ -57,6 +62,14 @@ std::optional<QString> runInOwnMountNamespace(const QString &function, bool *all
 // Writes `content` to `path`, making missing parent folders; false when that fails.
 bool writeFile(const QString &path, const QByteArray &content);
 
+#ifdef Q_OS_UNIX
+// The descriptors this process has open.
+qsizetype openDescriptorCount();
+
+// Writes a file at a path of any bytes, which QFile would decode and encode again.
+bool writeRawFile(const QByteArray &path, const QByteArray &content);
+#endif
+
 // The modification time of the file at `path` in nanoseconds since 1970 UTC; -1 when it has none.
 qint64 modificationTime(const QString &path);
 // Sets it; false when that fails.
@@ -79,6 +92,31 @@ std::optional<QMNoteFileParser::Content> readRealNote(const QString &path);
 QByteArray tomboyNote(const QByteArray &title, const QByteArray &text,
                       const QByteArray &lastChange = "2011-03-04T10:00:00.0000000+01:00",
                       const QByteArray &notebook = {});
+
+// The tests of the reader and the scan: each test function has a source folder of its own,
+// chosen as the controller's.
+class SourceFolderTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    SourceFolderTest();
+    ~SourceFolderTest() override;
+
+    // Writes `content` as the note file `name` and reads it as the scan does.
+    QMNote read(const QByteArray &content, const QString &name = QStringLiteral("n.note"));
+    // The execute step of a load, at once; the result seen through the list.
+    std::vector<QMNote> scan();
+    // For names QDir cannot remove: not UTF-8, or past PATH_MAX. rm walks by descriptor.
+    void removeFixturesWithRm();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QMAppDelegate> m_delegate;
+
+private slots:
+    void init();
+    void cleanup();
+};
 
 // Answers the program's modal windows as a user would. Each step waits until a modal window of its
 // kind is on screen, then acts on it; the file-exists questions are answered in turn whenever one is

@@ -115,8 +115,8 @@ private slots:
     void menu_aboutTellsVersionLicenceAndFolders();
     void drop_folderBecomesTheSourceOrDestination_data();
     void drop_folderBecomesTheSourceOrDestination();
-    void help_usingItPart_data();
-    void help_usingItPart();
+    void help_usersPart_data();
+    void help_usersPart();
 
 private:
     QString dataHome() const;
@@ -690,11 +690,11 @@ void TestApp::tick_rowWithEarlierOutcomeBecomesSelectedOrNotSelected()
     QFETCH(QMNoteStatus, expected);
     startWindow(2);
     QMAppDelegate *delegate = m_window->delegate();
-    delegate->bindingArray().objectAtIndex(1).setChecked(checked);
+    delegate->bindingArray().setChecked(1, checked);
     delegate->setStatusForRowIdx(1, earlier);
     clickBox(table(), 1);
     QCOMPARE(delegate->arrayContent()[1].status(), expected);
-    QCOMPARE(delegate->arrayContent()[1].statusImage().cacheKey(),
+    QCOMPARE(QMNoteListModel::statusImage(delegate->arrayContent()[1]).cacheKey(),
              QMImages::imageNamed(expected == QMNoteStatusSelected ? QStringLiteral("selected.png")
                                                                    : QStringLiteral("unselected.png"))
                  .cacheKey());
@@ -717,7 +717,7 @@ void TestApp::checkAll_selectsAndClearsEveryRowWithOneAnnouncement()
 {
     startWindow(6);
     QMAppDelegate *delegate = m_window->delegate();
-    delegate->bindingArray().objectAtIndex(0).setChecked(true);
+    delegate->bindingArray().setChecked(0, true);
     delegate->setStatusForRowIdx(0, QMNoteStatusSelected);
     delegate->setStatusForRowIdx(3, QMNoteStatusSuccess);
     delegate->setStatusForRowIdx(4, QMNoteStatusSkipped);
@@ -731,7 +731,7 @@ void TestApp::checkAll_selectsAndClearsEveryRowWithOneAnnouncement()
     for (const QMNote &note : delegate->arrayContent()) {
         QVERIFY(note.checked());
         QCOMPARE(note.status(), QMNoteStatusSelected);
-        QCOMPARE(note.statusInfo(), QStringLiteral("Selected: Will be export on next export"));
+        QCOMPARE(QMNoteListModel::statusText(note), QStringLiteral("Selected: Will be export on next export"));
     }
     QCOMPARE(status()->text(), QStringLiteral("6 of 6 items selected"));
     QVERIFY(checkAll()->isChecked());
@@ -1088,7 +1088,7 @@ void TestApp::drop_folderBecomesTheSourceOrDestination()
     }
 }
 
-void TestApp::help_usingItPart_data()
+void TestApp::help_usersPart_data()
 {
     QTest::addColumn<QString>("readme");
     QTest::addColumn<QString>("part");
@@ -1100,13 +1100,16 @@ void TestApp::help_usingItPart_data()
                                         << "Start.\nThen.";
     QTest::newRow("missing") << "## Set-up\nrun"
                              << "";
+    QTest::newRow("with the formats' parts")
+        << "## Using it\nStart.\n\n## HTML\nPages.\n![A page](docs/p.png)\n## Markdown\nFiles.\n\n## Tests\nx"
+        << "Start.\n\n## Markdown\n\nFiles.\n\n## HTML\n\nPages.";
 }
 
-void TestApp::help_usingItPart()
+void TestApp::help_usersPart()
 {
     QFETCH(QString, readme);
     QFETCH(QString, part);
-    QCOMPARE(QMHelpWindow::usingItPart(readme), part);
+    QCOMPARE(QMHelpWindow::usersPart(readme), part);
 }
 
 QTEST_MAIN(TestApp)

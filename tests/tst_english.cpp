@@ -116,7 +116,7 @@ void TestEnglish::statusTexts()
     QFETCH(QString, shown);
     QMNote note;
     note.setStatus(status);
-    QCOMPARE(note.statusInfo(), shown);
+    QCOMPARE(QMNoteListModel::statusText(note), shown);
 }
 
 void TestEnglish::mainWindow_readsAsEnglish()

@@ -665,7 +665,7 @@ void TestExport::export_writesExactlyTheNoteBytes()
     QVERIFY(QFile::remove(m_destination + QStringLiteral("/Note.txt")));
     QVERIFY(QFile::rename(m_destination + QStringLiteral("/Longer old file.txt"),
                           m_destination + QStringLiteral("/Note.txt")));
-    m_delegate->bindingArray().objectAtIndex(0).setChecked(true);
+    m_delegate->bindingArray().setChecked(0, true);
     ModalAnswers answerer({QStringLiteral("overwriteThis")});
     runExport();
     QCOMPARE(answerer.questions.size(), 1);
@@ -685,8 +685,8 @@ void TestExport::export_secondRunStartsFresh()
              (QStringList{QStringLiteral("A.txt"), QStringLiteral("B 1.txt"), QStringLiteral("B.txt")}));
 
     // Tick the written notes again: the run asks anew and numbers its names anew.
-    m_delegate->bindingArray().objectAtIndex(1).setChecked(true);
-    m_delegate->bindingArray().objectAtIndex(2).setChecked(true);
+    m_delegate->bindingArray().setChecked(1, true);
+    m_delegate->bindingArray().setChecked(2, true);
     ModalAnswers answerer({QStringLiteral("overwriteThis"), QStringLiteral("skipThis"), QStringLiteral("skipThis")});
     runExport();
     QCOMPARE(answerer.askedNames(),
@@ -805,8 +805,9 @@ void TestExport::export_unreadableNotesBesideGoodOnes()
         const QMNote &item = items[std::size_t(i)];
         if (kinds[i] == 1) {
             QCOMPARE(item.status(), QMNoteStatusFailed);
-            QCOMPARE(item.statusInfo(), QStringLiteral("Failed: Item could not be written: the note file could not be "
-                                                       "read: the note has no text"));
+            QCOMPARE(QMNoteListModel::statusText(item),
+                     QStringLiteral("Failed: Item could not be written: the note file could not be "
+                                    "read: the note has no text"));
             QVERIFY(item.checked());
         } else {
             QCOMPARE(item.status(), QMNoteStatusSuccess);
@@ -841,8 +842,9 @@ void TestExport::export_unreadableNoteLeavesAnEarlierExportAlone()
     read.text = "(ERROR)";
     read.textFailure = QStringLiteral("the file cannot be opened: Permission denied");
     QMNote note = QMNote::noteFromReading("plan.note", std::move(read));
-    QCOMPARE(note.statusInfo(), QStringLiteral("Unreadable: the note file could not be read: the file cannot be "
-                                               "opened: Permission denied"));
+    QCOMPARE(QMNoteListModel::statusText(note),
+             QStringLiteral("Unreadable: the note file could not be read: the file cannot be "
+                            "opened: Permission denied"));
     note.setChecked(true);
     std::vector<QMNote> notes;
     notes.push_back(std::move(note));
@@ -856,8 +858,9 @@ void TestExport::export_unreadableNoteLeavesAnEarlierExportAlone()
     QCOMPARE(entries(m_destination), QStringList{QStringLiteral("Plan.txt")});
     const QMNote &item = m_delegate->arrayContent()[0];
     QCOMPARE(item.status(), QMNoteStatusFailed);
-    QCOMPARE(item.statusInfo(), QStringLiteral("Failed: Item could not be written: the note file could not be read: "
-                                               "the file cannot be opened: Permission denied"));
+    QCOMPARE(QMNoteListModel::statusText(item),
+             QStringLiteral("Failed: Item could not be written: the note file could not be read: "
+                            "the file cannot be opened: Permission denied"));
     QVERIFY(item.checked());
 }
 
@@ -918,7 +921,7 @@ void TestExport::export_failedWrite()
     const QString path = folder + QLatin1Char('/') + title + QStringLiteral(".txt");
     const QMNote &item = m_delegate->arrayContent()[0];
     QCOMPARE(item.status(), QMNoteStatusFailed);
-    QCOMPARE(item.statusInfo(), QStringLiteral("Failed: Item could not be written: ") + reason);
+    QCOMPARE(QMNoteListModel::statusText(item), QStringLiteral("Failed: Item could not be written: ") + reason);
     QVERIFY(item.checked());
     QCOMPARE(log.lines, QStringList{QStringLiteral("Error - could not write \"%1\" - %2").arg(path, reason)});
     if (situation.endsWith(QLatin1String("existing"))) {
@@ -1009,7 +1012,8 @@ void TestExport::export_fullDisk()
     const QString path = folder + QStringLiteral("/Big.txt");
     const QMNote &big = m_delegate->arrayContent()[0];
     QCOMPARE(big.status(), QMNoteStatusFailed);
-    QCOMPARE(big.statusInfo(), QStringLiteral("Failed: Item could not be written: No space left on device"));
+    QCOMPARE(QMNoteListModel::statusText(big),
+             QStringLiteral("Failed: Item could not be written: No space left on device"));
     QVERIFY(big.checked());
     QCOMPARE(log.lines,
              QStringList{
@@ -1081,7 +1085,8 @@ void TestExport::export_caseInsensitiveDestination()
                  statuses[i] == QMNoteStatusSuccess ? noteText(i) : oldContent(names[i]));
         // The row names the file where the destination made it differ from the title.
         if (statuses[i] == QMNoteStatusSuccess && names[i] != titles[i] + QStringLiteral(".txt")) {
-            QCOMPARE(item.statusInfo(), QStringLiteral("Success: Item has been exported as ") + names[i]);
+            QCOMPARE(QMNoteListModel::statusText(item),
+                     QStringLiteral("Success: Item has been exported as ") + names[i]);
         }
     }
     QStringList expected = names;
@@ -1114,7 +1119,8 @@ void TestExport::export_ownFileUnderAnotherNameIsAUsedName()
     QCOMPARE(readFile(m_destination + QStringLiteral("/B 1.txt")), noteText(2));
     QCOMPARE(entryStatus(m_destination + QStringLiteral("/B.txt")).st_ino,
              entryStatus(m_destination + QStringLiteral("/A.txt")).st_ino);
-    QCOMPARE(m_delegate->arrayContent()[2].statusInfo(), QStringLiteral("Success: Item has been exported as B 1.txt"));
+    QCOMPARE(QMNoteListModel::statusText(m_delegate->arrayContent()[2]),
+             QStringLiteral("Success: Item has been exported as B 1.txt"));
     QCOMPARE(reportText(), QStringLiteral("Export finished: 3 written, 0 skipped, 0 failed, 0 not reached."));
 }
 
@@ -1155,7 +1161,8 @@ void TestExport::export_refusedCharacters()
         QCOMPARE(item.status(), QMNoteStatusSuccess);
         QCOMPARE(readFile(folder + QLatin1Char('/') + names[i]), noteText(i));
         if (QMExportNames::withPortableCharacters(titles[i]) != titles[i]) {
-            QCOMPARE(item.statusInfo(), QStringLiteral("Success: Item has been exported as ") + names[i]);
+            QCOMPARE(QMNoteListModel::statusText(item),
+                     QStringLiteral("Success: Item has been exported as ") + names[i]);
         }
     }
     QStringList expected = names;

@@ -126,8 +126,9 @@ void TestFlow::exportEverything_thenSkipAllOnTheSecondRun()
         QCOMPARE(note.checked(), broken);
         QCOMPARE(note.status(), broken ? QMNoteStatusFailed : QMNoteStatusSuccess);
         if (broken) {
-            QCOMPARE(note.statusInfo(), QStringLiteral("Failed: Item could not be written: the note file could not be "
-                                                       "read: the file is not well-formed XML"));
+            QCOMPARE(QMNoteListModel::statusText(note),
+                     QStringLiteral("Failed: Item could not be written: the note file could not be "
+                                    "read: the file is not well-formed XML"));
         }
     }
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("exportReportLabel"))->text(),

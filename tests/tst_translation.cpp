@@ -283,7 +283,7 @@ void TestTranslation::statusTexts()
 
     QMNote note;
     note.setStatus(status, reason);
-    QCOMPARE(note.statusInfo(), german);
+    QCOMPARE(QMNoteListModel::statusText(note), german);
 }
 
 void TestTranslation::loadAndExport_busyTextsDialogAndRowStatuses()

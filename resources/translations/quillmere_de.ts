@@ -412,8 +412,8 @@
         <translation>Wie Quillmere benutzt wird</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exportiert Tomboy-Notizen als Textdateien.&lt;/p&gt;&lt;p&gt;Die Notizen werden gelesen aus: %2&lt;br&gt;und geschrieben nach: %3&lt;/p&gt;&lt;p&gt;Verbreitet unter der MIT-Lizenz (Hilfe &amp;gt; Lizenz).&lt;/p&gt;</translation>
+        <source>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text, Markdown or HTML files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exportiert Tomboy-Notizen als Text-, Markdown- oder HTML-Dateien.&lt;/p&gt;&lt;p&gt;Die Notizen werden gelesen aus: %2&lt;br&gt;und geschrieben nach: %3&lt;/p&gt;&lt;p&gt;Verbreitet unter der MIT-Lizenz (Hilfe &amp;gt; Lizenz).&lt;/p&gt;</translation>
     </message>
     <message>
         <source>About Quillmere</source>

@@ -412,8 +412,8 @@
         <translation>How to use Quillmere</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</translation>
+        <source>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text, Markdown or HTML files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Quillmere %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Exports Tomboy notes as text, Markdown or HTML files.&lt;/p&gt;&lt;p&gt;Notes are read from: %2&lt;br&gt;and written to: %3&lt;/p&gt;&lt;p&gt;Distributed under the MIT licence (Help &amp;gt; License).&lt;/p&gt;</translation>
     </message>
     <message>
         <source>About Quillmere</source>

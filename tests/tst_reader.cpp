@@ -1,26 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The note record, the note file reader and the scan of the source folder.
+// The note file parser and reader: one note file into one note.
 #include "QMAppDelegate.h"
 #include "QMImages.h"
-#include "QMLog.h"
 #include "QMNote.h"
 #include "QMNoteFileParser.h"
 #include "QMNoteFileReader.h"
-#include "QMNoteLoader.h"
-#include "QMSourceEnumerator.h"
+#include "QMNoteFolder.h"
+#include "QMNoteListModel.h"
 #include "testsupport.h"
 
-#include <QProcess>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QStringDecoder>
-#include <QTemporaryDir>
-#include <QTranslator>
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -28,18 +22,6 @@
 namespace {
 
 const QString notSelectedText = QStringLiteral("Not selected: Item will be ignored on next export");
-
-// A translator that knows exactly one text, for the translation fall-back.
-class OneTextTranslator : public QTranslator
-{
-public:
-    QString translate(const char *, const char *sourceText, const char *, int) const override
-    {
-        return qstrcmp(sourceText, "Skipped: Item has been skipped") == 0 ? QStringLiteral("Übersprungen") : QString();
-    }
-    bool isEmpty() const override { return false; }
-};
-
 QByteArray utf16(const QString &text, bool bigEndian)
 {
     QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
@@ -64,19 +46,6 @@ bool isXmlText(const QByteArray &text)
             || (c >= 0x10000 && c <= 0x10FFFF);
     });
 }
-
-#ifdef Q_OS_UNIX
-// Writes a file at a path of any bytes, which QFile would decode and encode again.
-bool writeRawFile(const QByteArray &path, const QByteArray &content)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    const bool written = fd >= 0 && ::write(fd, content.constData(), std::size_t(content.size())) == content.size();
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return written;
-}
-#endif
 
 // A note as Tomboy saves it (byte-order mark, namespaces, the other dates, the later elements),
 // with `lastChange` and `tags` as the contents of its last-change-date and tags elements; an
@@ -118,30 +87,21 @@ bool holdsControlCharacter(const QString &line)
             || u == 0x2028 || u == 0x2029;
     });
 }
-
 } // namespace
 
-class TestNotes : public QObject
+class TestReader : public SourceFolderTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
-    void newItem_hasNoStatusTextAndUnselectedImage();
-    void setStatus_changesTextAtOnceAndImageOnlyOnUpdate();
-    void setStatus_data();
-    void setStatus();
-    void statusText_followsTranslation();
-
     void reader_data();
     void reader();
     void reader_notebookAndLastChange_data();
     void reader_notebookAndLastChange();
     void reader_logsOneLineNamingFileTitleAndText();
     void reader_readsFilesWithAwkwardNamesAndInSubfolders();
+    void reader_noteFolderReadsEachNoteFromItsOwnFolder_data();
+    void reader_noteFolderReadsEachNoteFromItsOwnFolder();
     void reader_notWellFormedGivesNoDocument_data();
     void reader_notWellFormedGivesNoDocument();
     void reader_hostileDocumentsReadNothingElse_data();
@@ -162,137 +122,9 @@ private slots:
     void reader_logLineStaysOneLine();
     void reader_logLineCutsTheTextShort_data();
     void reader_logLineCutsTheTextShort();
-    void log_controlCharactersAreWrittenEscaped();
-
-    void scan_findsNoteFilesAtAnyDepthInEnumerationOrder();
-    void scan_missingOrEmptyFolderGivesEmptyList_data();
-    void scan_missingOrEmptyFolderGivesEmptyList();
-    void scan_skipsUnlistableSubfolder();
-    void scan_secondLoadReplacesTheList();
-    void scan_namesThatAreNotUtf8AreReadAsTheirOwnFiles();
-    void scan_deepTreeUnderALowDescriptorLimit();
-    void loader_givesWhatReadingOneByOneGives_data();
-    void loader_givesWhatReadingOneByOneGives();
-
-private:
-    QMNote read(const QByteArray &content, const QString &name = QStringLiteral("n.note"));
-    std::vector<QMNote> scan();
-    // For names QDir cannot remove: not UTF-8, or past PATH_MAX. rm walks by descriptor.
-    void removeFixturesWithRm();
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QMAppDelegate> m_delegate;
 };
 
-void TestNotes::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
-
-void TestNotes::init()
-{
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_delegate = std::make_unique<QMAppDelegate>();
-    // Tests drive the scan themselves; the deferred load this starts never runs.
-    m_delegate->setSourceDirectory(QUrl::fromLocalFile(m_dir->path()));
-}
-
-void TestNotes::cleanup()
-{
-    m_delegate.reset();
-    m_dir.reset();
-}
-
-QMNote TestNotes::read(const QByteArray &content, const QString &name)
-{
-    if (!writeFile(m_dir->filePath(name), content)) {
-        qFatal("could not write the fixture");
-    }
-    return QMNote::noteFromFilename(QFile::encodeName(name));
-}
-
-void TestNotes::removeFixturesWithRm()
-{
-    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir->path()});
-}
-
-std::vector<QMNote> TestNotes::scan()
-{
-    // The execute step of a load, at once; the result seen through the list.
-    m_delegate->executeLoadingItemsThread();
-    return m_delegate->arrayContent();
-}
-
-void TestNotes::newItem_hasNoStatusTextAndUnselectedImage()
-{
-    QMNote note;
-    QCOMPARE(note.status(), QMNoteStatusNotSelected);
-    QVERIFY(note.statusInfo().isEmpty());
-    QVERIFY(!note.checked());
-    QCOMPARE(note.statusImage().cacheKey(), QMImages::imageNamed(QStringLiteral("unselected.png")).cacheKey());
-}
-
-void TestNotes::setStatus_changesTextAtOnceAndImageOnlyOnUpdate()
-{
-    QMNote note;
-    note.setStatus(QMNoteStatusSelected);
-    const qint64 selectedImage = note.statusImage().cacheKey();
-    QCOMPARE(selectedImage, QMImages::imageNamed(QStringLiteral("selected.png")).cacheKey());
-
-    note.setStatus(QMNoteStatusSuccess);
-    QCOMPARE(note.statusInfo(), QStringLiteral("Success: Item has been successfully exported"));
-    QCOMPARE(note.statusImage().cacheKey(), selectedImage);
-    note.updateStatusImage();
-    QCOMPARE(note.statusImage().cacheKey(), QMImages::imageNamed(QStringLiteral("success.png")).cacheKey());
-}
-
-void TestNotes::setStatus_data()
-{
-    QTest::addColumn<QMNoteStatus>("status");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("image");
-    QTest::newRow("not selected") << QMNoteStatus(0) << notSelectedText << "unselected.png";
-    QTest::newRow("selected") << QMNoteStatus(1) << "Selected: Will be export on next export"
-                              << "selected.png";
-    QTest::newRow("skipped") << QMNoteStatus(2) << "Skipped: Item has been skipped"
-                             << "skipped.png";
-    QTest::newRow("success") << QMNoteStatus(3) << "Success: Item has been successfully exported"
-                             << "success.png";
-    QTest::newRow("aborted") << QMNoteStatus(4) << "Abort: Export aborted by user"
-                             << "aborted.png";
-    QTest::newRow("failed") << QMNoteStatus(5) << "Failed: Item could not be written"
-                            << "failed.png";
-    QTest::newRow("unknown value") << QMNoteStatus(7) << notSelectedText << "unselected.png";
-    QTest::newRow("largest value") << QMNoteStatus(~quint64(0)) << notSelectedText << "unselected.png";
-}
-
-void TestNotes::setStatus()
-{
-    QFETCH(QMNoteStatus, status);
-    QFETCH(QString, text);
-    QFETCH(QString, image);
-    QMNote note;
-    note.setStatus(status); // before the image is first read: the first read follows the status
-    QCOMPARE(note.status(), status);
-    QCOMPARE(note.statusInfo(), text);
-    QVERIFY(!QMImages::imageNamed(image).isNull());
-    QCOMPARE(note.statusImage().cacheKey(), QMImages::imageNamed(image).cacheKey());
-}
-
-void TestNotes::statusText_followsTranslation()
-{
-    OneTextTranslator translator;
-    QCoreApplication::installTranslator(&translator);
-    QMNote note;
-    note.setStatus(QMNoteStatusSkipped);
-    QCOMPARE(note.statusInfo(), QStringLiteral("Übersprungen"));
-    note.setStatus(QMNoteStatusSuccess);
-    QCOMPARE(note.statusInfo(), QStringLiteral("Success: Item has been successfully exported"));
-    QCoreApplication::removeTranslator(&translator);
-}
-
-void TestNotes::reader_data()
+void TestReader::reader_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("title");
@@ -417,7 +249,7 @@ void TestNotes::reader_data()
         << error << errorText;
 }
 
-void TestNotes::reader()
+void TestReader::reader()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, title);
@@ -437,18 +269,19 @@ void TestNotes::reader()
         QVERIFY2(title == QStringLiteral("(ERROR)") ? reasons.contains(note.textFailure())
                                                     : note.textFailure() == reasons[0],
                  qPrintable(note.textFailure()));
-        QCOMPARE(note.statusInfo(),
+        QCOMPARE(QMNoteListModel::statusText(note),
                  QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
-        QCOMPARE(note.statusImage().cacheKey(), QMImages::imageNamed(QStringLiteral("failed.png")).cacheKey());
+        QCOMPARE(QMNoteListModel::statusImage(note).cacheKey(),
+                 QMImages::imageNamed(QStringLiteral("failed.png")).cacheKey());
     } else {
         QCOMPARE(note.textFailure(), QString());
-        QCOMPARE(note.statusInfo(), notSelectedText);
+        QCOMPARE(QMNoteListModel::statusText(note), notSelectedText);
     }
     const bool placeholder = title == QStringLiteral("(ERROR)") || text == "(ERROR)";
     QCOMPARE(log.lines.size(), placeholder ? 1 : 0);
 }
 
-void TestNotes::reader_notebookAndLastChange_data()
+void TestReader::reader_notebookAndLastChange_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("notebook");
@@ -545,7 +378,7 @@ void TestNotes::reader_notebookAndLastChange_data()
         << "" << none << "(ERROR)";
 }
 
-void TestNotes::reader_notebookAndLastChange()
+void TestReader::reader_notebookAndLastChange()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, notebook);
@@ -575,7 +408,7 @@ void TestNotes::reader_notebookAndLastChange()
     QCOMPARE(parsed.lastChange, note.lastChange());
 }
 
-void TestNotes::reader_logsOneLineNamingFileTitleAndText()
+void TestReader::reader_logsOneLineNamingFileTitleAndText()
 {
     LogCapture log;
     read("<note><title>one</title><title>50% off</title><text>x</text></note>", QStringLiteral("sale %d.note"));
@@ -584,7 +417,52 @@ void TestNotes::reader_logsOneLineNamingFileTitleAndText()
                                         .arg(m_dir->filePath(QStringLiteral("sale %d.note")))});
 }
 
-void TestNotes::reader_readsFilesWithAwkwardNamesAndInSubfolders()
+void TestReader::reader_noteFolderReadsEachNoteFromItsOwnFolder_data()
+{
+    QTest::addColumn<QByteArrayList>("paths"); // read in this order through one note folder
+    QTest::newRow("one folder") << QByteArrayList{"a/1.note", "a/2.note", "a/1.note"};
+    QTest::newRow("down, then up") << QByteArrayList{"a/b/c/1.note", "a/b/1.note", "a/1.note", "1.note"};
+    QTest::newRow("up, then down") << QByteArrayList{"1.note", "a/1.note", "a/b/c/1.note", "a/2.note"};
+    QTest::newRow("a folder beside") << QByteArrayList{"a/b/1.note", "d/1.note", "a/b/1.note"};
+    QTest::newRow("a folder with a longer name") << QByteArrayList{"a/1.note", "ab/1.note", "a/1.note"};
+    QTest::newRow("no such folder, then the notes")
+        << QByteArrayList{"missing/1.note", "a/missing/1.note", "a/b/1.note", "missing/1.note", "a/b/1.note"};
+    QTest::newRow("no such file") << QByteArrayList{"a/3.note", "a/1.note", "3.note"};
+    QTest::newRow("a file as a folder") << QByteArrayList{"a/1.note/x.note", "a/1.note"};
+}
+
+// Every note is read from its own folder whichever folder the one before was in, the folder
+// keeps no more than the source folder and one more open, and closes them when it goes.
+void TestReader::reader_noteFolderReadsEachNoteFromItsOwnFolder()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArrayList, paths);
+    for (const char *path : {"1.note", "a/1.note", "a/2.note", "a/b/1.note", "a/b/c/1.note", "ab/1.note", "d/1.note"}) {
+        QVERIFY(writeFile(m_dir->filePath(QString::fromLatin1(path)), tomboyNote(path, "x")));
+    }
+    const qsizetype openBefore = openDescriptorCount();
+    {
+        QMNoteFolder source(m_dir->path());
+        for (const QByteArray &path : paths) {
+            const QMNoteFileReader::Note note = QMNoteFileReader::read(source, path);
+            if (QFileInfo(m_dir->filePath(QString::fromLatin1(path))).isFile()) {
+                QCOMPARE(note.title, QString::fromLatin1(path));
+            } else {
+                QCOMPARE(note.title, QStringLiteral("(ERROR)"));
+                QVERIFY2(note.textFailure.startsWith(QLatin1String("its folder cannot be opened: "))
+                             || note.textFailure.startsWith(QLatin1String("the file cannot be opened: ")),
+                         qPrintable(note.textFailure));
+            }
+            QVERIFY(openDescriptorCount() <= openBefore + 2);
+        }
+    }
+    QCOMPARE(openDescriptorCount(), openBefore);
+#else
+    QSKIP("the note folder keeps descriptors open on Unix only");
+#endif
+}
+
+void TestReader::reader_readsFilesWithAwkwardNamesAndInSubfolders()
 {
     LogCapture log;
     for (const QString &name :
@@ -599,7 +477,7 @@ void TestNotes::reader_readsFilesWithAwkwardNamesAndInSubfolders()
     QVERIFY(log.lines.isEmpty());
 }
 
-void TestNotes::reader_hostileDocumentsReadNothingElse_data()
+void TestReader::reader_hostileDocumentsReadNothingElse_data()
 {
     QTest::addColumn<QByteArray>("content");
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE note [\n <!ENTITY lol \"lol\">\n";
@@ -623,7 +501,7 @@ void TestNotes::reader_hostileDocumentsReadNothingElse_data()
                                               + "</text></note>";
 }
 
-void TestNotes::reader_hostileDocumentsReadNothingElse()
+void TestReader::reader_hostileDocumentsReadNothingElse()
 {
     QFETCH(QByteArray, content);
     LogCapture log;
@@ -634,7 +512,7 @@ void TestNotes::reader_hostileDocumentsReadNothingElse()
     QVERIFY(!note.title().contains(QStringLiteral("root:")));
 }
 
-void TestNotes::reader_largeNote()
+void TestReader::reader_largeNote()
 {
     const QByteArray body = QByteArray("A line of a long note, with <bold>marks</bold> &amp; more.\n").repeated(80000);
     const QMNote note = read(tomboyNote("Big", body));
@@ -642,7 +520,7 @@ void TestNotes::reader_largeNote()
     QCOMPARE(note.note().size(), qsizetype(QByteArray("A line of a long note, with marks & more.\n").size() * 80000));
 }
 
-void TestNotes::reader_utf8EdgeSequencesAnywhere_data()
+void TestReader::reader_utf8EdgeSequencesAnywhere_data()
 {
     QTest::addColumn<QByteArray>("sequence");
     QTest::addColumn<bool>("valid");
@@ -683,7 +561,7 @@ void TestNotes::reader_utf8EdgeSequencesAnywhere_data()
 
 // Wherever the sequence lies in the file (across every 16-, 32- and 64-byte block boundary, in
 // the text, the title or outside the root), a bad one makes the whole file unreadable.
-void TestNotes::reader_utf8EdgeSequencesAnywhere()
+void TestReader::reader_utf8EdgeSequencesAnywhere()
 {
     QFETCH(QByteArray, sequence);
     QFETCH(bool, valid);
@@ -712,7 +590,7 @@ void TestNotes::reader_utf8EdgeSequencesAnywhere()
 // Every 2-byte sequence, and the 3- and 4-byte ones around each boundary of their second and
 // later bytes, are read exactly when Qt's own validator accepts them and they name characters
 // that XML allows.
-void TestNotes::reader_utf8ShortSequencesAsXmlJudgesThem()
+void TestReader::reader_utf8ShortSequencesAsXmlJudgesThem()
 {
     QList<QByteArray> sequences;
     const auto bytes = [](std::initializer_list<int> values) {
@@ -757,7 +635,7 @@ void TestNotes::reader_utf8ShortSequencesAsXmlJudgesThem()
     }
 }
 
-void TestNotes::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
+void TestReader::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
 {
 #ifdef Q_OS_UNIX
     // A named pipe nobody writes to, and a device that never ends.
@@ -765,7 +643,7 @@ void TestNotes::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir->filePath(QStringLiteral("zero.note"))));
     LogCapture log;
     for (const QString &name : {QStringLiteral("pipe.note"), QStringLiteral("zero.note")}) {
-        const QMNote note = QMNote::noteFromFilename(QFile::encodeName(name));
+        const QMNote note = m_delegate->noteFromFilename(QFile::encodeName(name));
         QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
         QCOMPARE(note.note(), QByteArray("(ERROR)"));
     }
@@ -775,7 +653,7 @@ void TestNotes::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
 #endif
 }
 
-void TestNotes::reader_notWellFormedGivesNoDocument_data()
+void TestReader::reader_notWellFormedGivesNoDocument_data()
 {
     QTest::addColumn<QByteArray>("content");
     const auto note = [](const QByteArray &title, const QByteArray &text) -> QByteArray {
@@ -851,7 +729,7 @@ void TestNotes::reader_notWellFormedGivesNoDocument_data()
 
 // A document that an XML 1.0 parser rejects is no document at all, however much of a note it
 // looks like: both placeholders and one line, without a reason, since the file itself was read.
-void TestNotes::reader_notWellFormedGivesNoDocument()
+void TestReader::reader_notWellFormedGivesNoDocument()
 {
     QFETCH(QByteArray, content);
     LogCapture log;
@@ -862,7 +740,7 @@ void TestNotes::reader_notWellFormedGivesNoDocument()
     QVERIFY(log.lines.first().endsWith(QStringLiteral("(\"(ERROR)\"/\"(ERROR)\")- ignored")));
 }
 
-void TestNotes::reader_neverReadsAnExternalEntityOrDtd_data()
+void TestReader::reader_neverReadsAnExternalEntityOrDtd_data()
 {
     QTest::addColumn<QByteArray>("content");
     // `%1` stands for the file holding the secret, `%2` for the DTD that would declare it.
@@ -875,7 +753,7 @@ void TestNotes::reader_neverReadsAnExternalEntityOrDtd_data()
 
 // An entity that names a file outside the note (a real one, here) is left out: the note holds
 // nothing of it, and is otherwise read as it stands.
-void TestNotes::reader_neverReadsAnExternalEntityOrDtd()
+void TestReader::reader_neverReadsAnExternalEntityOrDtd()
 {
     QFETCH(QByteArray, content);
     const QString secret = m_dir->filePath(QStringLiteral("secret.txt"));
@@ -889,7 +767,7 @@ void TestNotes::reader_neverReadsAnExternalEntityOrDtd()
     QVERIFY(note.title() == QStringLiteral("a") || note.title() == QStringLiteral("(ERROR)"));
 }
 
-void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason_data()
+void TestReader::reader_filesThatAreNotNotesGivePlaceholdersAndReason_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
@@ -922,7 +800,7 @@ void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason_data()
 
 // Whatever sits at a note's name, the load goes on at once and never tries to hold more than
 // the ceiling: a listed item with placeholders and one line that says why.
-void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
+void TestReader::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
 {
 #ifdef Q_OS_UNIX
     QFETCH(QString, kind);
@@ -947,7 +825,7 @@ void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
         name = "missing/x.note";
     }
     LogCapture log;
-    const QMNote note = QMNote::noteFromFilename(name);
+    const QMNote note = m_delegate->noteFromFilename(name);
     QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
     QCOMPARE(note.note(), QByteArray("(ERROR)"));
     QCOMPARE(note.relativePath(), name);
@@ -957,13 +835,14 @@ void TestNotes::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
     // The same reason marks the note in the list, without the log line's brackets.
     QCOMPARE(note.textFailure(),
              reason.isEmpty() ? QStringLiteral("the file is not well-formed XML") : reason.mid(2).chopped(1));
-    QCOMPARE(note.statusInfo(), QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
+    QCOMPARE(QMNoteListModel::statusText(note),
+             QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
 #else
     QSKIP("named pipes, devices and sparse files are a Unix test");
 #endif
 }
 
-void TestNotes::reader_readsWholeFilesAcrossPieces_data()
+void TestReader::reader_readsWholeFilesAcrossPieces_data()
 {
     QTest::addColumn<qsizetype>("size");
     for (const qsizetype size : {16383, 16384, 16385, 262143, 262144, 262145, 1 << 20, (4 << 20) + 1}) {
@@ -973,7 +852,7 @@ void TestNotes::reader_readsWholeFilesAcrossPieces_data()
 
 // Notes of sizes around the pieces the reader takes them in (and the size up to which a
 // thread keeps its parser) come out whole, byte for byte.
-void TestNotes::reader_readsWholeFilesAcrossPieces()
+void TestReader::reader_readsWholeFilesAcrossPieces()
 {
     QFETCH(qsizetype, size);
     const QByteArray empty = tomboyNote("T", "");
@@ -990,7 +869,7 @@ void TestNotes::reader_readsWholeFilesAcrossPieces()
     }
 }
 
-void TestNotes::reader_unreadableFileGivesPlaceholders()
+void TestReader::reader_unreadableFileGivesPlaceholders()
 {
 #ifdef Q_OS_UNIX
     const QString locked = m_dir->filePath(QStringLiteral("locked.note"));
@@ -1003,7 +882,7 @@ void TestNotes::reader_unreadableFileGivesPlaceholders()
         return;
     }
     LogCapture log;
-    const QMNote note = QMNote::noteFromFilename("locked.note");
+    const QMNote note = m_delegate->noteFromFilename("locked.note");
     QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
     QCOMPARE(log.lines.size(), 1);
     QVERIFY(log.lines.first().endsWith(QStringLiteral(" (the file cannot be opened: Permission denied)")));
@@ -1012,7 +891,7 @@ void TestNotes::reader_unreadableFileGivesPlaceholders()
 #endif
 }
 
-void TestNotes::reader_logLineStaysOneLine_data()
+void TestReader::reader_logLineStaysOneLine_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("content");
@@ -1046,7 +925,7 @@ void TestNotes::reader_logLineStaysOneLine_data()
            "(\"(ERROR)\"/\"(ERROR)\")- ignored";
 }
 
-void TestNotes::reader_logLineStaysOneLine()
+void TestReader::reader_logLineStaysOneLine()
 {
 #ifdef Q_OS_UNIX
     QFETCH(QByteArray, name);
@@ -1055,7 +934,7 @@ void TestNotes::reader_logLineStaysOneLine()
     const auto removeFixtures = qScopeGuard([this] { removeFixturesWithRm(); });
     QVERIFY(writeRawFile(QFile::encodeName(m_dir->path()) + '/' + name, content));
     LogCapture log;
-    QMNote::noteFromFilename(name);
+    m_delegate->noteFromFilename(name);
     QCOMPARE(log.lines, QStringList{expected.arg(m_dir->path())});
     QVERIFY(!holdsControlCharacter(log.lines.first()));
 #else
@@ -1063,7 +942,7 @@ void TestNotes::reader_logLineStaysOneLine()
 #endif
 }
 
-void TestNotes::reader_logLineCutsTheTextShort_data()
+void TestReader::reader_logLineCutsTheTextShort_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("logged");
@@ -1086,7 +965,7 @@ void TestNotes::reader_logLineCutsTheTextShort_data()
 
 // The line carries the note's title and text into the system log; only their start is written
 // there.
-void TestNotes::reader_logLineCutsTheTextShort()
+void TestReader::reader_logLineCutsTheTextShort()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, logged);
@@ -1111,346 +990,5 @@ void TestNotes::reader_logLineCutsTheTextShort()
     QVERIFY(listed.text.isEmpty());
     QCOMPARE(listed.logLine, QMNoteFileReader::read(m_dir->path(), "n.note", Text::Kept).logLine);
 }
-
-void TestNotes::log_controlCharactersAreWrittenEscaped()
-{
-    LogCapture log;
-    QMLog::line(QStringLiteral("plain line, 100% as it is: \\n stays"));
-    QMLog::line(QStringLiteral("a\nb\r\tc") + QChar(0x1B) + QStringLiteral("[2J") + QChar(0x7F) + QChar(0x85)
-                + QChar(0x9F) + QChar(0xA0) + QStringLiteral("é"));
-    // The bidirectional controls and the separators, between neighbours that stay as they are.
-    QMLog::line(QString::fromUtf16(u"\u2029\u202A\u202B\u202C\u202D\u202E\u202F|\u2065\u2066\u2067\u2068\u2069\u206A|"
-                                   u"\u2027\u2028\u200E\u200F\u061C"));
-    QCOMPARE(log.lines,
-             (QStringList{QStringLiteral("plain line, 100% as it is: \\n stays"),
-                          QStringLiteral("a\\nb\\r\\tc\\x1b[2J\\x7f\\u0085\\u009f") + QChar(0xA0) + QStringLiteral("é"),
-                          QString::fromUtf16(u"\\u2029\\u202a\\u202b\\u202c\\u202d\\u202e\u202F|\u2065\\u2066"
-                                             u"\\u2067\\u2068\\u2069\u206A|\u2027\\u2028\u200E\u200F\u061C")}));
-}
-
-void TestNotes::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
-{
-    LogCapture log;
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("a.note")), tomboyNote("A", "a")));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("b.txt")), "not a note"));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("sub/c.note")), tomboyNote("C", "c")));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("sub/deeper/still/d.note")), tomboyNote("D", "d")));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral(".hidden/e.note")), tomboyNote("E", "e")));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("CAPS.NOTE")), tomboyNote("no", "no")));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("x.note.bak")), tomboyNote("no", "no")));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral(".note")), tomboyNote("no", "no")));
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("folder.note")));
-    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("sub")), m_dir->filePath(QStringLiteral("link"))));
-
-    // These, in the order the file system lists each folder in, a folder's contents right after
-    // its entry.
-    const QStringList notes
-        = {QStringLiteral("a.note"), QStringLiteral("sub/c.note"), QStringLiteral("sub/deeper/still/d.note"),
-           QStringLiteral(".hidden/e.note"), QStringLiteral("folder.note")};
-    QStringList expected;
-    const std::function<void(const QString &)> walk = [&](const QString &prefix) {
-        QDirIterator it(m_dir->filePath(prefix), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QString entry = prefix.isEmpty() ? it.fileName() : prefix + QLatin1Char('/') + it.fileName();
-            if (notes.contains(entry)) {
-                expected.append(entry);
-            }
-            if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
-                walk(entry);
-            }
-        }
-    };
-    walk(QString());
-
-    QSignalSpy progress(m_delegate.get(), &QMAppDelegate::curProgressChanged);
-    const std::vector<QMNote> items = scan();
-    QStringList found;
-    for (const QMNote &note : items) {
-        found.append(QFile::decodeName(note.relativePath()));
-    }
-    QCOMPARE(found, expected);
-    QCOMPARE(found.size(), 5); // a, c, d, e and the folder
-    QCOMPARE(m_delegate->maxProgress(), 5.0);
-    QCOMPARE(m_delegate->curProgress(), 5.0);
-    QCOMPARE(progress.size(), 1 + 5); // the scan's start and one per note
-    QCOMPARE(log.lines.size(), 1);
-    QVERIFY(log.lines.first().contains(QStringLiteral("folder.note")));
-    QVERIFY(m_delegate->tableViewEnabled());
-}
-
-void TestNotes::scan_missingOrEmptyFolderGivesEmptyList_data()
-{
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("empty folder") << QString();
-    QTest::newRow("missing folder") << QStringLiteral("missing");
-    QTest::newRow("a file in its place") << QStringLiteral("file");
-}
-
-void TestNotes::scan_missingOrEmptyFolderGivesEmptyList()
-{
-    QFETCH(QString, folder);
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("file")), "x"));
-    m_delegate->setSourceDirectory(QUrl::fromLocalFile(m_dir->filePath(folder)));
-    QVERIFY(scan().empty());
-    QCOMPARE(m_delegate->maxProgress(), 0.0);
-    QVERIFY(m_delegate->tableViewEnabled());
-}
-
-void TestNotes::scan_skipsUnlistableSubfolder()
-{
-#ifdef Q_OS_UNIX
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("a/locked/hidden.note")), tomboyNote("H", "h")));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("b/seen.note")), tomboyNote("S", "s")));
-    const QString locked = m_dir->filePath(QStringLiteral("a/locked"));
-    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    if (QDir(locked).entryList(QDir::Files).size() == 1) {
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // Folder permissions do not bind root: the test runs as a user they bind.
-        const std::optional<QString> failure = runAsNobody(QStringLiteral("scan_skipsUnlistableSubfolder"));
-        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
-        return;
-    }
-    const std::vector<QMNote> items = scan();
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(items.size(), std::size_t(1));
-    QCOMPARE(items.front().title(), QStringLiteral("S"));
-#else
-    QSKIP("folder permissions are a Unix test");
-#endif
-}
-
-void TestNotes::scan_secondLoadReplacesTheList()
-{
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("a.note")), tomboyNote("A", "a")));
-    scan();
-    m_delegate->bindingArray().objectAtIndex(0).setChecked(true);
-    m_delegate->setStatusForRowIdx(0, QMNoteStatusSuccess);
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("b.note")), tomboyNote("B", "b")));
-    const std::vector<QMNote> items = scan();
-    QCOMPARE(items.size(), std::size_t(2));
-    for (const QMNote &note : items) {
-        QVERIFY(!note.checked());
-        QCOMPARE(note.status(), QMNoteStatusNotSelected);
-    }
-}
-
-// Names are the bytes the system lists: one that is not UTF-8 is read as the file it is, and
-// two names that would decode alike stay two notes, each from its own file.
-void TestNotes::scan_namesThatAreNotUtf8AreReadAsTheirOwnFiles()
-{
-#ifdef Q_OS_UNIX
-    const QByteArray root = QFile::encodeName(m_dir->path()) + '/';
-    const auto removeFixtures = qScopeGuard([this] { removeFixturesWithRm(); });
-    struct Fixture
-    {
-        QByteArray path;
-        QByteArray title;
-        QString folder;
-    };
-    const QList<Fixture> fixtures{
-        {"caf\xe9.note", "latin1 name", QString()},
-        {"R\xe9sum\xe9s/a.note", "latin1 folder", QStringLiteral("R\\xe9sum\\xe9s")},
-        // What a lossy decoding of the folder above would give.
-        {"R\xef\xbf\xbdsum\xef\xbf\xbds/a.note", "replacement characters", QStringLiteral("R\uFFFDsum\uFFFDs")},
-        {"R\xc3\xa9sum\xc3\xa9s/a.note", "utf-8 folder", QStringLiteral("Résumés")},
-        {"half\xe2\x82/new\nline.note", "cut sequence and newline", QStringLiteral("half\\xe2\\x82")},
-    };
-    for (const Fixture &fixture : fixtures) {
-        const QByteArray full = root + fixture.path;
-        const QByteArray folder = full.left(full.lastIndexOf('/'));
-        QVERIFY(::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST);
-        QVERIFY(writeRawFile(full, tomboyNote(fixture.title, "x")));
-    }
-    LogCapture log;
-    const std::vector<QMNote> items = scan();
-    QCOMPARE(items.size(), std::size_t(fixtures.size()));
-    for (const Fixture &fixture : fixtures) {
-        const auto item = std::find_if(items.cbegin(), items.cend(),
-                                       [&](const QMNote &note) { return note.relativePath() == fixture.path; });
-        QVERIFY2(item != items.cend(), fixture.path.constData());
-        QCOMPARE(item->title(), QString::fromUtf8(fixture.title));
-        QCOMPARE(item->folder(), fixture.folder);
-    }
-    QVERIFY(log.lines.isEmpty());
-#else
-    QSKIP("names that are not UTF-8 are a Unix test");
-#endif
-}
-
-// A tree far deeper than the descriptors the process may open, with paths far longer than
-// PATH_MAX: every note in it is found and read, also those in a second subfolder of a level
-// whose descriptor was closed on the way down.
-void TestNotes::scan_deepTreeUnderALowDescriptorLimit()
-{
-#ifdef Q_OS_UNIX
-    constexpr int depth = 2000;
-    const QByteArray level = "level-of-a-deep-tree"; // 2000 of them make a path of 42,000 bytes
-    const auto removeFixtures = qScopeGuard([this] { removeFixturesWithRm(); });
-    const auto writeNoteAt = [](int folderFd, const char *name, const QByteArray &title) {
-        const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        const QByteArray content = tomboyNote(title, "x");
-        const bool written = fd >= 0 && ::write(fd, content.constData(), std::size_t(content.size())) == content.size();
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return written;
-    };
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("deep")));
-    int fd = ::open(QFile::encodeName(m_dir->filePath(QStringLiteral("deep"))).constData(), O_RDONLY | O_DIRECTORY);
-    QVERIFY(fd >= 0);
-    QStringList expected;
-    for (int i = 0; i < depth; ++i) {
-        QVERIFY(::mkdirat(fd, level.constData(), 0700) == 0);
-        if (i % 250 == 0 || i == depth - 1) {
-            QVERIFY(writeNoteAt(fd, "n.note", "level " + QByteArray::number(i)));
-            expected.append(QStringLiteral("level %1").arg(i));
-        }
-        if (i == 5 || i == 1500) {
-            // Beside the deep subfolder: whichever of the two is listed later needs this level again.
-            QVERIFY(::mkdirat(fd, "other", 0700) == 0);
-            const int other = ::openat(fd, "other", O_RDONLY | O_DIRECTORY);
-            QVERIFY(writeNoteAt(other, "o.note", "other " + QByteArray::number(i)));
-            ::close(other);
-            expected.append(QStringLiteral("other %1").arg(i));
-        }
-        const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        QVERIFY(next >= 0);
-        fd = next;
-    }
-    ::close(fd);
-
-    rlimit limit{};
-    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
-    const rlimit lowered{std::min<rlim_t>(256, limit.rlim_cur), limit.rlim_max};
-    const auto openDescriptors = [] {
-        return QDir(QStringLiteral("/dev/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
-    };
-    const qsizetype openBefore = openDescriptors();
-    QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
-    LogCapture log;
-    const std::vector<QMNote> items = scan();
-    QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
-    // Nothing stays open after the load: a folder held open keeps its disk from being unmounted.
-    QCOMPARE(openDescriptors(), openBefore);
-
-    QStringList titles;
-    for (const QMNote &note : items) {
-        titles.append(note.title());
-    }
-    titles.sort();
-    expected.sort();
-    QCOMPARE(titles, expected);
-    QVERIFY(log.lines.isEmpty());
-    const auto deepest = std::find_if(items.cbegin(), items.cend(),
-                                      [](const QMNote &note) { return note.title() == QStringLiteral("level 1999"); });
-    QVERIFY(deepest != items.cend());
-    QCOMPARE(deepest->relativePath().size(), (level.size() + 1) * (depth - 1) + qsizetype(sizeof("deep/n.note")) - 1);
-#else
-    QSKIP("descriptor limits are a Unix test");
-#endif
-}
-
-void TestNotes::loader_givesWhatReadingOneByOneGives_data()
-{
-    using Text = QMNoteFileReader::Text;
-    QTest::addColumn<QString>("fixture");
-    QTest::addColumn<int>("workers");
-    QTest::addColumn<Text>("text");
-    QTest::newRow("mixed, one worker") << QStringLiteral("mixed") << 1 << Text::Kept;
-    QTest::newRow("mixed, four workers") << QStringLiteral("mixed") << 4 << Text::Kept;
-    QTest::newRow("mixed, sixteen workers") << QStringLiteral("mixed") << 16 << Text::Kept;
-    QTest::newRow("mixed, texts left out") << QStringLiteral("mixed") << 4 << Text::LeftOut;
-    QTest::newRow("a large note first") << QStringLiteral("large first") << 8 << Text::Kept;
-    QTest::newRow("many notes, one worker") << QStringLiteral("many") << 1 << Text::Kept;
-    QTest::newRow("many notes in subfolders") << QStringLiteral("many") << 16 << Text::Kept;
-    QTest::newRow("many notes, cores of the machine") << QStringLiteral("many") << 0 << Text::Kept;
-    QTest::newRow("many notes, texts left out") << QStringLiteral("many") << 0 << Text::LeftOut;
-}
-
-// However many workers read the notes and whichever finishes first, the notes come back in list
-// order, each as reading it alone gives it, and the load writes their log lines in that order.
-// A load that leaves the texts out gives the same notes and log lines, without their texts.
-void TestNotes::loader_givesWhatReadingOneByOneGives()
-{
-    QFETCH(QString, fixture);
-    QFETCH(int, workers);
-    QFETCH(QMNoteFileReader::Text, text);
-    const QString root = m_dir->path();
-    const auto note = [&](const QString &path, const QByteArray &content) {
-        QVERIFY(writeFile(root + QLatin1Char('/') + path, content));
-    };
-    if (fixture == QStringLiteral("mixed")) {
-        note(QStringLiteral("a.note"), tomboyNote("A", "a"));
-        note(QStringLiteral("broken.note"), "<note><title>x</note>");
-        note(QStringLiteral("empty.note"), QByteArray());
-        note(QStringLiteral("sub/c.note"), tomboyNote("C", "c &amp; more"));
-        note(QStringLiteral("sub/deeper/d.note"), tomboyNote("D", QByteArray(70000, 'd')));
-        note(QStringLiteral("sub/deeper/no-text.note"), "<note><title>only a title</title></note>");
-        // Its log line quotes the start of its text.
-        note(QStringLiteral("sub/no-title.note"), "<note><text>" + QByteArray("é").repeated(300) + "</text></note>");
-        note(QStringLiteral("other/e.note"), tomboyNote("E", "e", "2020-01-02T03:04:05Z", "Work"));
-        QVERIFY(QDir(root).mkpath(QStringLiteral("folder.note")));
-#ifdef Q_OS_UNIX
-        QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("/sub/pipe.note")).constData(), 0600) == 0);
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("/zero.note")));
-#endif
-    } else if (fixture == QStringLiteral("large first")) {
-        note(QStringLiteral("large.note"), tomboyNote("Large", QByteArray(8 << 20, 'x')));
-        for (int i = 0; i < 200; ++i) {
-            note(QStringLiteral("small-%1.note").arg(i),
-                 i % 9 == 0 ? "<note>" : tomboyNote("S" + QByteArray::number(i), "s"));
-        }
-    } else {
-        for (int i = 0; i < 2000; ++i) {
-            const QString folder = i % 5 == 0 ? QString() : QStringLiteral("f%1/").arg(i % 5);
-            note(folder + QStringLiteral("n%1.note").arg(i),
-                 i % 7 == 0 ? "<note><title>cut"
-                            : tomboyNote("N" + QByteArray::number(i), QByteArray(i % 300, 'n'),
-                                         "2012-05-" + QByteArray::number(10 + i % 19) + "T10:00:00Z",
-                                         i % 3 == 0 ? "Notebook " + QByteArray::number(i % 4) : QByteArray()));
-        }
-    }
-    QList<QByteArray> entries = QMSourceEnumerator::entries(root);
-    entries.removeIf([](const QByteArray &entry) { return !entry.endsWith(".note"); });
-    if (fixture == QStringLiteral("large first")) {
-        // The workers finish every small note long before the one they began with.
-        entries.move(entries.indexOf("large.note"), 0);
-    }
-
-    QList<QMNoteFileReader::Note> alone;
-    for (const QByteArray &entry : std::as_const(entries)) {
-        alone.append(QMNoteFileReader::read(root, entry));
-    }
-    qsizetype expectedIndex = 0;
-    QMNoteLoader(text, workers).load(root, entries, [&](qsizetype index, QMNoteFileReader::Note &&read) {
-        QCOMPARE(index, expectedIndex++);
-        QCOMPARE(read.title, alone[index].title);
-        QCOMPARE(read.text, text == QMNoteFileReader::Text::Kept ? alone[index].text : QByteArray());
-        QCOMPARE(read.notebook, alone[index].notebook);
-        QCOMPARE(read.lastChange, alone[index].lastChange);
-        QCOMPARE(read.logLine, alone[index].logLine);
-    });
-    QCOMPARE(expectedIndex, entries.size());
-
-    // The load as the window runs it: its list and its log lines are those of noteFromFilename()
-    // note by note.
-    LogCapture loadLog;
-    const std::vector<QMNote> items = scan();
-    const QStringList loadLines = loadLog.lines;
-    loadLog.lines.clear();
-    QCOMPARE(qsizetype(items.size()), entries.size());
-    for (const QMNote &item : items) {
-        const QMNote one = QMNote::noteFromFilename(item.relativePath());
-        QCOMPARE(item.title(), one.title());
-        QCOMPARE(item.note(), one.note());
-        QCOMPARE(item.notebook(), one.notebook());
-        QCOMPARE(item.lastChange(), one.lastChange());
-    }
-    QCOMPARE(loadLines, loadLog.lines);
-    QVERIFY(!loadLines.isEmpty());
-}
-
-QTEST_MAIN(TestNotes)
-#include "tst_notes.moc"
+QTEST_MAIN(TestReader)
+#include "tst_reader.moc"
