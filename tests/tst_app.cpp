@@ -479,14 +479,14 @@ void TestApp::load_keepsTheOldRowsUntilTheFirstNewOnesThenFillsAsTheyAreRead()
     };
     const QStringList before = shownTitles();
     bool scanning = false;
-    QList<QStringList> shownAtEachNote; // and at the start of the reading
+    QList<QStringList> shownAtEachNote;
     QList<QStringList> shownAtEachPaint;
-    // From the listing's end, when the notes' reading begins, to the load's end.
-    connect(delegate, &QMAppDelegate::maxProgressChanged, this, [&] {
-        scanning = delegate->loading();
-        shownAtEachNote.append(shownTitles());
-    });
+    QStringList shownAtListingEnd;
+    // The notes are read as they are found, so the listing may end after the first ones.
+    connect(delegate, &QMAppDelegate::maxProgressChanged, this, [&] { shownAtListingEnd = shownTitles(); });
+    // From the first note read, before it is shown, to the load's end.
     connect(delegate, &QMAppDelegate::curProgressChanged, this, [&] {
+        scanning = delegate->loading() && delegate->curProgress() > 0.0;
         if (!scanning) {
             return;
         }
@@ -512,11 +512,12 @@ void TestApp::load_keepsTheOldRowsUntilTheFirstNewOnesThenFillsAsTheyAreRead()
     const QStringList after = shownTitles();
     QCOMPARE(after.size(), notesAfter);
     if (notesAfter == 0) {
-        QCOMPARE(shownAtEachNote, QList<QStringList>{before});
+        QVERIFY(shownAtEachNote.isEmpty());
+        QCOMPARE(shownAtListingEnd, before);
         return;
     }
     // The old rows until the first note is read, and while it is.
-    QCOMPARE(shownAtEachNote.size(), notesAfter + 1);
+    QCOMPARE(shownAtEachNote.size(), notesAfter);
     QCOMPARE(shownAtEachNote.first(), before);
     QVERIFY(!shownAtEachPaint.isEmpty());
     qsizetype shown = 0;
