@@ -35,8 +35,8 @@ class QMAppDelegate : public QObject, public QMPathControl::Delegate
     Q_PROPERTY(double maxProgress READ maxProgress WRITE setMaxProgress NOTIFY maxProgressChanged)
     Q_PROPERTY(double curProgress READ curProgress WRITE setCurProgress NOTIFY curProgressChanged)
     Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY loadingChanged)
-    Q_PROPERTY(bool waiting READ waiting WRITE setWaiting NOTIFY waitingChanged)
-    Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
+    Q_PROPERTY(bool waiting READ waiting WRITE setWaiting)
+    Q_PROPERTY(bool dirty READ dirty WRITE setDirty)
     Q_PROPERTY(bool keepDates READ keepDates WRITE setKeepDates NOTIFY keepDatesChanged)
     Q_PROPERTY(int progressbarMaximum READ progressbarMaximum NOTIFY progressbarMaximumChanged)
     Q_PROPERTY(int progressbarValue READ progressbarValue NOTIFY progressbarValueChanged)
@@ -175,8 +175,6 @@ signals:
     void maxProgressChanged(double value);
     void curProgressChanged(double value);
     void loadingChanged(bool loading);
-    void waitingChanged(bool waiting);
-    void dirtyChanged(bool dirty);
     void keepDatesChanged(bool keep);
     void exportFormatChanged(const QMExportFormat &format);
     void progressbarMaximumChanged(int maximum);
@@ -216,6 +214,7 @@ private:
     void showExportReport(const QMExportRun &run);
     void setExportReport(const QString &report, bool incomplete = false);
 
+    // Brings the summary up to date with the list, its check state and the filter.
     void notifyUpdate();
     void checkedItemsChanged();
     void setSummary(const Summary &summary);

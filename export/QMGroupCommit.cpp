@@ -19,8 +19,8 @@ constexpr qsizetype mostBytesPerBatch = qsizetype(32) << 20;
 constexpr std::chrono::milliseconds longestBatch{200};
 // Kept free for the rest of the program (Qt, the window system, the reader).
 constexpr qsizetype descriptorsForTheRest = 256;
-// One batch is named while the next one is written.
-constexpr qsizetype batchesInFlight = 2;
+// One batch is named while the next one is synced and the one after it written.
+constexpr qsizetype batchesInFlight = 3;
 // Idle writers are woken once this many notes wait for them.
 constexpr qsizetype wakeWritersEvery = 32;
 
@@ -68,6 +68,7 @@ QMGroupCommit::QMGroupCommit(const QMNoteFileWriter &writer)
     for (int i = 0; i < threads; ++i) {
         m_writers.emplace_back([this] { writeAll(); });
     }
+    m_syncer = std::thread([this] { syncAll(); });
     m_committer = std::thread([this] { commitAll(); });
 }
 
@@ -76,7 +77,8 @@ QMGroupCommit::~QMGroupCommit()
     discardUncommitted();
     {
         std::unique_lock lock(m_mutex);
-        m_committed.wait(lock, [this] { return m_batches.empty(); });
+        // Every name given is durable before the threads go.
+        m_committed.wait(lock, [this] { return m_batches.empty() && m_committedEnd >= m_namedEnd; });
         m_stopping = true;
     }
     m_toWrite.notify_all();
@@ -84,6 +86,7 @@ QMGroupCommit::~QMGroupCommit()
     for (std::thread &thread : m_writers) {
         thread.join();
     }
+    m_syncer.join();
     m_committer.join();
 }
 
@@ -93,9 +96,11 @@ void QMGroupCommit::add(Kind kind, Folder folder, const QByteArray &name, const 
     enter(Entry{kind, folder, name, bytes, bytes.size(), modified, {}, {}});
 }
 
-void QMGroupCommit::addWritten(Folder folder, const QMNoteFileWriter::Pending &file, qsizetype bytes)
+void QMGroupCommit::addWritten(Folder folder, QMNoteFileWriter::Pending &&file, qsizetype bytes)
 {
-    Entry entry{file.replacing ? Replacement : New, folder, file.name, {}, bytes, {}, file, {}};
+    const Kind kind = file.replacing ? Replacement : New;
+    const QByteArray name = file.name;
+    Entry entry{kind, folder, name, {}, bytes, {}, std::move(file), {}};
     entry.prewritten = true;
     enter(std::move(entry));
 }
@@ -132,7 +137,7 @@ void QMGroupCommit::enter(Entry &&entry)
         m_toWrite.notify_all();
     }
     if (opened || closed) {
-        m_toCommit.notify_one();
+        m_toCommit.notify_all();
     }
 }
 
@@ -249,12 +254,89 @@ void QMGroupCommit::writeAll()
             if (index >= batch.first && index < batch.end) {
                 // The committer waits for the last of its batch.
                 if (++batch.written == batch.end - batch.first && batch.closed) {
-                    m_toCommit.notify_one();
+                    m_toCommit.notify_all();
                 }
                 break;
             }
         }
     }
+}
+
+void QMGroupCommit::syncAll()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_stopping) {
+            return;
+        }
+        auto batch = std::find_if(m_batches.begin(), m_batches.end(), [](const Batch &each) { return !each.synced; });
+        if (batch != m_batches.end()) {
+            const bool started = batch->end > batch->first;
+            if (!batch->closed && started && std::chrono::steady_clock::now() >= batch->opened + m_bounds.time) {
+                batch->closed = true;
+                // Its last notes may wait for more to come before a writer is woken.
+                m_toWrite.notify_all();
+            }
+            if (batch->closed && batch->written == batch->end - batch->first) {
+                sync(*batch, lock);
+                m_toCommit.notify_all();
+                continue;
+            }
+        }
+        // Names given while no batch waits for its sync are synced on their own, so that their
+        // outcomes come without waiting for more notes.
+        if (m_namedEnd > m_committedEnd) {
+            syncNames(lock);
+            continue;
+        }
+        if (batch != m_batches.end() && !batch->closed && batch->end > batch->first) {
+            m_toCommit.wait_until(lock, batch->opened + m_bounds.time);
+            continue;
+        }
+        m_toCommit.wait(lock);
+    }
+}
+
+void QMGroupCommit::sync(Batch &batch, std::unique_lock<std::mutex> &lock)
+{
+    // Whatever was written and is to keep its name is made durable: one sync for each folder's
+    // file system, which also makes the names given before it durable.
+    std::vector<std::pair<QMNoteFileWriter *, QList<QMNoteFileWriter::Pending *>>> folders;
+    const auto folderOf = [&folders](QMNoteFileWriter *writer) {
+        auto folder = std::find_if(folders.begin(), folders.end(),
+                                   [writer](const auto &known) { return known.first == writer; });
+        return folder != folders.end() ? folder : folders.insert(folders.end(), {writer, {}});
+    };
+    for (qsizetype index = std::max(batch.first, m_discardBelow); index < batch.end; ++index) {
+        Entry &each = entry(index);
+        if (each.outcome.error == 0) {
+            folderOf(each.folder.writer)->second.append(&each.file);
+        }
+    }
+    std::vector<QMNoteFileWriter *> named;
+    named.swap(m_unsyncedFolders);
+    for (QMNoteFileWriter *writer : named) {
+        folderOf(writer);
+    }
+    const qsizetype namedEnd = m_namedEnd;
+    lock.unlock();
+
+    int syncError = 0;
+    for (auto &[writer, files] : folders) {
+        if (const int error = writer->syncData(files); error && !syncError) {
+            syncError = error;
+        }
+    }
+    for (QMNoteFileWriter *writer : named) {
+        if (!writer->syncsNames()) {
+            writer->syncFolder();
+        }
+    }
+
+    lock.lock();
+    batch.syncError = syncError;
+    batch.synced = true;
+    markCommitted(namedEnd);
 }
 
 void QMGroupCommit::commitAll()
@@ -264,26 +346,13 @@ void QMGroupCommit::commitAll()
         if (m_stopping) {
             return;
         }
-        if (!m_batches.empty()) {
+        if (!m_batches.empty() && m_batches.front().synced && !m_paused) {
             Batch &batch = m_batches.front();
-            const bool started = batch.end > batch.first;
-            if (!batch.closed && started && std::chrono::steady_clock::now() >= batch.opened + m_bounds.time) {
-                batch.closed = true;
-                // Its last notes may wait for more to come before a writer is woken.
-                m_toWrite.notify_all();
+            commit(batch, lock);
+            if (batch.next == batch.end) {
+                m_batches.pop_front();
             }
-            if (batch.closed && batch.written == batch.end - batch.first && !m_paused) {
-                commit(batch, lock);
-                if (batch.next == batch.end) {
-                    m_batches.pop_front();
-                }
-                m_committed.notify_all();
-                continue;
-            }
-            if (!batch.closed && started) {
-                m_toCommit.wait_until(lock, batch.opened + m_bounds.time);
-                continue;
-            }
+            continue;
         }
         m_toCommit.wait(lock);
     }
@@ -297,42 +366,10 @@ void QMGroupCommit::commit(Batch &batch, std::unique_lock<std::mutex> &lock)
     }
     const qsizetype discardBelow = m_discardBelow;
     const qsizetype first = batch.next;
+    const int syncError = batch.syncError;
     lock.unlock();
 
-    // Whatever was written and is to keep its name is durable before any name is given: one sync
-    // for each folder's file system, which also makes the names given before it durable.
-    if (!batch.synced) {
-        std::vector<std::pair<QMNoteFileWriter *, QList<QMNoteFileWriter::Pending *>>> folders;
-        const auto folderOf = [&folders](QMNoteFileWriter *writer) {
-            auto folder = std::find_if(folders.begin(), folders.end(),
-                                       [writer](const auto &known) { return known.first == writer; });
-            return folder != folders.end() ? folder : folders.insert(folders.end(), {writer, {}});
-        };
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i]->outcome.error == 0 && first + qsizetype(i) >= discardBelow) {
-                folderOf(entries[i]->folder.writer)->second.append(&entries[i]->file);
-            }
-        }
-        for (QMNoteFileWriter *writer : m_unsyncedFolders) {
-            folderOf(writer);
-        }
-        batch.syncError = 0;
-        for (auto &[writer, files] : folders) {
-            if (const int error = writer->syncData(files); error && !batch.syncError) {
-                batch.syncError = error;
-            }
-        }
-        for (QMNoteFileWriter *writer : m_unsyncedFolders) {
-            if (!writer->syncsNames()) {
-                writer->syncFolder();
-            }
-        }
-        m_unsyncedFolders.clear();
-        batch.synced = true;
-        lock.lock();
-        markCommitted();
-        lock.unlock();
-    }
+    std::vector<QMNoteFileWriter *> named;
     std::size_t done = 0;
     bool stopped = false;
     while (done < entries.size() && !stopped) {
@@ -342,17 +379,17 @@ void QMGroupCommit::commit(Batch &batch, std::unique_lock<std::mutex> &lock)
         if (first + qsizetype(done) < discardBelow) {
             writer.discard(&next.file);
             outcome.error = ECANCELED;
-        } else if (outcome.error == 0 && batch.syncError) {
+        } else if (outcome.error == 0 && syncError) {
             writer.discard(&next.file);
-            outcome.error = batch.syncError;
+            outcome.error = syncError;
         } else if (outcome.error == 0) {
             outcome.error = writer.giveName(&next.file);
             if (outcome.error) {
                 writer.discard(&next.file);
             } else {
                 outcome.made = next.file.made;
-                if (std::find(m_unsyncedFolders.begin(), m_unsyncedFolders.end(), &writer) == m_unsyncedFolders.end()) {
-                    m_unsyncedFolders.push_back(&writer);
+                if (std::find(named.begin(), named.end(), &writer) == named.end()) {
+                    named.push_back(&writer);
                 }
             }
         }
@@ -363,40 +400,36 @@ void QMGroupCommit::commit(Batch &batch, std::unique_lock<std::mutex> &lock)
     lock.lock();
     batch.next = first + qsizetype(done);
     m_namedEnd = batch.next;
+    for (QMNoteFileWriter *writer : named) {
+        if (std::find(m_unsyncedFolders.begin(), m_unsyncedFolders.end(), writer) == m_unsyncedFolders.end()) {
+            m_unsyncedFolders.push_back(writer);
+        }
+    }
     m_paused = stopped;
-    // The next batch's sync makes these names durable where it comes at once; a note that did not
-    // get its name, and the last batch, have their outcomes now.
-    if (stopped || !nextBatchReady()) {
-        syncNames(lock);
-    }
-}
-
-bool QMGroupCommit::nextBatchReady() const
-{
-    if (m_batches.size() < 2) {
-        return false;
-    }
-    const Batch &next = m_batches[1];
-    return next.closed && next.written == next.end - next.first;
+    // For the syncer: the next sync makes these names durable.
+    m_toCommit.notify_all();
 }
 
 void QMGroupCommit::syncNames(std::unique_lock<std::mutex> &lock)
 {
     std::vector<QMNoteFileWriter *> folders;
     folders.swap(m_unsyncedFolders);
+    const qsizetype namedEnd = m_namedEnd;
     lock.unlock();
     for (QMNoteFileWriter *writer : folders) {
         writer->syncFolder();
     }
     lock.lock();
-    markCommitted();
+    markCommitted(namedEnd);
 }
 
-void QMGroupCommit::markCommitted()
+void QMGroupCommit::markCommitted(qsizetype end)
 {
-    for (qsizetype index = m_committedEnd; index < m_namedEnd; ++index) {
+    for (qsizetype index = m_committedEnd; index < end; ++index) {
         entry(index).committed = true;
     }
-    m_committedEnd = m_namedEnd;
+    if (end > m_committedEnd) {
+        m_committedEnd = end;
+    }
     m_committed.notify_all();
 }

@@ -17,9 +17,10 @@
 
 // Writes an export's files on a few threads of its own and makes them durable in groups: the
 // files of a batch are written, one sync makes all their data durable, and only then are they
-// named, in the order they were added. Their names are made durable before their outcomes are
-// given: by the next batch's sync where that batch is written already and the sync covers their
-// whole file system, else by a sync of each folder that got a name. So a power cut leaves each
+// named, in the order they were added, while the next batch is synced and the one after it
+// written. Their names are made durable before their outcomes are given: by the next batch's
+// sync where it syncs their whole file system, or by a sync of each folder that got a name where
+// no batch is ready to be synced. So a power cut leaves each
 // name absent, with its old file, or with its new complete file, and a file that has its name when
 // its outcome is taken survives one. A batch ends at a number of notes, of bytes or of
 // milliseconds, whichever comes first, and never holds more descriptors than the process may open.
@@ -90,7 +91,7 @@ public:
              QMNoteFileWriter::ModificationTime modified);
     // A file its caller has written already (one created at its name, where the file system has
     // no unnamed files, or a replacement), `bytes` long, to be synced and named with the others.
-    void addWritten(Folder folder, const QMNoteFileWriter::Pending &file, qsizetype bytes);
+    void addWritten(Folder folder, QMNoteFileWriter::Pending &&file, qsizetype bytes);
     // Whether as many notes are in flight as the bounds allow: take outcomes before adding more.
     bool isFull() const;
     // Whether takeOutcomes() has outcomes ready without waiting.
@@ -140,23 +141,25 @@ private:
     Entry &entry(qsizetype index) { return m_entries[std::size_t(index - m_firstEntry)]; }
     void write(Entry &entry);
     void writeAll();
+    // Syncs each batch once it is written, while the one before it is named.
+    void syncAll();
     void commitAll();
-    // Syncs the batch's files once, then names them from its first one not named yet, in order,
-    // up to the end or a note without its name, which stops the commit. The sync also makes the
-    // names given before it durable, where it syncs their whole file system.
+    // Makes the batch's files durable with one sync for each folder's file system, which also
+    // makes the names given before it durable, where it syncs their whole file system.
+    void sync(Batch &batch, std::unique_lock<std::mutex> &lock);
+    // Names the synced batch's files from its first one not named yet, in order, up to the end or
+    // a note without its name, which stops the commit.
     void commit(Batch &batch, std::unique_lock<std::mutex> &lock);
     // Makes the names given since the last sync durable, and their notes committed.
     void syncNames(std::unique_lock<std::mutex> &lock);
-    // The notes up to m_namedEnd are committed: their outcomes may be taken.
-    void markCommitted();
-    // Whether the batch after the front one is complete, so that its sync can wait for it.
-    bool nextBatchReady() const;
+    // The notes before `end` are committed: their outcomes may be taken.
+    void markCommitted(qsizetype end);
 
     const Bounds m_bounds;
 
     mutable std::mutex m_mutex;
-    // Each waits on its own: the writers for notes, the committer for a complete batch (or its
-    // time), the export's thread for outcomes.
+    // Each waits on its own: the writers for notes, the syncer for a complete batch (or its time)
+    // or names given, the committer for a synced batch, the export's thread for outcomes.
     std::condition_variable m_toWrite;
     std::condition_variable m_toCommit;
     std::condition_variable m_committed;
@@ -172,11 +175,12 @@ private:
     bool m_paused = false;
     bool m_stopping = false;
     std::vector<std::thread> m_writers;
+    std::thread m_syncer;
     std::thread m_committer;
     // The number of the first note not committed, for a look without the lock.
     std::atomic<qsizetype> m_committedEnd = 0;
-    // The committer's own: the notes below this number have their names, which the folders'
-    // next sync makes durable; the folders that gave them.
+    // The notes below this number have their names; the next sync of m_unsyncedFolders makes
+    // the names given since the last one durable.
     qsizetype m_namedEnd = 0;
     std::vector<QMNoteFileWriter *> m_unsyncedFolders;
 };
