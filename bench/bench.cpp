@@ -6,6 +6,7 @@
 // every measurement in turn, so a slow moment of the machine spreads over all of them.
 // Run it by hand on a quiet machine: see the README.
 #include "QMAppDelegate.h"
+#include "QMFileExistsAlertController.h"
 #include "QMGroupCommit.h"
 #include "QMMainWindow.h"
 #include "QMNoteLoader.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -26,6 +28,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -144,6 +147,19 @@ void clearAway(const fs::path &folder)
     ::sync();
 }
 
+// Changes the first byte of every file in `folder` (an empty one gets one) and writes them back.
+void alterEveryFile(const fs::path &folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::fstream file(it->path(), std::ios::in | std::ios::out | std::ios::binary);
+        const int first = file.get();
+        file.seekp(0);
+        file.put(first == 'x' ? 'y' : 'x');
+    }
+    ::sync();
+}
+
 // A count that differs is a fault of the program: a copy of what it wrote is kept beside the
 // scratch folder, which the next run clears, for a look.
 void checkWritten(const fs::path &folder, std::size_t expected, const std::string &what)
@@ -181,6 +197,27 @@ void recordStep(Samples &samples, const std::string &key, const StepTiming &timi
         samples.add(key + ".firstrow", timing.firstRowMs);
     }
 }
+
+// While it runs, answers the export's questions "Overwrite All" as soon as one shows, as a user's
+// click would.
+class OverwriteAllAnswerer
+{
+public:
+    OverwriteAllAnswerer()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            QMFileExistsAlertController *controller = QMFileExistsAlertController::sharedInstanceShouldCreate(false);
+            // The fields exist once the dialog is loaded; asking before that would load it.
+            if (controller && controller->baseFilenameField() && controller->window()->isVisible()) {
+                controller->window()->findChild<QPushButton *>(QStringLiteral("overrideAllButton"))->click();
+            }
+        });
+        m_timer.start(1);
+    }
+
+private:
+    QTimer m_timer;
+};
 
 // The program's window (shown, or never shown for the engine alone): load the corpus, then,
 // unless cold, check all and export into an empty folder.
@@ -227,6 +264,16 @@ void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const S
     const StepTiming exported = timeStep(application, ticks, delegate, viewport, [&] { exportButton->click(); });
     recordStep(samples, key + ".export", exported, shown);
     checkWritten(destination, corpus.stats.files, key + " export");
+
+    // The same export again into the same folder, answered "Overwrite All" at its first question.
+    ::sync();
+    checkAll->click();
+    {
+        const OverwriteAllAnswerer answerer;
+        const StepTiming overwritten = timeStep(application, ticks, delegate, viewport, [&] { exportButton->click(); });
+        recordStep(samples, key + ".overwrite", overwritten, shown);
+    }
+    checkWritten(destination, corpus.stats.files, key + " export again, overwriting");
     clearAway(destination);
 
     // The same notes as Markdown, beside the text export, from the same loaded list.
@@ -375,52 +422,31 @@ void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &sa
     }
     const fs::path destination = setup.scratch / "command-line";
     fs::create_directory(destination);
-    const ChildRun exported = runChild(setup.program,
-                                       {QStringLiteral("--export"), QStringLiteral("--source"), source,
-                                        QStringLiteral("--destination"), qPath(destination)},
-                                       setup.programEnvironment);
-    if (exported.ran && exported.exitCode == 0) {
-        samples.add("cli.export", exported.ms);
-        checkWritten(destination, corpus.stats.files, "quillmere --export");
-    } else {
-        warn("quillmere --export failed: " + exported.errorOutput.toStdString());
-    }
-    // The same export again, replacing every file it wrote.
-    const ChildRun overwritten
-        = runChild(setup.program,
-                   {QStringLiteral("--export"), QStringLiteral("--source"), source, QStringLiteral("--destination"),
-                    qPath(destination), QStringLiteral("--existing=overwrite")},
-                   setup.programEnvironment);
-    if (overwritten.ran && overwritten.exitCode == 0) {
-        samples.add("cli.overwrite", overwritten.ms);
-        checkWritten(destination, corpus.stats.files, "quillmere --export --existing=overwrite");
-    } else {
-        warn("quillmere --export --existing=overwrite failed: " + overwritten.errorOutput.toStdString());
-    }
+    // One --export with `options` into the folder, to hold `files` files afterwards.
+    const auto exportInChild = [&](const std::string &key, const QStringList &options, std::size_t files) {
+        const QStringList arguments = QStringList{QStringLiteral("--export"), QStringLiteral("--source"), source,
+                                                  QStringLiteral("--destination"), qPath(destination)}
+                                    + options;
+        const std::string command = "quillmere " + arguments.join(QLatin1Char(' ')).toStdString();
+        const ChildRun run = runChild(setup.program, arguments, setup.programEnvironment);
+        if (run.ran && run.exitCode == 0) {
+            samples.add(key, run.ms);
+            checkWritten(destination, files, command);
+        } else {
+            warn(command + " failed: " + run.errorOutput.toStdString());
+        }
+    };
+    const QStringList overwrite{QStringLiteral("--existing=overwrite")};
+    exportInChild("cli.export", {}, corpus.stats.files);
+    // The same export again, over every file it wrote.
+    exportInChild("cli.overwrite", overwrite, corpus.stats.files);
+    // And once more over files that all differ from the notes, so that every one is replaced.
+    alterEveryFile(destination);
+    exportInChild("cli.replace", overwrite, corpus.stats.files);
     clearAway(destination);
-    const ChildRun markdown
-        = runChild(setup.program,
-                   {QStringLiteral("--export"), QStringLiteral("--format=markdown"), QStringLiteral("--source"), source,
-                    QStringLiteral("--destination"), qPath(destination)},
-                   setup.programEnvironment);
-    if (markdown.ran && markdown.exitCode == 0) {
-        samples.add("cli.mdexport", markdown.ms);
-        checkWritten(destination, corpus.stats.files, "quillmere --export --format=markdown");
-    } else {
-        warn("quillmere --export --format=markdown failed: " + markdown.errorOutput.toStdString());
-    }
+    exportInChild("cli.mdexport", {QStringLiteral("--format=markdown")}, corpus.stats.files);
     clearAway(destination);
-    const ChildRun html
-        = runChild(setup.program,
-                   {QStringLiteral("--export"), QStringLiteral("--format=html"), QStringLiteral("--source"), source,
-                    QStringLiteral("--destination"), qPath(destination)},
-                   setup.programEnvironment);
-    if (html.ran && html.exitCode == 0) {
-        samples.add("cli.htmlexport", html.ms);
-        checkWritten(destination, corpus.stats.files + 1, "quillmere --export --format=html");
-    } else {
-        warn("quillmere --export --format=html failed: " + html.errorOutput.toStdString());
-    }
+    exportInChild("cli.htmlexport", {QStringLiteral("--format=html")}, corpus.stats.files + 1);
     clearAway(destination);
 }
 
@@ -503,6 +529,7 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
     }
     line(window + ": check all", "window.checkall");
     step(window + ": export", "window.export");
+    step(window + ": export again, Overwrite All", "window.overwrite");
     step(window + ": Markdown export", "window.mdexport");
     step(window + ": HTML export", "window.htmlexport");
     const double budget = 1.5 * double(corpus.stats.titleAndTextUtf8Bytes) + 100e6;
@@ -532,6 +559,7 @@ void printDetails(const Setup &setup, const CachedCorpus &corpus, const Samples 
         line("engine, first load in a new process", "engine.firstload");
         line("command line: --export", "cli.export");
         line("command line: --export again, overwriting", "cli.overwrite");
+        line("command line: --export over changed files", "cli.replace");
         line("command line: --export --format=markdown", "cli.mdexport");
         line("command line: --export --format=html", "cli.htmlexport");
     } else {
@@ -552,11 +580,12 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
     std::printf("\nSummary: medians of %d; load and export in the %s from the step's start to the table painted"
                 " (the 1.0 s delay before each step left out); gaps are the worst of the repetitions; %u cores\n",
                 setup.repetitions, setup.windowLabel.c_str(), setup.cores);
-    std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s %8s | %7s %7s "
-                "%8s %8s %7s\n",
-                "notes", "load", "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "/linked", "/durable",
-                "peer/ours", "gap load", "gap exp", "peak (budget) MB", "cli list", "list/new", "cli exp", "over/exp",
-                "md/txt", "cli md", "html/txt", "cli html", "markup");
+    std::printf(
+        "%9s | %9s %8s %8s %9s | %9s %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s %8s %8s %8s | %7s %7s "
+        "%8s %8s %7s\n",
+        "notes", "load", "/read1", "/readN", "cold/rdN", "export", "/write1", "/writeN", "/linked", "/durable",
+        "peer/ours", "gap load", "gap exp", "peak (budget) MB", "cli list", "list/new", "cli exp", "over/exp",
+        "repl/exp", "win over", "md/txt", "cli md", "html/txt", "cli html", "markup");
     for (const SummaryRow &row : rows) {
         const Samples &s = row.samples;
         const auto cell = [&](const std::string &key, const std::string &floor) -> std::string {
@@ -577,18 +606,20 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
         if (s.has("window.peak")) {
             std::snprintf(memory, sizeof memory, "%.0f (%.0f)", s.worst("window.peak") / 1e6, row.budget / 1e6);
         }
-        std::printf("%9s | %9s %8s %8s %9s | %9s %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s %8s | %7s %7s "
-                    "%8s %8s %7s\n",
-                    grouped(row.notes).c_str(), ms("window.load").c_str(), cell("window.load", "read1").c_str(),
-                    cell("window.load", "readN").c_str(), cell("window.coldload", "readN.cold").c_str(),
-                    ms("window.export").c_str(), cell("window.export", "write1").c_str(),
-                    cell("window.export", "writeN").c_str(), cell("window.export", "write1.linked").c_str(),
-                    cell("window.export", "writeN.durable").c_str(), peer.c_str(), gap("window.load.gap").c_str(),
-                    gap("window.export.gap").c_str(), memory, cell("cli.list", "engine.load").c_str(),
-                    cell("cli.list", "engine.firstload").c_str(), commandLineExport.c_str(),
-                    cell("cli.overwrite", "cli.export").c_str(), cell("window.mdexport", "window.export").c_str(),
-                    cell("cli.mdexport", "cli.export").c_str(), cell("window.htmlexport", "window.export").c_str(),
-                    cell("cli.htmlexport", "cli.export").c_str(), cell("read.markup", "read.text").c_str());
+        std::printf(
+            "%9s | %9s %8s %8s %9s | %9s %9s %9s %9s %9s | %10s | %8s %8s | %16s | %8s %8s %8s %8s %8s %8s | %7s %7s "
+            "%8s %8s %7s\n",
+            grouped(row.notes).c_str(), ms("window.load").c_str(), cell("window.load", "read1").c_str(),
+            cell("window.load", "readN").c_str(), cell("window.coldload", "readN.cold").c_str(),
+            ms("window.export").c_str(), cell("window.export", "write1").c_str(),
+            cell("window.export", "writeN").c_str(), cell("window.export", "write1.linked").c_str(),
+            cell("window.export", "writeN.durable").c_str(), peer.c_str(), gap("window.load.gap").c_str(),
+            gap("window.export.gap").c_str(), memory, cell("cli.list", "engine.load").c_str(),
+            cell("cli.list", "engine.firstload").c_str(), commandLineExport.c_str(),
+            cell("cli.overwrite", "cli.export").c_str(), cell("cli.replace", "cli.export").c_str(),
+            cell("window.overwrite", "window.export").c_str(), cell("window.mdexport", "window.export").c_str(),
+            cell("cli.mdexport", "cli.export").c_str(), cell("window.htmlexport", "window.export").c_str(),
+            cell("cli.htmlexport", "cli.export").c_str(), cell("read.markup", "read.text").c_str());
     }
     std::printf(
         "/read1, /readN: load over the plain read floor on 1 and %u threads; cold/rdN: cold load over the"
@@ -598,7 +629,9 @@ void printSummary(const Setup &setup, const std::vector<SummaryRow> &rows)
         " peer's time over load plus export; cli list, cli exp: the command line's --list over the engine's"
         " load, its --export over the engine's load plus export (window never shown); list/new: --list over"
         " the engine's first load in a new process, as the command line's always is; over/exp: --export"
-        " overwriting every file over --export into an empty folder; md/txt: the window's Markdown"
+        " overwriting every file over --export into an empty folder; repl/exp: the same over files that all differ from"
+        " the notes; win over: the window's export again into its folder, answered Overwrite All, over its first;"
+        " md/txt: the window's Markdown"
         " export over its text export of the same list; cli md: --export --format=markdown over --export; html/txt,"
         " cli html: the same for HTML; markup:"
         " the engine's reading with the markup kept over its reading of the text alone\n",
@@ -658,7 +691,7 @@ QString findPython()
     return executable.isEmpty() ? python : executable;
 }
 
-Setup findSetup(const std::string &displayNote, bool startedDisplay, int repetitions)
+Setup findSetup(const std::string &displayNote, bool startedDisplay, int repetitions, const QString &scratchParent)
 {
     Setup setup;
     setup.repetitions = repetitions;
@@ -676,7 +709,9 @@ Setup findSetup(const std::string &displayNote, bool startedDisplay, int repetit
     setup.canDropCaches = dropCaches(&setup.dropCachesProblem);
 
     const QString here = QCoreApplication::applicationDirPath();
-    setup.scratch = fs::path(here.toStdString()) / "scratch";
+    // A folder of its own inside the one given, so that a mount point given stays as it is.
+    setup.scratch = scratchParent.isEmpty() ? fs::path(here.toStdString()) / "scratch"
+                                            : fs::absolute(scratchParent.toStdString()) / "quillmere-bench-scratch";
     fs::remove_all(setup.scratch);
     fs::create_directories(setup.scratch / "home");
     // The window remembers its format and folders: in settings of this run's own, so that two
@@ -798,6 +833,12 @@ int main(int argc, char *argv[])
                                                QStringLiteral("Runs of every measurement per size (default 3)."),
                                                QStringLiteral("N"), QString::number(defaultRepetitions));
     parser.addOption(repetitionsOption);
+    const QCommandLineOption scratchOption(
+        QStringLiteral("scratch"),
+        QStringLiteral("Writes what is measured into a folder of its own in DIR (default: scratch/ beside the "
+                       "benchmark), for example on a file system that no other program writes to."),
+        QStringLiteral("DIR"));
+    parser.addOption(scratchOption);
     parser.addPositionalArgument(QStringLiteral("sizes"),
                                  QStringLiteral("Numbers of notes, or \"large\" for one very large note "
                                                 "(default 1000 10000 100000)."),
@@ -810,11 +851,12 @@ int main(int argc, char *argv[])
     const int repetitions = std::max(1, parser.value(repetitionsOption).toInt());
 
     EventLoopTicks ticks;
-    const Setup setup = findSetup(displayNote, display != nullptr, repetitions);
+    const Setup setup = findSetup(displayNote, display != nullptr, repetitions, parser.value(scratchOption));
     std::printf("Quillmere benchmark: %u cores; %s: %s; warm cache unless \"cold\"; cold: %s\n", setup.cores,
                 setup.windowLabel.c_str(), setup.displayNote.c_str(),
                 setup.canDropCaches ? "caches dropped before each"
                                     : ("skipped (" + setup.dropCachesProblem + ")").c_str());
+    std::printf("what is measured is written in %s\n", setup.scratch.string().c_str());
     std::fflush(stdout);
 
     std::vector<SummaryRow> rows;

@@ -300,19 +300,21 @@ void QMGroupCommit::commit(Batch &batch, std::unique_lock<std::mutex> &lock)
     lock.unlock();
 
     // Whatever was written and is to keep its name is durable before any name is given: one sync
-    // for each folder's file system.
+    // for each folder's file system, which also makes the names given before it durable.
     if (!batch.synced) {
         std::vector<std::pair<QMNoteFileWriter *, QList<QMNoteFileWriter::Pending *>>> folders;
+        const auto folderOf = [&folders](QMNoteFileWriter *writer) {
+            auto folder = std::find_if(folders.begin(), folders.end(),
+                                       [writer](const auto &known) { return known.first == writer; });
+            return folder != folders.end() ? folder : folders.insert(folders.end(), {writer, {}});
+        };
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i]->outcome.error == 0 && first + qsizetype(i) >= discardBelow) {
-                QMNoteFileWriter *writer = entries[i]->folder.writer;
-                auto folder = std::find_if(folders.begin(), folders.end(),
-                                           [writer](const auto &known) { return known.first == writer; });
-                if (folder == folders.end()) {
-                    folder = folders.insert(folders.end(), {writer, {}});
-                }
-                folder->second.append(&entries[i]->file);
+                folderOf(entries[i]->folder.writer)->second.append(&entries[i]->file);
             }
+        }
+        for (QMNoteFileWriter *writer : m_unsyncedFolders) {
+            folderOf(writer);
         }
         batch.syncError = 0;
         for (auto &[writer, files] : folders) {
@@ -320,9 +322,17 @@ void QMGroupCommit::commit(Batch &batch, std::unique_lock<std::mutex> &lock)
                 batch.syncError = error;
             }
         }
+        for (QMNoteFileWriter *writer : m_unsyncedFolders) {
+            if (!writer->syncsNames()) {
+                writer->syncFolder();
+            }
+        }
+        m_unsyncedFolders.clear();
         batch.synced = true;
+        lock.lock();
+        markCommitted();
+        lock.unlock();
     }
-    std::vector<QMNoteFileWriter *> named;
     std::size_t done = 0;
     bool stopped = false;
     while (done < entries.size() && !stopped) {
@@ -341,23 +351,52 @@ void QMGroupCommit::commit(Batch &batch, std::unique_lock<std::mutex> &lock)
                 writer.discard(&next.file);
             } else {
                 outcome.made = next.file.made;
-                if (std::find(named.begin(), named.end(), &writer) == named.end()) {
-                    named.push_back(&writer);
+                if (std::find(m_unsyncedFolders.begin(), m_unsyncedFolders.end(), &writer) == m_unsyncedFolders.end()) {
+                    m_unsyncedFolders.push_back(&writer);
                 }
             }
         }
         stopped = outcome.error != 0 && outcome.error != ECANCELED && !outcome.leftAlone;
         ++done;
     }
-    for (QMNoteFileWriter *writer : named) {
-        writer->syncFolder();
-    }
 
     lock.lock();
-    for (std::size_t i = 0; i < done; ++i) {
-        entries[i]->committed = true;
-    }
     batch.next = first + qsizetype(done);
-    m_committedEnd = batch.next;
+    m_namedEnd = batch.next;
     m_paused = stopped;
+    // The next batch's sync makes these names durable where it comes at once; a note that did not
+    // get its name, and the last batch, have their outcomes now.
+    if (stopped || !nextBatchReady()) {
+        syncNames(lock);
+    }
+}
+
+bool QMGroupCommit::nextBatchReady() const
+{
+    if (m_batches.size() < 2) {
+        return false;
+    }
+    const Batch &next = m_batches[1];
+    return next.closed && next.written == next.end - next.first;
+}
+
+void QMGroupCommit::syncNames(std::unique_lock<std::mutex> &lock)
+{
+    std::vector<QMNoteFileWriter *> folders;
+    folders.swap(m_unsyncedFolders);
+    lock.unlock();
+    for (QMNoteFileWriter *writer : folders) {
+        writer->syncFolder();
+    }
+    lock.lock();
+    markCommitted();
+}
+
+void QMGroupCommit::markCommitted()
+{
+    for (qsizetype index = m_committedEnd; index < m_namedEnd; ++index) {
+        entry(index).committed = true;
+    }
+    m_committedEnd = m_namedEnd;
+    m_committed.notify_all();
 }

@@ -17,8 +17,10 @@
 
 // Writes an export's files on a few threads of its own and makes them durable in groups: the
 // files of a batch are written, one sync makes all their data durable, and only then are they
-// named, in the order they were added, and each folder that got a name synced. So a power cut leaves each name
-// absent, with its old file, or with its new complete file, and a file that has its name when
+// named, in the order they were added. Their names are made durable before their outcomes are
+// given: by the next batch's sync where that batch is written already and the sync covers their
+// whole file system, else by a sync of each folder that got a name. So a power cut leaves each
+// name absent, with its old file, or with its new complete file, and a file that has its name when
 // its outcome is taken survives one. A batch ends at a number of notes, of bytes or of
 // milliseconds, whichever comes first, and never holds more descriptors than the process may open.
 //
@@ -140,8 +142,15 @@ private:
     void writeAll();
     void commitAll();
     // Syncs the batch's files once, then names them from its first one not named yet, in order,
-    // up to the end or a note without its name, which stops the commit.
+    // up to the end or a note without its name, which stops the commit. The sync also makes the
+    // names given before it durable, where it syncs their whole file system.
     void commit(Batch &batch, std::unique_lock<std::mutex> &lock);
+    // Makes the names given since the last sync durable, and their notes committed.
+    void syncNames(std::unique_lock<std::mutex> &lock);
+    // The notes up to m_namedEnd are committed: their outcomes may be taken.
+    void markCommitted();
+    // Whether the batch after the front one is complete, so that its sync can wait for it.
+    bool nextBatchReady() const;
 
     const Bounds m_bounds;
 
@@ -166,4 +175,8 @@ private:
     std::thread m_committer;
     // The number of the first note not committed, for a look without the lock.
     std::atomic<qsizetype> m_committedEnd = 0;
+    // The committer's own: the notes below this number have their names, which the folders'
+    // next sync makes durable; the folders that gave them.
+    qsizetype m_namedEnd = 0;
+    std::vector<QMNoteFileWriter *> m_unsyncedFolders;
 };

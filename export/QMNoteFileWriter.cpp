@@ -102,21 +102,75 @@ int writeAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
+struct timespec timeOf(qint64 modified)
+{
+    constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
+    // Rounded down, so that the nanoseconds stay within a second before 1970 too.
+    qint64 seconds = modified / nanosecondsPerSecond;
+    qint64 nanoseconds = modified % nanosecondsPerSecond;
+    if (nanoseconds < 0) {
+        --seconds;
+        nanoseconds += nanosecondsPerSecond;
+    }
+    return {time_t(seconds), long(nanoseconds)};
+}
+
 int setModificationTime(int fd, QMNoteFileWriter::ModificationTime modified)
 {
     if (!modified) {
         return 0;
     }
-    constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
-    // Rounded down, so that the nanoseconds stay within a second before 1970 too.
-    qint64 seconds = *modified / nanosecondsPerSecond;
-    qint64 nanoseconds = *modified % nanosecondsPerSecond;
-    if (nanoseconds < 0) {
-        --seconds;
-        nanoseconds += nanosecondsPerSecond;
-    }
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), long(nanoseconds)}};
+    const struct timespec times[2] = {{0, UTIME_OMIT}, timeOf(*modified)};
     return ::futimens(fd, times) == 0 ? 0 : errno;
+}
+
+// The regular file `old` at `name`, open, where it holds exactly `bytes` and is now dated as a
+// file written at `modified` would be; -1 where it is not, or cannot be dated so.
+int openIdentical(int folder, const char *name, const struct stat &old, const QByteArray &bytes,
+                  QMNoteFileWriter::ModificationTime modified)
+{
+    if (!S_ISREG(old.st_mode) || old.st_size != bytes.size()) {
+        return -1;
+    }
+    // Never through a link, and never waiting for a writer: only the regular file looked at.
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat held
+    {
+    };
+    bool same = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_ino == old.st_ino
+             && held.st_dev == old.st_dev && held.st_size == bytes.size();
+    if (same) {
+        QByteArray content(bytes.size(), Qt::Uninitialized);
+        qsizetype done = 0;
+        while (same && done < content.size()) {
+            const ssize_t count = ::read(fd, content.data() + done, std::size_t(content.size() - done));
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            same = count > 0;
+            done += count > 0 ? count : 0;
+        }
+        same = same && content == bytes;
+    }
+    if (same) {
+        // A file written now would be dated now, or at the note's time; a date that is right
+        // already is left, so that the file's inode stays clean.
+        struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+        if (modified) {
+            times[1] = timeOf(*modified);
+        }
+        const bool dated
+            = modified && times[1].tv_sec == held.st_mtim.tv_sec && times[1].tv_nsec == held.st_mtim.tv_nsec;
+        same = dated || ::futimens(fd, times) == 0;
+    }
+    if (!same) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The text, then its date: what a file holds before it is synced.
@@ -268,6 +322,14 @@ int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, co
     if (hadEntry && S_ISDIR(old.st_mode)) {
         return EISDIR;
     }
+    if (hadEntry) {
+        file->fd = openIdentical(m_folder, name.constData(), old, bytes, modified);
+        if (file->fd >= 0) {
+            file->kept = true;
+            file->made = fileOf(old);
+            return 0;
+        }
+    }
     file->fd = createTemporary(&file->temporary);
     if (file->fd < 0) {
         return errno;
@@ -292,13 +354,16 @@ int QMNoteFileWriter::syncData(const QList<Pending *> &files)
 {
 #ifdef Q_OS_LINUX
     // One sync of the whole file system costs a fraction of one per file.
-    if (::syncfs(m_folder) == 0) {
-        return 0;
-    }
-    if (errno != ENOSYS) {
-        return errno;
+    if (m_syncsFileSystem) {
+        if (::syncfs(m_folder) == 0) {
+            return 0;
+        }
+        if (errno != ENOSYS) {
+            return errno;
+        }
     }
 #endif
+    m_syncsFileSystem = false;
     for (const Pending *file : files) {
         if (::fsync(file->fd) != 0) {
             return errno;
@@ -325,6 +390,12 @@ int QMNoteFileWriter::linkUnnamed(int fd, const QByteArray &name)
 
 int QMNoteFileWriter::giveName(Pending *file)
 {
+    if (file->kept) {
+        // It has its name already, and was only read and dated.
+        ::close(file->fd);
+        file->fd = -1;
+        return 0;
+    }
     int error = 0;
     if (!file->replacing) {
         if (!file->atName) {
@@ -358,6 +429,11 @@ void QMNoteFileWriter::discard(Pending *file)
     }
     ::close(file->fd);
     file->fd = -1;
+}
+
+bool QMNoteFileWriter::syncsNames() const
+{
+    return m_syncsFileSystem;
 }
 
 void QMNoteFileWriter::syncFolder()
@@ -522,6 +598,10 @@ int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, co
 int QMNoteFileWriter::syncData(const QList<Pending *> &)
 {
     return 0;
+}
+bool QMNoteFileWriter::syncsNames() const
+{
+    return false;
 }
 int QMNoteFileWriter::giveName(Pending *)
 {

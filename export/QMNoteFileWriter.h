@@ -22,7 +22,10 @@
 //   file, a folder, a named pipe, a link, even a dangling one) answers "exists" and the file is
 //   dropped. Elsewhere it is created exclusively at its name and written there.
 // - A replacement is written into a file of the writer's own, which giveName() renames over the
-//   name, so the old file stays intact until the new one is complete, and is never read.
+//   name, so the old file stays intact until the new one is complete. Where the name holds a
+//   regular file of exactly the same bytes already (an export made again), that file stays and
+//   only gets its date: freeing it for an identical copy would cost ext4 twice what writing does.
+//   No other file is ever read.
 //
 // The writer's own files carry a temporary name (".quillmere-partial-" and twelve letters and
 // digits, which no note's file name can be: those all end in an extension), and the writer holds
@@ -62,6 +65,8 @@ public:
         bool replacing = false;
         // Created at its name, where the file system has no files without one.
         bool atName = false;
+        // A replacement that found its bytes at its name: the file there is kept, and `fd` is it.
+        bool kept = false;
     };
 
     // Opens the folder at `folder` for the writer's lifetime; when that fails, every write
@@ -78,13 +83,16 @@ public:
     // A new file `name` holding exactly `bytes`, last modified at `modified`.
     int writeNew(Pending *file, const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
     // A file holding exactly `bytes`, last modified at `modified`, to take the place of whatever
-    // entry is at `name` (or none), with the old file's permission bits when it was a regular file.
-    // A folder at the name is left alone (EISDIR).
+    // entry is at `name` (or none), with the old file's permission bits when it was a regular file;
+    // the old file itself when it holds exactly `bytes`. A folder at the name is left alone (EISDIR).
     int writeReplacement(Pending *file, const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
 
     // Makes the data of every file written so far in the folder's file system durable; `files`
     // are the ones that count, synced one by one where the system has no sync of a whole file system.
     int syncData(const QList<Pending *> &files);
+    // Whether syncData() makes the names given in the folder before it durable too, as one sync of
+    // the whole file system does; else syncFolder() does that.
+    bool syncsNames() const;
     // Gives a written file its name and closes it; on failure the file stays as it was, for discard().
     int giveName(Pending *file);
     // Closes a file that is not to be named and removes what it left in the folder.
@@ -118,6 +126,8 @@ private:
     int m_openError = 0;
     // Until the file system or the system says it has none; the threads that write share it.
     std::atomic<bool> m_unnamedFiles = true;
+    // Until the system says it cannot sync a whole file system.
+    std::atomic<bool> m_syncsFileSystem = true;
 #else
     QString m_folderPath;
 #endif

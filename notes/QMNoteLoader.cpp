@@ -37,7 +37,7 @@ QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&read)
     note.notebook = keptHere(note.notebook);
     note.logLine = keptHere(note.logLine);
     if (note.markup) {
-        note.markup = std::make_shared<const QMNoteMarkup>(note.markup->copied());
+        note.markup = note.markup->copied();
     }
     return note;
 }

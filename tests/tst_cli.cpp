@@ -830,19 +830,24 @@ int descriptor(const QByteArray &argument)
 void CommandLineTest::export_namesComeAfterTheSyncOfTheirData_data()
 {
     QTest::addColumn<bool>("overwriting");
+    // The files there hold the notes' texts already (written just before, not yet on the disk).
+    QTest::addColumn<bool>("sameTexts");
     QTest::addColumn<bool>("notebooks");
-    QTest::newRow("new files") << false << false;
-    QTest::newRow("replacing every file") << true << false;
-    QTest::newRow("Markdown in notebook folders") << false << true;
+    QTest::newRow("new files") << false << false << false;
+    QTest::newRow("replacing every file") << true << false << false;
+    QTest::newRow("over files of the same texts") << true << true << false;
+    QTest::newRow("Markdown in notebook folders") << false << false << true;
 }
 
 // The order of the real system calls, as strace sees them: no file takes its name (a link of an
 // unnamed file, a rename of a temporary one) before a sync that came after its last write, and
-// the report comes after the last sync of every folder that got a name.
+// the report comes after the last sync of every folder that got a name, and after a sync that
+// covers every file kept at its name because it held the note's text already.
 void CommandLineTest::export_namesComeAfterTheSyncOfTheirData()
 {
 #ifdef Q_OS_LINUX
     QFETCH(bool, overwriting);
+    QFETCH(bool, sameTexts);
     QFETCH(bool, notebooks);
     if (QProcess::execute(QStringLiteral("strace"),
                           {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")})
@@ -866,7 +871,8 @@ void CommandLineTest::export_namesComeAfterTheSyncOfTheirData()
     }
     if (overwriting) {
         for (int i = 0; i < notes; ++i) {
-            QVERIFY(writeFile(destination.filePath(QStringLiteral("N %1.txt").arg(i)), "old"));
+            QVERIFY(writeFile(destination.filePath(QStringLiteral("N %1.txt").arg(i)),
+                              sameTexts ? numberedText("new ", i) : QByteArray("old")));
         }
     }
     const QString trace = work.filePath(QStringLiteral("trace"));
@@ -915,6 +921,9 @@ void CommandLineTest::export_namesComeAfterTheSyncOfTheirData()
     int names = 0;
     // The folders that got a name since their last sync.
     QSet<QString> unsyncedFolders;
+    // The files opened at their names in the folders (to be kept where they hold the note's text)
+    // since the last sync, by descriptor.
+    QSet<int> unsyncedKept;
     bool reported = false;
     const QRegularExpression call(QStringLiteral("^(\\d+) +(<\\.\\.\\. )?(\\w+)(\\(| resumed>)(.*)$"));
     const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
@@ -961,11 +970,13 @@ void CommandLineTest::export_namesComeAfterTheSyncOfTheirData()
                 each->unsynced = false;
             }
             unsyncedFolders.remove(folder);
+            unsyncedKept.clear();
         } else if (name == QLatin1String("fsync") || name == QLatin1String("fdatasync")) {
             if (open.contains(fd)) {
                 open[fd]->unsynced = false;
             }
             unsyncedFolders.remove(folder);
+            unsyncedKept.remove(fd);
         } else if (name == QLatin1String("openat") && (rest.contains("O_CREAT") || rest.contains("O_TMPFILE"))) {
             if (rest.startsWith("AT_FDCWD") || folder.isEmpty()) {
                 continue;
@@ -978,11 +989,15 @@ void CommandLineTest::export_namesComeAfterTheSyncOfTheirData()
                     named[strings[0].toUtf8()] = made.back().get();
                 }
             }
+        } else if (name == QLatin1String("openat") && !folder.isEmpty() && !rest.startsWith("AT_FDCWD")
+                   && !rest.contains("O_DIRECTORY") && descriptor(result) > 0) {
+            unsyncedKept.insert(descriptor(result));
         } else if (name.startsWith(QLatin1String("write")) || name == QLatin1String("pwrite64")) {
             if (fd == 2 && rest.contains(" exported, ")) {
                 QVERIFY2(unsyncedFolders.isEmpty(),
                          qPrintable(QStringLiteral("the report came before the last sync of ")
                                     + QStringList(unsyncedFolders.begin(), unsyncedFolders.end()).join(u' ')));
+                QVERIFY2(unsyncedKept.isEmpty(), "the report came before a sync of the files kept");
                 reported = true;
             }
             if (open.contains(fd)) {
@@ -1004,8 +1019,12 @@ void CommandLineTest::export_namesComeAfterTheSyncOfTheirData()
             unsyncedFolders.insert(folder);
         }
     }
-    QCOMPARE(names, notes);
+    // Files that hold their note's text already keep their names and get none.
+    QCOMPARE(names, sameTexts ? 0 : notes);
     QVERIFY(reported);
+    if (sameTexts) {
+        QCOMPARE(readFile(destination.filePath(QStringLiteral("N 7.txt"))), numberedText("new ", 7));
+    }
 #else
     QSKIP("strace is a Linux tool");
 #endif

@@ -287,6 +287,8 @@ private slots:
     void export_unusualTargets_data();
     void export_unusualTargets();
     void writer_killedHalfwayThroughAReplace_leavesTheOldFile();
+    void writer_replacementOfTheSameBytesKeepsTheFile_data();
+    void writer_replacementOfTheSameBytesKeepsTheFile();
     void writer_cleanUpRemovesOnlyLeftovers_data();
     void writer_cleanUpRemovesOnlyLeftovers();
     void export_questionWaitsForTheNotesBeforeIt();
@@ -1328,6 +1330,76 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
     QCOMPARE(entries(m_destination), (QStringList{lookalike, QStringLiteral(".quillmere-partial-mine.txt"),
                                                   QStringLiteral("T.txt"), QStringLiteral("U.txt")}));
     QCOMPARE(readFile(path), previous);
+}
+
+void TestExport::writer_replacementOfTheSameBytesKeepsTheFile_data()
+{
+    // What is at "T.txt" before a replacement with the text "text": a file holding these bytes,
+    // or a link to a file outside that holds them.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("link");
+    // The date the replacement is to have: the note's, or none for the time of the write.
+    QTest::addColumn<bool>("dated");
+    // The date of the file before: the note's, or an older one.
+    QTest::addColumn<bool>("datedAsTheNote");
+    // The file there is the same file afterwards (the same inode), else a new one.
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("the same bytes and date") << QByteArray("text") << false << true << true << true;
+    QTest::newRow("the same bytes, an older date") << QByteArray("text") << false << true << false << true;
+    QTest::newRow("the same bytes, dated at the write") << QByteArray("text") << false << false << false << true;
+    QTest::newRow("a byte differs") << QByteArray("texT") << false << true << true << false;
+    QTest::newRow("the same bytes and more") << QByteArray("text\n") << false << true << true << false;
+    QTest::newRow("the same bytes cut short") << QByteArray("tex") << false << true << true << false;
+    QTest::newRow("a link to a file of the same bytes") << QByteArray("text") << true << true << true << false;
+}
+
+void TestExport::writer_replacementOfTheSameBytesKeepsTheFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, link);
+    QFETCH(bool, dated);
+    QFETCH(bool, datedAsTheNote);
+    QFETCH(bool, kept);
+
+    const QString destination = m_destination + QStringLiteral("/dest");
+    const QString outside = m_destination + QStringLiteral("/outside.txt");
+    const QString path = destination + QStringLiteral("/T.txt");
+    QVERIFY(QDir().mkpath(destination));
+    constexpr qint64 noteDate = qint64(1315255721) * 1'000'000'000 + 21611000;
+    constexpr qint64 olderDate = qint64(946684800) * 1'000'000'000;
+    QVERIFY(writeFile(link ? outside : path, before));
+    QVERIFY(setModificationTime(link ? outside : path, datedAsTheNote ? noteDate : olderDate));
+    if (link) {
+        QVERIFY(makeLink(QStringLiteral("../outside.txt"), path));
+    }
+    const ino_t inodeBefore = entryStatus(path).st_ino;
+    // File systems stamp files from a clock that may lag the precise one by a tick.
+    const qint64 writeStart = (QDateTime::currentMSecsSinceEpoch() - 1000) * 1'000'000;
+
+    QMNoteFileWriter writer(destination);
+    QMNoteFileWriter::Pending file;
+    QCOMPARE(writer.writeReplacement(&file, "T.txt", "text",
+                                     dated ? QMNoteFileWriter::ModificationTime(noteDate) : std::nullopt),
+             0);
+    QCOMPARE(writer.syncData({&file}), 0);
+    QCOMPARE(writer.giveName(&file), 0);
+
+    QVERIFY(isRegularFile(path));
+    QCOMPARE(readFile(path), QByteArray("text"));
+    QCOMPARE(entryStatus(path).st_ino == inodeBefore, kept);
+    QCOMPARE(file.made.second, quint64(entryStatus(path).st_ino));
+    if (dated) {
+        QCOMPARE(modificationTime(path), noteDate);
+    } else {
+        QVERIFY(modificationTime(path) >= writeStart);
+    }
+    // No temporary file is left, and a link's target is never touched.
+    QCOMPARE(entries(destination), QStringList{QStringLiteral("T.txt")});
+    if (link) {
+        QCOMPARE(readFile(outside), before);
+        QCOMPARE(modificationTime(outside), datedAsTheNote ? noteDate : olderDate);
+    }
 }
 
 void TestExport::writer_cleanUpRemovesOnlyLeftovers_data()

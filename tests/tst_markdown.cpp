@@ -285,7 +285,7 @@ Reading expectedReading(const QString &title, const QByteArray &text, const QMNo
     QHash<int, QString> linkTexts;
     if (markup) {
         qsizetype start = 0;
-        for (const QMNoteMarkup::Run &run : markup->runs) {
+        for (const QMNoteMarkup::Run &run : markup->runs()) {
             if (run.link != 0) {
                 linkTexts[run.link] += QString::fromUtf8(text.mid(start, run.end - start));
             }
@@ -296,7 +296,7 @@ Reading expectedReading(const QString &title, const QByteArray &text, const QMNo
         if (!markup || id == 0) {
             return false;
         }
-        switch (markup->links[id - 1].kind) {
+        switch (markup->link(id).kind) {
         case QMNoteMarkup::LinkKind::Url:
             return true;
         case QMNoteMarkup::LinkKind::Internal:
@@ -323,12 +323,12 @@ Reading expectedReading(const QString &title, const QByteArray &text, const QMNo
     qsizetype byte = 0;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QChar c = all[i];
-        while (markup && run < markup->runs.size() && byte >= qsizetype(markup->runs[run].end)) {
+        while (markup && run < markup->runs().size() && byte >= qsizetype(markup->runs()[run].end)) {
             ++run;
         }
-        const bool inRun = markup && run < markup->runs.size();
-        const quint16 marks = inRun ? markup->runs[run].marks : 0;
-        const bool link = inRun && isLink(markup->runs[run].link);
+        const bool inRun = markup && run < markup->runs().size();
+        const quint16 marks = inRun ? markup->runs()[run].marks : 0;
+        const bool link = inRun && isLink(markup->runs()[run].link);
         byte += c.isHighSurrogate() ? 4 : QString(c).toUtf8().size();
         if (c.isHighSurrogate()) {
             lines.last().append({c, marks, link});
@@ -450,7 +450,7 @@ bool readableHere(const QMNoteMarkup *markup)
     Q_UNUSED(markup);
     return true;
 #else
-    return !markup || std::none_of(markup->runs.cbegin(), markup->runs.cend(), [](const QMNoteMarkup::Run &run) {
+    return !markup || std::none_of(markup->runs().cbegin(), markup->runs().cend(), [](const QMNoteMarkup::Run &run) {
         return run.marks & QMNoteMarkup::Strike;
     });
 #endif
