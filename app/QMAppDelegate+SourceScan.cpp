@@ -5,6 +5,9 @@
 #include "QMEventPacer.h"
 #include "QMNoteLoader.h"
 
+#include <chrono>
+#include <thread>
+
 QMNote QMAppDelegate::noteFromFilename(const QByteArray &relativePath)
 {
     return QMNote::noteFromReading(relativePath, QMNoteFileReader::read(sourceDirectory().toLocalFile(), relativePath,
@@ -56,6 +59,12 @@ void QMAppDelegate::loadItems()
         .load(
             folder,
             [&](qsizetype, const QByteArray &relativePath, QMNoteFileReader::Note &&read) {
+                // The new notes take the room of the old ones, which are freed while the first
+                // new one is shown; the window is served meanwhile.
+                while (freeing()) {
+                    pacer.tick();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
                 arrived.push_back(QMNote::noteFromReading(relativePath, std::move(read)));
                 setCurProgress(curProgress() + 1.0);
                 // The first note is shown at once, the rest at the pacer's pace.
@@ -81,8 +90,15 @@ void QMAppDelegate::loadItems()
 
 void QMAppDelegate::freeElsewhere(std::function<void()> garbage)
 {
-    m_freeing = std::jthread([before = std::move(m_freeing), garbage = std::move(garbage)]() mutable {
-        before = {};
+    m_freeing = std::async(std::launch::async, [before = std::move(m_freeing), garbage = std::move(garbage)]() mutable {
+        if (before.valid()) {
+            before.wait();
+        }
         garbage = {};
     });
+}
+
+bool QMAppDelegate::freeing() const
+{
+    return m_freeing.valid() && m_freeing.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }

@@ -16,7 +16,7 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
+#include <future>
 #include <vector>
 
 class QMainWindow;
@@ -203,6 +203,8 @@ private:
     // Frees `garbage` (a lambda that owns what is to be freed) on a thread of its own, after what
     // was given here before: a hundred thousand notes take longer to free than the window may wait.
     void freeElsewhere(std::function<void()> garbage);
+    // Whether what freeElsewhere() was given is still being freed.
+    bool freeing() const;
 
     void exportItems();
     // The Markdown files of the notes at rows[first] and the count - 1 after it (fewer at the
@@ -252,6 +254,6 @@ private:
     bool m_dirty = false;
     bool m_keepDates = true;
     QMExportFormat m_exportFormat;
-    // Frees the last list that a load replaced; joined before the next one, and at the end.
-    std::jthread m_freeing;
+    // Frees the last list that a load replaced; waited for before the next one, and at the end.
+    std::future<void> m_freeing;
 };
