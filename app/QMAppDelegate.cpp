@@ -3,14 +3,11 @@
 
 #include "QMDefaultFolders.h"
 #include "QMLicenseWindowController.h"
-#include "QMNotificationCenter.h"
 
 #include <QFileInfo>
 #include <QSettings>
 
 namespace {
-
-const QString checkedItemsChangedName = QStringLiteral("checkedItemsChanged");
 
 const QString sourceSettingsKey = QStringLiteral("folders/source");
 const QString destinationSettingsKey = QStringLiteral("folders/destination");
@@ -29,8 +26,6 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
     : QObject(parent)
     , m_registration(this)
 {
-    QMNotificationCenter::defaultCenter().addObserver(this, checkedItemsChangedName,
-                                                      [this](QObject *) { checkedItemsChanged(); });
     setDirty(true);
     // The hint's text from the start; the window shows it before the first load.
     m_summary.hintText = emptyHintText();
@@ -49,10 +44,7 @@ QMAppDelegate::QMAppDelegate(QObject *parent)
     connect(&m_list, &QMNoteListModel::checkToggled, this, &QMAppDelegate::toggleCheck);
 }
 
-QMAppDelegate::~QMAppDelegate()
-{
-    QMNotificationCenter::defaultCenter().removeObserver(this);
-}
+QMAppDelegate::~QMAppDelegate() = default;
 
 QMAppDelegate *QMAppDelegate::sharedInstance()
 {
@@ -164,13 +156,11 @@ void QMAppDelegate::setLoading(bool loading)
 void QMAppDelegate::setWaiting(bool waiting)
 {
     m_waiting = waiting;
-    emit waitingChanged(waiting);
 }
 
 void QMAppDelegate::setDirty(bool dirty)
 {
     m_dirty = dirty;
-    emit dirtyChanged(dirty);
 }
 
 void QMAppDelegate::setKeepDates(bool keep)
@@ -205,7 +195,6 @@ void QMAppDelegate::applicationDidFinishLaunching()
 void QMAppDelegate::applicationWillTerminate()
 {
     QMLicenseWindowController::finalClose();
-    QMNotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void QMAppDelegate::showLicense()
@@ -215,5 +204,5 @@ void QMAppDelegate::showLicense()
 
 void QMAppDelegate::notifyUpdate()
 {
-    QMNotificationCenter::defaultCenter().post(checkedItemsChangedName, this);
+    checkedItemsChanged();
 }

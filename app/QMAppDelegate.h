@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <vector>
 
 class QMainWindow;
@@ -35,8 +36,8 @@ class QMAppDelegate : public QObject, public QMPathControl::Delegate
     Q_PROPERTY(double maxProgress READ maxProgress WRITE setMaxProgress NOTIFY maxProgressChanged)
     Q_PROPERTY(double curProgress READ curProgress WRITE setCurProgress NOTIFY curProgressChanged)
     Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY loadingChanged)
-    Q_PROPERTY(bool waiting READ waiting WRITE setWaiting NOTIFY waitingChanged)
-    Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
+    Q_PROPERTY(bool waiting READ waiting WRITE setWaiting)
+    Q_PROPERTY(bool dirty READ dirty WRITE setDirty)
     Q_PROPERTY(bool keepDates READ keepDates WRITE setKeepDates NOTIFY keepDatesChanged)
     Q_PROPERTY(int progressbarMaximum READ progressbarMaximum NOTIFY progressbarMaximumChanged)
     Q_PROPERTY(int progressbarValue READ progressbarValue NOTIFY progressbarValueChanged)
@@ -175,8 +176,6 @@ signals:
     void maxProgressChanged(double value);
     void curProgressChanged(double value);
     void loadingChanged(bool loading);
-    void waitingChanged(bool waiting);
-    void dirtyChanged(bool dirty);
     void keepDatesChanged(bool keep);
     void exportFormatChanged(const QMExportFormat &format);
     void progressbarMaximumChanged(int maximum);
@@ -201,6 +200,11 @@ private:
     void setProgressbarValue(int value);
 
     void loadItems();
+    // Frees `garbage` (a lambda that owns what is to be freed) on a thread of its own, after what
+    // was given here before: a hundred thousand notes take longer to free than the window may wait.
+    void freeElsewhere(std::function<void()> garbage);
+    // Whether what freeElsewhere() was given is still being freed.
+    bool freeing() const;
 
     void exportItems();
     // The Markdown files of the notes at rows[first] and the count - 1 after it (fewer at the
@@ -216,6 +220,7 @@ private:
     void showExportReport(const QMExportRun &run);
     void setExportReport(const QString &report, bool incomplete = false);
 
+    // Brings the summary up to date with the list, its check state and the filter.
     void notifyUpdate();
     void checkedItemsChanged();
     void setSummary(const Summary &summary);
@@ -249,4 +254,6 @@ private:
     bool m_dirty = false;
     bool m_keepDates = true;
     QMExportFormat m_exportFormat;
+    // Frees the last list that a load replaced; waited for before the next one, and at the end.
+    std::future<void> m_freeing;
 };

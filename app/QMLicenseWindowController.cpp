@@ -2,11 +2,11 @@
 #include "QMLicenseWindowController.h"
 
 #include "QMLocalization.h"
-
-#include "QMModalSession.h"
+#include "QMModalWindow.h"
 #include "QMSharedInstance.h"
 #include "ui_QMLicenseWindow.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPushButton>
@@ -92,7 +92,6 @@ void QMLicenseWindowController::showWindowModal()
     QDialog *dialog = window();
     // Given at every opening, so that a text that could not be read before shows once it can.
     m_ui->licenseTextField->setPlainText(licenseText());
-    QMModalSession session(dialog);
-    while (session.run() == QMModalSession::continueCode && dialog->isVisible()) {
-    }
+    QEventLoop loop;
+    QMModalWindow::run(dialog, loop);
 }

@@ -247,9 +247,10 @@ void QMMainWindow::showAbout()
 {
     const QString text
         = QMLocalization::localizedString(
-              QT_TRANSLATE_NOOP("Quillmere", "<p><b>Quillmere %1</b></p><p>Exports Tomboy notes as text, Markdown or HTML files.</p>"
-                                             "<p>Notes are read from: %2<br>and written to: %3</p>"
-                                             "<p>Distributed under the MIT licence (Help &gt; License).</p>"))
+              QT_TRANSLATE_NOOP("Quillmere",
+                                "<p><b>Quillmere %1</b></p><p>Exports Tomboy notes as text, Markdown or HTML files.</p>"
+                                "<p>Notes are read from: %2<br>and written to: %3</p>"
+                                "<p>Distributed under the MIT licence (Help &gt; License).</p>"))
               .arg(QStringLiteral(QUILLMERE_VERSION),
                    QDir::toNativeSeparators(m_delegate->sourceDirectory().toLocalFile()).toHtmlEscaped(),
                    QDir::toNativeSeparators(m_delegate->destinationDirectory().toLocalFile()).toHtmlEscaped());

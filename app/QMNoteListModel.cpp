@@ -6,6 +6,8 @@
 
 #include <QFont>
 
+#include <utility>
+
 namespace {
 
 // A row's status shows in its image, its tool tip and what a screen reader says of it.
@@ -131,15 +133,15 @@ void QMNoteListModel::setCheckedForRows(const std::vector<int> &rows, bool check
     }
 }
 
-void QMNoteListModel::removeAllObjects()
+std::vector<QMNote> QMNoteListModel::removeAllObjects()
 {
     if (m_items.empty()) {
-        return;
+        return {};
     }
     beginRemoveRows({}, 0, int(m_items.size()) - 1);
-    m_items.clear();
-    m_items.shrink_to_fit();
+    std::vector<QMNote> removed = std::exchange(m_items, {});
     endRemoveRows();
+    return removed;
 }
 
 void QMNoteListModel::addObjectsFromArray(std::vector<QMNote> notes)

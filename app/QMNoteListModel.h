@@ -37,7 +37,8 @@ public:
     // Gives each of `rows` the check mark and the status, announced once over the rows that changed.
     void setCheckedForRows(const std::vector<int> &rows, bool checked, QMNoteStatus status);
 
-    void removeAllObjects();
+    // Gives back the notes it held, for the caller to free where it does not hold up the window.
+    std::vector<QMNote> removeAllObjects();
     void addObjectsFromArray(std::vector<QMNote> notes);
     // Room for `count` notes, so that a list filled a batch at a time is not moved as it grows.
     void reserve(std::size_t count) { m_items.reserve(count); }

@@ -134,8 +134,6 @@ StepTiming timeStep(ProbeApplication &application, EventLoopTicks &ticks, QMAppD
     QAbstractItemModel *model = &delegate->bindingArray();
     QObject::connect(delegate, &QMAppDelegate::curProgressChanged, &connections, change);
     QObject::connect(delegate, &QMAppDelegate::maxProgressChanged, &connections, change);
-    QObject::connect(delegate, &QMAppDelegate::dirtyChanged, &connections, change);
-    QObject::connect(delegate, &QMAppDelegate::waitingChanged, &connections, change);
     QObject::connect(delegate, &QMAppDelegate::tableViewEnabledChanged, &connections, change);
     QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &connections, change);
     QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &connections, change);

@@ -338,7 +338,7 @@ void QMExportRun::writeInOrder(Note &note)
         m_made.insert(file.made);
     }
     m_committing.push_back(&note);
-    m_commit->addWritten(note.folder->forCommit(), file, note.text.size());
+    m_commit->addWritten(note.folder->forCommit(), std::move(file), note.text.size());
 }
 
 void QMExportRun::retryAlone(Note &note)

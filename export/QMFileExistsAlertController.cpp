@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "QMFileExistsAlertController.h"
 
-#include "QMModalSession.h"
+#include "QMModalWindow.h"
 #include "QMSharedInstance.h"
 #include "ui_FileExistsAlert.h"
 
 #include <QDialog>
+#include <QEventLoop>
+
+#include <utility>
 
 QMFileExistsAlertController::QMFileExistsAlertController()
     : m_ui(std::make_unique<Ui::FileExistsAlert>())
@@ -64,14 +67,15 @@ void QMFileExistsAlertController::windowDidLoad()
 QMFileExistsResult QMFileExistsAlertController::runModal()
 {
     QDialog *dialog = window();
-    QMModalSession session(dialog);
     // The window is reused: without this, Enter would repeat the button pressed at the last
     // question, which may have been an overwrite.
     m_ui->skipThisButton->setFocus(Qt::OtherFocusReason);
     // Stays the answer when the window goes without a button: closed, or Escape (the dialog's reject).
     m_result = QMFileExistsAbort;
-    while (session.run() == QMModalSession::continueCode && dialog->isVisible()) {
-    }
+    QEventLoop loop;
+    QEventLoop *const outer = std::exchange(m_modalLoop, &loop);
+    QMModalWindow::run(dialog, loop);
+    m_modalLoop = outer;
     return m_result;
 }
 
@@ -112,8 +116,11 @@ void QMFileExistsAlertController::closeModalWindowWithResult(QMFileExistsResult 
     if (closeWindow && m_window) {
         m_window->close();
     }
-    // The answer goes back in m_result; the code only ends the session.
-    QMModalSession::stopCurrent(0);
+    // The answer goes back in m_result. An answer given while no question is asked (the window
+    // stays on screen after "skip this") ends nothing.
+    if (m_modalLoop) {
+        m_modalLoop->quit();
+    }
 }
 
 void QMFileExistsAlertController::skipThis()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QDialog;
+class QEventLoop;
 class QLineEdit;
 template<class T> class QMSharedInstance;
 namespace Ui {
@@ -69,4 +70,6 @@ private:
     QPointer<QLineEdit> m_baseFilenameField;
     QPointer<QLineEdit> m_filePathField;
     QMFileExistsResult m_result = QMFileExistsAbort;
+    // The loop that serves the window while a question waits for its answer.
+    QEventLoop *m_modalLoop = nullptr;
 };

@@ -96,9 +96,11 @@ void QMGroupCommit::add(Kind kind, Folder folder, const QByteArray &name, const 
     enter(Entry{kind, folder, name, bytes, bytes.size(), modified, {}, {}});
 }
 
-void QMGroupCommit::addWritten(Folder folder, const QMNoteFileWriter::Pending &file, qsizetype bytes)
+void QMGroupCommit::addWritten(Folder folder, QMNoteFileWriter::Pending &&file, qsizetype bytes)
 {
-    Entry entry{file.replacing ? Replacement : New, folder, file.name, {}, bytes, {}, file, {}};
+    const Kind kind = file.replacing ? Replacement : New;
+    const QByteArray name = file.name;
+    Entry entry{kind, folder, name, {}, bytes, {}, std::move(file), {}};
     entry.prewritten = true;
     enter(std::move(entry));
 }

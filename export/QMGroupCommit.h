@@ -91,7 +91,7 @@ public:
              QMNoteFileWriter::ModificationTime modified);
     // A file its caller has written already (one created at its name, where the file system has
     // no unnamed files, or a replacement), `bytes` long, to be synced and named with the others.
-    void addWritten(Folder folder, const QMNoteFileWriter::Pending &file, qsizetype bytes);
+    void addWritten(Folder folder, QMNoteFileWriter::Pending &&file, qsizetype bytes);
     // Whether as many notes are in flight as the bounds allow: take outcomes before adding more.
     bool isFull() const;
     // Whether takeOutcomes() has outcomes ready without waiting.

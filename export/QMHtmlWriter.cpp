@@ -6,6 +6,7 @@
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <vector>
@@ -34,13 +35,19 @@ constexpr QLatin1StringView
                "mark{background:#ff0}"
                "footer{margin-top:2em;border-top:1px solid #ccc;font-size:.85em;color:#555}");
 
-// A stretch of one line with the same marks and link.
+// A stretch of one line with the same marks and link, in the note's text as UTF-16.
 struct Segment
 {
-    QString text;
+    QStringView text;
     quint16 marks;
     quint16 link;
 };
+
+// The stretch from `first`'s text to `last`'s, which follow each other in the text.
+QStringView spanning(const Segment &first, const Segment &last)
+{
+    return QStringView(first.text.data(), last.text.data() + last.text.size());
+}
 
 struct Line
 {
@@ -48,14 +55,7 @@ struct Line
     int depth = 0;
     bool rightToLeft = false;
 
-    QString plain() const
-    {
-        QString text;
-        for (const Segment &segment : segments) {
-            text += segment.text;
-        }
-        return text;
-    }
+    QStringView plain() const { return segments.empty() ? QStringView() : spanning(segments.front(), segments.back()); }
     // A line all in monospace outside a list is part of a block of code.
     bool isCode() const
     {
@@ -65,10 +65,15 @@ struct Line
     }
 };
 
-// The note's lines, each cut into its runs.
-std::vector<Line> splitLines(const QByteArray &text, const QMNoteMarkup *markup)
+// The note's lines, each cut into its runs: views into `decoded`, which gets the text as UTF-16.
+std::vector<Line> splitLines(const QByteArray &text, const QMNoteMarkup *markup, QString &decoded)
 {
     std::vector<Line> lines(1);
+    // Each piece is decoded as QString::fromUtf8() would, into one string: no UTF-8 byte gives more
+    // than one UTF-16 unit, and two for four.
+    decoded = QString(text.size(), Qt::Uninitialized);
+    QChar *decodedEnd = decoded.data();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const auto take = [&](qsizetype from, qsizetype to, quint16 marks, quint16 link) {
         for (qsizetype at = from; at < to;) {
             qsizetype newline = text.indexOf('\n', at);
@@ -77,7 +82,9 @@ std::vector<Line> splitLines(const QByteArray &text, const QMNoteMarkup *markup)
             }
             const qsizetype stop = newline < 0 ? to : newline;
             if (stop > at) {
-                lines.back().segments.push_back({QString::fromUtf8(text.constData() + at, stop - at), marks, link});
+                const QChar *pieceStart = decodedEnd;
+                decodedEnd = decoder.appendToBuffer(decodedEnd, QByteArrayView(text.constData() + at, stop - at));
+                lines.back().segments.push_back({QStringView(pieceStart, decodedEnd), marks, link});
             }
             if (newline >= 0) {
                 lines.emplace_back();
@@ -87,7 +94,7 @@ std::vector<Line> splitLines(const QByteArray &text, const QMNoteMarkup *markup)
     };
     qsizetype start = 0;
     if (markup) {
-        for (const QMNoteMarkup::Run &run : markup->runs) {
+        for (const QMNoteMarkup::Run &run : markup->runs()) {
             const qsizetype end = std::min<qsizetype>(run.end, text.size());
             take(start, end, run.marks, run.link);
             start = std::max(start, end);
@@ -177,13 +184,10 @@ void appendEscaped(QString &out, QStringView text)
     qsizetype plain = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c > u'>' && !isRefused(c)) {
+        if (c >= 0x20 && c < 0x7F ? c != u'&' && c != u'<' && c != u'>' && c != u'"' && c != u'\'' : !isRefused(c)) {
             continue;
         }
         const QLatin1StringView entity = entityFor(c);
-        if (entity.isNull() && !isRefused(c)) {
-            continue;
-        }
         out += text.sliced(plain, i - plain);
         plain = i + 1;
         if (!entity.isNull()) {
@@ -227,11 +231,10 @@ private:
     // Segments [from, to) share one link, or none.
     void writeLink(const std::vector<Segment> &segments, std::size_t from, std::size_t to, bool codeBlock)
     {
-        QString text;
-        for (std::size_t i = from; i < to; ++i) {
-            text += segments[i].text;
+        QString href;
+        if (segments[from].link != 0) {
+            href = hrefFor(segments[from].link, spanning(segments[from], segments[to - 1]).toString());
         }
-        const QString href = hrefFor(segments[from].link, text);
         if (!href.isEmpty()) {
             out += QStringLiteral("<a href=\"");
             appendEscaped(out, href);
@@ -267,24 +270,24 @@ private:
     }
 
     // A U+2028 inside a line is a break within it.
-    void writeText(const QString &text)
+    void writeText(QStringView text)
     {
         qsizetype start = 0;
         for (qsizetype at = text.indexOf(QChar(0x2028)); at >= 0; at = text.indexOf(QChar(0x2028), start)) {
-            appendEscaped(out, QStringView(text).sliced(start, at - start));
+            appendEscaped(out, text.sliced(start, at - start));
             out += QStringLiteral("<br>");
             start = at + 1;
         }
-        appendEscaped(out, QStringView(text).sliced(start));
+        appendEscaped(out, text.sliced(start));
     }
 
     // Nothing for a link that goes nowhere: a broken one, or one to a note outside this export.
     QString hrefFor(quint16 linkId, const QString &text) const
     {
-        if (linkId == 0 || !m_note.markup || linkId > m_note.markup->links.size()) {
+        if (linkId == 0 || !m_note.markup || linkId > m_note.markup->linkCount()) {
             return {};
         }
-        const QMNoteMarkup::Link &link = m_note.markup->links.at(linkId - 1);
+        const QMNoteMarkup::Link link = m_note.markup->link(linkId);
         switch (link.kind) {
         case QMNoteMarkup::LinkKind::Internal:
             if (const std::optional<QString> target = m_linkTarget(text)) {
@@ -351,7 +354,7 @@ QByteArray QMHtmlWriter::write(const QMMarkdownWriter::Note &note, const QMMarkd
     }
     if (note.markup) {
         QStringList tags;
-        for (const QString &tag : note.markup->tags) {
+        for (const QString &tag : note.markup->tags()) {
             if (!tag.startsWith(QLatin1String("system:"))) {
                 tags += tag;
             }
@@ -360,7 +363,7 @@ QByteArray QMHtmlWriter::write(const QMMarkdownWriter::Note &note, const QMMarkd
             page += meta("keywords", tags.join(QStringLiteral(", ")));
             footer += escaped(tr(footerTags).arg(tags.join(QStringLiteral(", "))));
         }
-        const auto date = [&](const char *name, const char *label, const QByteArray &written) {
+        const auto date = [&](const char *name, const char *label, QByteArrayView written) {
             const QString moment = QString::fromLatin1(QMNoteDate::rfc3339(written));
             if (!moment.isEmpty()) {
                 page += meta(name, moment);
@@ -368,12 +371,13 @@ QByteArray QMHtmlWriter::write(const QMMarkdownWriter::Note &note, const QMMarkd
                                                  + QString(moment).replace(u'T', u' ') + QStringLiteral("</time>"));
             }
         };
-        date("dcterms.created", footerCreated, note.markup->createDate);
-        date("dcterms.modified", footerChanged, note.markup->lastChangeDate);
+        date("dcterms.created", footerCreated, note.markup->createDate());
+        date("dcterms.modified", footerChanged, note.markup->lastChangeDate());
     }
     page += styleElement() + QStringLiteral("<h1>") + escaped(title) + QStringLiteral("</h1>\n");
 
-    std::vector<Line> lines = splitLines(note.text, note.markup);
+    QString decoded;
+    std::vector<Line> lines = splitLines(note.text, note.markup, decoded);
     // The first line repeats the title, unless the note-taker let them drift apart.
     if (!lines.empty() && lines.front().depth == 0 && lines.front().plain().trimmed() == note.title.trimmed()) {
         lines.erase(lines.begin());

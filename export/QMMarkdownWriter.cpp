@@ -5,6 +5,7 @@
 #include "QMNoteDate.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -23,13 +24,19 @@ constexpr quint16 spanMarks[] = {QMNoteMarkup::Highlight, QMNoteMarkup::Underlin
 constexpr quint16 spanMarkSet = QMNoteMarkup::Highlight | QMNoteMarkup::Underline | QMNoteMarkup::Strike
                               | QMNoteMarkup::Bold | QMNoteMarkup::Italic;
 
-// A stretch of one line with the same marks and link.
+// A stretch of one line with the same marks and link, in the note's text as UTF-16.
 struct Segment
 {
-    QString text;
+    QStringView text;
     quint16 marks;
     quint16 link;
 };
+
+// The stretch from `first`'s text to `last`'s, which follow each other in the text.
+QStringView spanning(const Segment &first, const Segment &last)
+{
+    return QStringView(first.text.data(), last.text.data() + last.text.size());
+}
 
 // What a line of the text is written as.
 enum class LineKind { Empty, Paragraph, Item, Code, Heading2, Heading3 };
@@ -38,14 +45,7 @@ struct Line
 {
     std::vector<Segment> segments;
     int depth = 0;
-    QString plain() const
-    {
-        QString text;
-        for (const Segment &segment : segments) {
-            text += segment.text;
-        }
-        return text;
-    }
+    QStringView plain() const { return segments.empty() ? QStringView() : spanning(segments.front(), segments.back()); }
     bool allMarked(quint16 mark) const
     {
         return !segments.empty()
@@ -72,12 +72,18 @@ struct Line
     }
 };
 
-std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup)
+// The note's lines; their segments are views into `decoded`, which gets the text as UTF-16.
+std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup, QString &decoded)
 {
     std::vector<Line> lines(1);
+    // Each piece is decoded as QString::fromUtf8() would, into one string: no UTF-8 byte gives more
+    // than one UTF-16 unit, and two for four.
+    decoded = QString(text.size(), Qt::Uninitialized);
+    QChar *decodedEnd = decoded.data();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     qsizetype start = 0;
     qsizetype runIndex = 0;
-    const qsizetype runCount = markup ? markup->runs.size() : 0;
+    const qsizetype runCount = markup ? markup->runs().size() : 0;
     const auto add = [&](qsizetype from, qsizetype to, quint16 marks, quint16 link) {
         // Split at the line ends.
         while (from < to) {
@@ -88,9 +94,11 @@ std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup)
             const qsizetype end = newline < 0 ? to : newline;
             if (end > from) {
                 std::vector<Segment> &segments = lines.back().segments;
-                const QString piece = QString::fromUtf8(text.constData() + from, end - from);
+                const QChar *pieceStart = decodedEnd;
+                decodedEnd = decoder.appendToBuffer(decodedEnd, QByteArrayView(text.constData() + from, end - from));
+                const QStringView piece(pieceStart, decodedEnd);
                 if (!segments.empty() && segments.back().marks == marks && segments.back().link == link) {
-                    segments.back().text += piece;
+                    segments.back().text = QStringView(segments.back().text.data(), decodedEnd);
                 } else {
                     segments.push_back({piece, marks, link});
                 }
@@ -104,7 +112,7 @@ std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup)
         }
     };
     for (; runIndex < runCount; ++runIndex) {
-        const QMNoteMarkup::Run &run = markup->runs.at(runIndex);
+        const QMNoteMarkup::Run &run = markup->runs()[runIndex];
         const qsizetype end = std::min<qsizetype>(run.end, text.size());
         add(start, end, run.marks, run.link);
         start = std::max(start, end);
@@ -156,7 +164,7 @@ void moveWhitespaceOut(std::vector<Segment> &segments)
     std::vector<Segment> pieces;
     pieces.reserve(segments.size() * 3);
     for (Segment &segment : segments) {
-        const QString &text = segment.text;
+        const QStringView text = segment.text;
         qsizetype start = 0;
         while (start < text.size() && isWhitespace(text[start])) {
             ++start;
@@ -166,7 +174,7 @@ void moveWhitespaceOut(std::vector<Segment> &segments)
             --end;
         }
         if (start == 0 && end == text.size()) {
-            pieces.push_back(std::move(segment));
+            pieces.push_back(segment);
             continue;
         }
         if (start > 0) {
@@ -204,9 +212,9 @@ void moveWhitespaceOut(std::vector<Segment> &segments)
     segments.clear();
     for (Segment &piece : pieces) {
         if (!segments.empty() && segments.back().marks == piece.marks && segments.back().link == piece.link) {
-            segments.back().text += piece.text;
+            segments.back().text = spanning(segments.back(), piece);
         } else {
-            segments.push_back(std::move(piece));
+            segments.push_back(piece);
         }
     }
 }
@@ -260,7 +268,7 @@ QString htmlTag(quint16 mark, bool open)
 }
 
 // The longest run of backticks in `text`, which a code fence must outgrow.
-int longestBacktickRun(const QString &text)
+int longestBacktickRun(QStringView text)
 {
     int longest = 0;
     for (qsizetype i = 0; i < text.size();) {
@@ -275,7 +283,7 @@ int longestBacktickRun(const QString &text)
 }
 
 // A code span that shows `text` as it is.
-QString codeSpan(const QString &text)
+QString codeSpan(QStringView text)
 {
     const QString fence(longestBacktickRun(text) + 1, u'`');
     const bool allSpaces = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
@@ -299,21 +307,19 @@ public:
     { }
 
     // The inline content of one line; `heading` escapes every "#", which could close it.
-    QString inlineText(std::vector<Segment> segments, bool heading) const
+    QString inlineText(const std::vector<Segment> &line, bool heading) const
     {
         m_heading = heading;
-        for (Segment &segment : segments) {
-            // Only what has a form of its own stays.
-            segment.marks &= quint16(spanMarkSet | QMNoteMarkup::Monospace);
-        }
-        if (std::all_of(segments.cbegin(), segments.cend(),
-                        [](const Segment &s) { return s.marks == 0 && s.link == 0; })) {
+        // Only what has a form of its own stays.
+        constexpr quint16 written = spanMarkSet | QMNoteMarkup::Monospace;
+        if (std::all_of(line.cbegin(), line.cend(),
+                        [](const Segment &s) { return (s.marks & written) == 0 && s.link == 0; })) {
             // Plain text, as most of a note is.
-            QString text;
-            for (const Segment &segment : segments) {
-                text += segment.text;
-            }
-            return escaped(text);
+            return line.empty() ? QString() : escaped(spanning(line.front(), line.back()));
+        }
+        std::vector<Segment> segments = line;
+        for (Segment &segment : segments) {
+            segment.marks &= written;
         }
         moveWhitespaceOut(segments);
         std::vector<Piece> pieces;
@@ -335,16 +341,12 @@ private:
     void writeLinkGroup(const std::vector<Segment> &group, std::vector<Piece> &pieces, int &spans) const
     {
         const quint16 linkId = group.front().link;
-        QString text;
-        bool marked = false;
-        for (const Segment &segment : group) {
-            text += segment.text;
-            marked = marked || segment.marks != 0;
-        }
+        const QString text = linkId != 0 ? spanning(group.front(), group.back()).toString() : QString();
+        const bool marked = std::any_of(group.cbegin(), group.cend(), [](const Segment &s) { return s.marks != 0; });
         QString before;
         QString after;
-        if (linkId != 0 && m_note.markup && linkId <= m_note.markup->links.size()) {
-            const QMNoteMarkup::Link &link = m_note.markup->links.at(linkId - 1);
+        if (linkId != 0 && m_note.markup && linkId <= m_note.markup->linkCount()) {
+            const QMNoteMarkup::Link link = m_note.markup->link(linkId);
             if (link.kind == QMNoteMarkup::LinkKind::Internal) {
                 if (const std::optional<QString> target = m_linkTarget(text)) {
                     if (m_options.flavour == Flavour::Obsidian && !marked) {
@@ -450,14 +452,27 @@ private:
         return written;
     }
 
-    QString escaped(const QString &text) const
+    QString escaped(QStringView text) const
     {
         const bool obsidian = m_options.flavour == Flavour::Obsidian;
         QString out;
-        out.reserve(text.size() + 8);
+        // The stretches between the characters that need an escape are appended whole.
+        qsizetype plain = 0;
+        const auto escape = [&](qsizetype i, QStringView replacement) {
+            if (out.isNull()) {
+                out.reserve(text.size() + 16);
+            }
+            out += text.sliced(plain, i - plain);
+            out += replacement;
+            plain = i;
+        };
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            switch (c.unicode()) {
+            const char16_t c = text[i].unicode();
+            if (c > u'~' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                || c == u' ') {
+                continue;
+            }
+            switch (c) {
             case u'\\':
             case u'`':
             case u'*':
@@ -469,33 +484,37 @@ private:
             case u'&':
             case u'|':
             case u'~':
-                out += QLatin1Char('\\');
+                escape(i, u"\\");
                 break;
             case u'!':
                 if (i + 1 < text.size() && text[i + 1] == u'[') {
-                    out += QLatin1Char('\\');
+                    escape(i, u"\\");
                 }
                 break;
             case u'#':
                 if (obsidian || m_heading) {
-                    out += QLatin1Char('\\');
+                    escape(i, u"\\");
                 }
                 break;
             case u'=':
             case u'%':
             case u'$':
                 if (obsidian) {
-                    out += QLatin1Char('\\');
+                    escape(i, u"\\");
                 }
                 break;
             case u'\r':
-                out += QStringLiteral("&#13;");
-                continue;
+                escape(i, u"&#13;");
+                plain = i + 1;
+                break;
             default:
                 break;
             }
-            out += c;
         }
+        if (out.isNull()) {
+            return text.toString();
+        }
+        out += text.sliced(plain);
         return out;
     }
 
@@ -605,6 +624,10 @@ QString escapeLineStart(const QString &content)
 // a hard break it stays as it is).
 QString keepEdgeWhitespace(QString content, bool blockEnd = true)
 {
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    if (content.isEmpty() || (!isBlank(content.front()) && !(blockEnd && isBlank(content.back())))) {
+        return escapeLineStart(content);
+    }
     qsizetype end = content.size();
     QString trailing;
     while (blockEnd && end > 0 && (content[end - 1] == u' ' || content[end - 1] == u'\t')) {
@@ -621,12 +644,17 @@ QString keepEdgeWhitespace(QString content, bool blockEnd = true)
     return leading + escapeLineStart(content.mid(start)) + trailing;
 }
 
-// A line's segments split at each U+2028, which is a break inside the line.
+// A line's segments split at each U+2028, which is a break inside the line; nothing for a line
+// without one, as most are.
 std::vector<std::vector<Segment>> splitAtLineSeparators(const std::vector<Segment> &segments)
 {
+    if (std::none_of(segments.cbegin(), segments.cend(),
+                     [](const Segment &segment) { return segment.text.contains(QChar(lineSeparator)); })) {
+        return {};
+    }
     std::vector<std::vector<Segment>> parts(1);
     for (const Segment &segment : segments) {
-        const QStringList pieces = segment.text.split(QChar(lineSeparator));
+        const QList<QStringView> pieces = segment.text.split(QChar(lineSeparator));
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             if (i > 0) {
                 parts.emplace_back();
@@ -663,16 +691,16 @@ QByteArray frontMatter(const QMMarkdownWriter::Note &note)
 {
     QByteArray out = "---\ntitle: " + yamlString(note.title) + '\n';
     if (note.markup) {
-        const QByteArray created = QMNoteDate::rfc3339(note.markup->createDate);
+        const QByteArray created = QMNoteDate::rfc3339(note.markup->createDate());
         if (!created.isEmpty()) {
             out += "created: " + created + '\n';
         }
-        const QByteArray updated = QMNoteDate::rfc3339(note.markup->lastChangeDate);
+        const QByteArray updated = QMNoteDate::rfc3339(note.markup->lastChangeDate());
         if (!updated.isEmpty()) {
             out += "updated: " + updated + '\n';
         }
         QByteArrayList tags;
-        for (const QString &tag : note.markup->tags) {
+        for (const QString &tag : note.markup->tags()) {
             if (!tag.startsWith(QLatin1String("system:"))) {
                 tags.append(yamlString(tag));
             }
@@ -692,13 +720,16 @@ QByteArray frontMatter(const QMMarkdownWriter::Note &note)
 QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, const LinkTarget &linkTarget)
 {
     QString out;
+    // About the text's size, with room for the marks: one allocation for most notes.
+    out.reserve(note.text.size() + note.text.size() / 8 + 64);
     const LineWriter writer(note, options, linkTarget);
     QString title = note.title;
     title.replace(u'\n', u' ').replace(u'\r', u' ');
     if (!title.trimmed().isEmpty()) {
         out += QStringLiteral("# ") + keepEdgeWhitespace(writer.inlineText({{title, 0, 0}}, true)) + QLatin1Char('\n');
     }
-    std::vector<Line> lines = linesOf(note.text, note.markup);
+    QString decoded;
+    std::vector<Line> lines = linesOf(note.text, note.markup, decoded);
     // The first line repeats the title, unless the note-taker let them drift apart.
     if (!lines.empty() && lines.front().depth == 0 && lines.front().plain().trimmed() == note.title.trimmed()) {
         lines.erase(lines.begin());
@@ -744,9 +775,7 @@ QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, con
                 fence = QString(longest + 1, u'`');
                 out += fence + QLatin1Char('\n');
             }
-            QString text = line.plain();
-            text.replace(u'\r', QChar(0x240D));
-            out += text + QLatin1Char('\n');
+            out += line.plain().toString().replace(u'\r', QChar(0x240D)) + QLatin1Char('\n');
             if (next != LineKind::Code) {
                 out += fence + QLatin1Char('\n');
             }
@@ -779,11 +808,13 @@ QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, con
                 }
                 previousItemEmpty = false;
             }
-            const std::vector<std::vector<Segment>> parts = splitAtLineSeparators(line.segments);
-            for (std::size_t p = 0; p < parts.size(); ++p) {
-                const bool last = p + 1 == parts.size();
+            const std::vector<std::vector<Segment>> split = splitAtLineSeparators(line.segments);
+            const std::size_t partCount = split.empty() ? 1 : split.size();
+            for (std::size_t p = 0; p < partCount; ++p) {
+                const std::vector<Segment> &part = split.empty() ? line.segments : split[p];
+                const bool last = p + 1 == partCount;
                 const bool hardBreak = !last || (kind == LineKind::Paragraph && next == LineKind::Paragraph);
-                const QString content = keepEdgeWhitespace(writer.inlineText(parts[p], false), !hardBreak);
+                const QString content = keepEdgeWhitespace(writer.inlineText(part, false), !hardBreak);
                 if (kind == LineKind::Item) {
                     out += p == 0 ? (content.isEmpty() ? QString() : QStringLiteral(" ")) : indent;
                 }
@@ -796,7 +827,7 @@ QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, con
         }
         previous = kind;
     }
-    return (options.frontMatter ? frontMatter(note) : QByteArray()) + out.toUtf8();
+    return options.frontMatter ? frontMatter(note) + out.toUtf8() : out.toUtf8();
 }
 
 QString QMMarkdownWriter::relativeLink(const QString &fromFolder, const QString &path)

@@ -65,13 +65,9 @@ bool isTemporaryName(const char *name)
     return expected == name;
 }
 
-int openExclusively(int folder, const char *name)
+QMFileDescriptor openExclusively(const QMFileDescriptor &folder, const char *name)
 {
-    int fd = -1;
-    do {
-        fd = ::openat(folder, name, exclusiveCreateFlags, newFileMode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return QMFileDescriptor::openAt(folder, name, exclusiveCreateFlags, newFileMode);
 }
 
 // Held for the file's life in this process; the system lets it go when the process ends, however.
@@ -125,20 +121,21 @@ int setModificationTime(int fd, QMNoteFileWriter::ModificationTime modified)
 }
 
 // The regular file `old` at `name`, open, where it holds exactly `bytes` and is now dated as a
-// file written at `modified` would be; -1 where it is not, or cannot be dated so.
-int openIdentical(int folder, const char *name, const struct stat &old, const QByteArray &bytes,
-                  QMNoteFileWriter::ModificationTime modified)
+// file written at `modified` would be; invalid where it is not, or cannot be dated so.
+QMFileDescriptor openIdentical(const QMFileDescriptor &folder, const char *name, const struct stat &old,
+                               const QByteArray &bytes, QMNoteFileWriter::ModificationTime modified)
 {
     // A file of several names stays one of the user's: a replacement gives this name a file of
     // its own, as it would for other bytes.
     if (!S_ISREG(old.st_mode) || old.st_nlink != 1 || old.st_size != bytes.size()) {
-        return -1;
+        return {};
     }
     // Never through a link, and never waiting for a writer: only the regular file looked at.
-    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
+    QMFileDescriptor file = QMFileDescriptor::openAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (!file.isValid()) {
+        return {};
     }
+    const int fd = file.get();
     struct stat held
     {
     };
@@ -169,10 +166,9 @@ int openIdentical(int folder, const char *name, const struct stat &old, const QB
         same = dated || ::futimens(fd, times) == 0;
     }
     if (!same) {
-        ::close(fd);
-        return -1;
+        return {};
     }
-    return fd;
+    return file;
 }
 
 // The text, then its date: what a file holds before it is synced.
@@ -200,22 +196,15 @@ int identify(int fd, QMNoteFileWriter::FileId *made)
     return 0;
 }
 
-// A file system may report a failed write only here (network file systems do).
-int closeFile(int fd)
-{
-    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
-}
-
 } // namespace
 
 QMNoteFileWriter::QMNoteFileWriter(const QString &folder)
 {
-    m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    m_openError = m_folder < 0 ? errno : 0;
+    m_folder = QMFileDescriptor::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_openError = m_folder.isValid() ? 0 : errno;
     // One unnamed file tells whether the file system makes them.
-    const int probe = m_folder < 0 ? -1 : createUnnamed();
-    if (probe >= 0) {
-        ::close(probe);
+    if (m_folder.isValid()) {
+        createUnnamed();
     }
 }
 
@@ -226,82 +215,75 @@ bool QMNoteFileWriter::hasUnnamedFiles() const
 
 QMNoteFileWriter::QMNoteFileWriter(const QMNoteFileWriter &parent, const QByteArray &name)
 {
-    if (parent.m_folder < 0) {
+    if (!parent.m_folder.isValid()) {
         m_openError = parent.m_openError;
         return;
     }
-    const bool made = ::mkdirat(parent.m_folder, name.constData(), 0777) == 0;
+    const bool made = ::mkdirat(parent.m_folder.get(), name.constData(), 0777) == 0;
     if (!made && errno != EEXIST) {
         m_openError = errno;
         return;
     }
-    m_folder = ::openat(parent.m_folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    m_openError = m_folder < 0 ? errno : 0;
+    m_folder
+        = QMFileDescriptor::openAt(parent.m_folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    m_openError = m_folder.isValid() ? 0 : errno;
     if (made) {
         // The new folder's name is to survive a power cut with the files named in it.
-        ::fsync(parent.m_folder);
+        ::fsync(parent.m_folder.get());
     }
-    const int probe = m_folder < 0 ? -1 : createUnnamed();
-    if (probe >= 0) {
-        ::close(probe);
-    }
-}
-
-QMNoteFileWriter::~QMNoteFileWriter()
-{
-    if (m_folder >= 0) {
-        ::close(m_folder);
+    if (m_folder.isValid()) {
+        createUnnamed();
     }
 }
 
-int QMNoteFileWriter::createUnnamed()
+QMNoteFileWriter::~QMNoteFileWriter() = default;
+
+QMFileDescriptor QMNoteFileWriter::createUnnamed()
 {
 #ifdef O_TMPFILE
     if (m_unnamedFiles) {
-        int fd = -1;
-        do {
-            fd = ::openat(m_folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, newFileMode);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) {
-            return fd;
+        QMFileDescriptor file = QMFileDescriptor::openAt(m_folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, newFileMode);
+        if (file.isValid()) {
+            return file;
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return -1;
+            return {};
         }
         // This file system (or system) has no unnamed files.
         m_unnamedFiles = false;
     }
 #endif
     errno = EOPNOTSUPP;
-    return -1;
+    return {};
 }
 
 int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByteArray &bytes,
                                ModificationTime modified)
 {
-    if (m_folder < 0) {
+    if (!m_folder.isValid()) {
         return m_openError;
     }
-    *file = Pending{-1, {}, name, {}, false, false};
+    *file = Pending{};
+    file->name = name;
     // Only the entry itself is looked at, as the exclusive create would: whatever is there
     // answers "exists" before any text is written.
     struct stat entry
     {
     };
-    if (::fstatat(m_folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(m_folder.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
         return EEXIST;
     }
     file->fd = createUnnamed();
-    if (file->fd < 0 && errno == EOPNOTSUPP) {
+    if (!file->fd.isValid() && errno == EOPNOTSUPP) {
         file->fd = openExclusively(m_folder, name.constData());
         file->atName = true;
     }
-    if (file->fd < 0) {
+    if (!file->fd.isValid()) {
         return errno;
     }
-    int error = fill(file->fd, bytes, modified);
+    int error = fill(file->fd.get(), bytes, modified);
     if (!error) {
-        error = identify(file->fd, &file->made);
+        error = identify(file->fd.get(), &file->made);
     }
     if (error) {
         discard(file);
@@ -312,39 +294,41 @@ int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByt
 int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, const QByteArray &bytes,
                                        ModificationTime modified)
 {
-    if (m_folder < 0) {
+    if (!m_folder.isValid()) {
         return m_openError;
     }
-    *file = Pending{-1, {}, name, {}, true, false};
+    *file = Pending{};
+    file->name = name;
+    file->replacing = true;
     // Only the entry itself is looked at: a link's target is none of the folder's business.
     struct stat old
     {
     };
-    const bool hadEntry = ::fstatat(m_folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool hadEntry = ::fstatat(m_folder.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (hadEntry && S_ISDIR(old.st_mode)) {
         return EISDIR;
     }
     if (hadEntry) {
         file->fd = openIdentical(m_folder, name.constData(), old, bytes, modified);
-        if (file->fd >= 0) {
+        if (file->fd.isValid()) {
             file->kept = true;
             file->made = fileOf(old);
             return 0;
         }
     }
     file->fd = createTemporary(&file->temporary);
-    if (file->fd < 0) {
+    if (!file->fd.isValid()) {
         return errno;
     }
-    int error = writeAll(file->fd, bytes);
-    if (!error && hadEntry && S_ISREG(old.st_mode) && ::fchmod(file->fd, old.st_mode & 0777) != 0) {
+    int error = writeAll(file->fd.get(), bytes);
+    if (!error && hadEntry && S_ISREG(old.st_mode) && ::fchmod(file->fd.get(), old.st_mode & 0777) != 0) {
         error = errno;
     }
     if (!error) {
-        error = setModificationTime(file->fd, modified);
+        error = setModificationTime(file->fd.get(), modified);
     }
     if (!error) {
-        error = identify(file->fd, &file->made);
+        error = identify(file->fd.get(), &file->made);
     }
     if (error) {
         discard(file);
@@ -357,7 +341,7 @@ int QMNoteFileWriter::syncData(const QList<Pending *> &files)
 #ifdef Q_OS_LINUX
     // One sync of the whole file system costs a fraction of one per file.
     if (m_syncsFileSystem) {
-        if (::syncfs(m_folder) == 0) {
+        if (::syncfs(m_folder.get()) == 0) {
             return 0;
         }
         if (errno != ENOSYS) {
@@ -367,18 +351,18 @@ int QMNoteFileWriter::syncData(const QList<Pending *> &files)
 #endif
     m_syncsFileSystem = false;
     for (const Pending *file : files) {
-        if (::fsync(file->fd) != 0) {
+        if (::fsync(file->fd.get()) != 0) {
             return errno;
         }
     }
     return 0;
 }
 
-int QMNoteFileWriter::linkUnnamed(int fd, const QByteArray &name)
+int QMNoteFileWriter::linkUnnamed(const QMFileDescriptor &file, const QByteArray &name)
 {
     // linkat() never replaces an entry, nor follows a link at the new name.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    if (::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.get());
+    if (::linkat(AT_FDCWD, self.constData(), m_folder.get(), name.constData(), AT_SYMLINK_FOLLOW) == 0) {
         return 0;
     }
     const int error = errno;
@@ -394,8 +378,7 @@ int QMNoteFileWriter::giveName(Pending *file)
 {
     if (file->kept) {
         // It has its name already, and was only read and dated.
-        ::close(file->fd);
-        file->fd = -1;
+        file->fd.close();
         return 0;
     }
     int error = 0;
@@ -403,34 +386,33 @@ int QMNoteFileWriter::giveName(Pending *file)
         if (!file->atName) {
             error = linkUnnamed(file->fd, file->name);
         }
-    } else if (::renameat(m_folder, file->temporary.constData(), m_folder, file->name.constData()) != 0) {
+    } else if (::renameat(m_folder.get(), file->temporary.constData(), m_folder.get(), file->name.constData()) != 0) {
         error = errno;
     }
     if (error) {
         return error;
     }
-    const int closeError = closeFile(file->fd);
-    file->fd = -1;
+    // A file system may report a failed write only here (network file systems do).
+    const int closeError = file->fd.close();
     if (closeError) {
         // This writer gave the file its name, so nothing of the user's goes with it.
-        ::unlinkat(m_folder, file->name.constData(), 0);
+        ::unlinkat(m_folder.get(), file->name.constData(), 0);
     }
     return closeError;
 }
 
 void QMNoteFileWriter::discard(Pending *file)
 {
-    if (file->fd < 0) {
+    if (!file->fd.isValid()) {
         return;
     }
     if (file->replacing && !file->temporary.isEmpty()) {
-        ::unlinkat(m_folder, file->temporary.constData(), 0);
+        ::unlinkat(m_folder.get(), file->temporary.constData(), 0);
     } else if (file->atName) {
         // This writer made the file, so nothing of the user's goes with it.
-        ::unlinkat(m_folder, file->name.constData(), 0);
+        ::unlinkat(m_folder.get(), file->name.constData(), 0);
     }
-    ::close(file->fd);
-    file->fd = -1;
+    file->fd.close();
 }
 
 bool QMNoteFileWriter::syncsNames() const
@@ -440,12 +422,12 @@ bool QMNoteFileWriter::syncsNames() const
 
 void QMNoteFileWriter::syncFolder()
 {
-    if (m_folder >= 0) {
-        ::fsync(m_folder);
+    if (m_folder.isValid()) {
+        ::fsync(m_folder.get());
     }
 }
 
-int QMNoteFileWriter::createTemporary(QByteArray *name)
+QMFileDescriptor QMNoteFileWriter::createTemporary(QByteArray *name)
 {
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
         *name = QByteArray(temporaryPrefix);
@@ -453,26 +435,25 @@ int QMNoteFileWriter::createTemporary(QByteArray *name)
             name->append(letters[QRandomGenerator::global()->bounded(letterCount)]);
         }
         appendCheck(name);
-        const int fd = openExclusively(m_folder, name->constData());
-        if (fd < 0) {
+        QMFileDescriptor file = openExclusively(m_folder, name->constData());
+        if (!file.isValid()) {
             if (errno == EEXIST) {
                 continue;
             }
-            return fd;
+            return file;
         }
         // A clean-up that came between the create and the lock took the file away; it is
         // ours for good once locked with its name still on it.
-        lockFile(fd);
+        lockFile(file.get());
         struct stat status
         {
         };
-        if (::fstat(fd, &status) == 0 && status.st_nlink > 0) {
-            return fd;
+        if (::fstat(file.get(), &status) == 0 && status.st_nlink > 0) {
+            return file;
         }
-        ::close(fd);
     }
     errno = EEXIST;
-    return -1;
+    return {};
 }
 
 std::optional<QMNoteFileWriter::FileId> QMNoteFileWriter::entryAt(const QByteArray &name) const
@@ -480,7 +461,7 @@ std::optional<QMNoteFileWriter::FileId> QMNoteFileWriter::entryAt(const QByteArr
     struct stat status
     {
     };
-    if (m_folder < 0 || ::fstatat(m_folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!m_folder.isValid() || ::fstatat(m_folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::nullopt;
     }
     return fileOf(status);
@@ -492,19 +473,11 @@ QMNoteFileWriter::Entries QMNoteFileWriter::removeLeftovers()
     struct stat folder
     {
     };
-    if (m_folder < 0 || ::fstat(m_folder, &folder) != 0) {
+    if (!m_folder.isValid() || ::fstat(m_folder.get(), &folder) != 0) {
         return entries;
     }
-    // The listing gets a descriptor of its own: closedir() closes it.
-    const int listed = ::openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
-        if (listed >= 0) {
-            ::close(listed);
-        }
-        return entries;
-    }
-    while (const dirent *entry = ::readdir(dir)) {
+    QMFolderListing listing(m_folder);
+    while (const dirent *entry = listing.next()) {
         if (!isTemporaryName(entry->d_name)) {
             // The listing's inode numbers, which spare a look at each entry.
             entries.names.insert(QByteArray(entry->d_name));
@@ -515,10 +488,12 @@ QMNoteFileWriter::Entries QMNoteFileWriter::removeLeftovers()
             continue;
         }
         // Without waiting: a file that a live writer holds is that writer's business.
-        const int fd = ::openat(m_folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
+        const QMFileDescriptor file
+            = QMFileDescriptor::openAt(m_folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (!file.isValid()) {
             continue;
         }
+        const int fd = file.get();
         struct stat held
         {
         };
@@ -526,15 +501,13 @@ QMNoteFileWriter::Entries QMNoteFileWriter::removeLeftovers()
         {
         };
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::fstatat(m_folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
+            && ::fstatat(m_folder.get(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
             && named.st_ino == held.st_ino) {
             // The name cannot move to another file meanwhile: a writer renames its file only
             // while it holds the lock, and never reuses a name.
-            ::unlinkat(m_folder, entry->d_name, 0);
+            ::unlinkat(m_folder.get(), entry->d_name, 0);
         }
-        ::close(fd);
     }
-    ::closedir(dir);
     return entries;
 }
 
@@ -574,7 +547,9 @@ bool setModificationTime(QFileDevice &file, QMNoteFileWriter::ModificationTime m
 int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByteArray &bytes,
                                ModificationTime modified)
 {
-    *file = Pending{-1, {}, name, {}, false, true};
+    *file = Pending{};
+    file->name = name;
+    file->atName = true;
     QFile out(m_folderPath + QFile::decodeName(name));
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         return out.exists() ? EEXIST : EIO;
@@ -590,7 +565,10 @@ int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByt
 int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, const QByteArray &bytes,
                                        ModificationTime modified)
 {
-    *file = Pending{-1, {}, name, {}, true, true};
+    *file = Pending{};
+    file->name = name;
+    file->replacing = true;
+    file->atName = true;
     QSaveFile out(m_folderPath + QFile::decodeName(name));
     const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush()
                       && setModificationTime(out, modified) && out.commit();

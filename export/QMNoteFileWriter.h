@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "QMFileDescriptor.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -55,7 +57,9 @@ public:
     // A note's file between its write and its name: open, its text in it.
     struct Pending
     {
-        int fd = -1;
+#ifdef Q_OS_UNIX
+        QMFileDescriptor fd;
+#endif
         // The file written, once it is.
         FileId made;
         // The name it is to take.
@@ -115,14 +119,14 @@ public:
 
 private:
 #ifdef Q_OS_UNIX
-    // The descriptor of a new locked temporary file, its name in `name`; -1 with errno set on failure.
-    int createTemporary(QByteArray *name);
-    // A new file without a name; -1 with errno set, EOPNOTSUPP when there is none to be had.
-    int createUnnamed();
+    // A new locked temporary file, its name in `name`; invalid with errno set on failure.
+    QMFileDescriptor createTemporary(QByteArray *name);
+    // A new file without a name; invalid with errno set, EOPNOTSUPP when there is none to be had.
+    QMFileDescriptor createUnnamed();
     // Links an unnamed file at `name`, exclusively.
-    int linkUnnamed(int fd, const QByteArray &name);
+    int linkUnnamed(const QMFileDescriptor &file, const QByteArray &name);
 
-    int m_folder = -1;
+    QMFileDescriptor m_folder;
     int m_openError = 0;
     // Until the file system or the system says it has none; the threads that write share it.
     std::atomic<bool> m_unnamedFiles = true;

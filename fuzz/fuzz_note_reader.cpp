@@ -172,9 +172,9 @@ void checkMarkup(QByteArrayView bytes, const QMNoteFileParser::Content &plain)
     }
     check(marked.markup != nullptr);
     quint32 end = 0;
-    for (const QMNoteMarkup::Run &run : marked.markup->runs) {
+    for (const QMNoteMarkup::Run &run : marked.markup->runs()) {
         check(run.end >= end && run.end <= quint32(marked.text->size()));
-        check(run.link <= marked.markup->links.size());
+        check(run.link <= marked.markup->linkCount());
         end = run.end;
     }
     const QByteArray markdown

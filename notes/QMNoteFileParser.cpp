@@ -44,25 +44,22 @@ struct QMNoteFileParser::Collector
 
     // The markup, gathered only where asked for.
     bool keepMarkup = false;
-    QMNoteMarkup markup;
-    QList<Open> open;
+    QMNoteMarkup::Builder markup;
+    std::vector<Open> open;
     int markCounts[16] = {};
     quint16 marks = 0;
-    QList<quint16> links; // of the open link elements, outermost first
+    std::vector<quint16> links; // of the open link elements, outermost first
     int openItems = 0;
     int itemDepthBeforeText = 0; // of a list item opened on the current line before its first character
     std::optional<bool> itemRightToLeftBeforeText; // of the innermost such item
-    bool lineStarted = false;
-    qsizetype line = 0;
+    qsizetype line = 0; // of the text's byte at linesCountedTo
+    qsizetype linesCountedTo = 0; // lines are counted only where a list needs them
     quint16 lastUrl = 0; // the last "link:url" closed, continued by one that starts where it ended
     qsizetype lastUrlEnd = -1;
 
     void startMarkup()
     {
-        markup.runs.clear();
-        markup.links.clear();
-        markup.lineDepths.clear();
-        markup.rightToLeftLines.clear();
+        markup.clearText();
         open.clear();
         std::fill(std::begin(markCounts), std::end(markCounts), 0);
         marks = 0;
@@ -70,8 +67,8 @@ struct QMNoteFileParser::Collector
         openItems = 0;
         itemDepthBeforeText = 0;
         itemRightToLeftBeforeText.reset();
-        lineStarted = false;
         line = 0;
+        linesCountedTo = 0;
         lastUrl = 0;
         lastUrlEnd = -1;
     }
@@ -82,9 +79,9 @@ struct QMNoteFileParser::Collector
         if (itemRightToLeftBeforeText) {
             return *itemRightToLeftBeforeText;
         }
-        for (qsizetype i = open.size(); i-- > 0;) {
-            if (open[i].listItem) {
-                return open[i].rightToLeft;
+        for (auto element = open.crbegin(); element != open.crend(); ++element) {
+            if (element->listItem) {
+                return element->rightToLeft;
             }
         }
         return false;
@@ -131,14 +128,25 @@ thread_local SpareParser spareParser;
 // one per thread, taken by each parser in turn.
 thread_local QByteArray spareHeldBytes;
 
-// Forgets what an unfinished scan gathered, for expat to read the document again from its start.
+// The collector of the last document, its room for the markup kept for the next one; one per
+// thread, taken by each parser in turn. Left to go where its room grew past this.
+thread_local std::unique_ptr<Collector> spareCollector;
+constexpr qsizetype largestKeptRoom = 1 << 20;
+
+// Forgets what an unfinished scan gathered, for expat to read the document again from its start;
+// keeps only the room of the markup's parts.
 void restart(Collector &c)
 {
-    const qsizetype textLimit = c.textLimit;
-    const bool keepMarkup = c.keepMarkup;
-    c = Collector();
-    c.textLimit = textLimit;
-    c.keepMarkup = keepMarkup;
+    Collector fresh;
+    fresh.textLimit = c.textLimit;
+    fresh.keepMarkup = c.keepMarkup;
+    fresh.markup = std::move(c.markup);
+    fresh.markup.clear();
+    fresh.open = std::move(c.open);
+    fresh.open.clear();
+    fresh.links = std::move(c.links);
+    fresh.links.clear();
+    c = std::move(fresh);
 }
 
 void XMLCALL startElement(void *userData, const XML_Char *name, const XML_Char **attributes)
@@ -199,7 +207,7 @@ void XMLCALL endElement(void *userData, const XML_Char *)
             c->lastChangeDate = std::move(value);
             break;
         case Collector::CreateDate:
-            c->markup.createDate = std::move(value);
+            c->markup.setCreateDate(value);
             break;
         default:
             // The first notebook tag names the note's notebook, as in Tomboy.
@@ -208,7 +216,7 @@ void XMLCALL endElement(void *userData, const XML_Char *)
             }
             c->isTemplate = c->isTemplate || value == templateTag;
             if (c->keepMarkup) {
-                c->markup.tags.append(QString::fromUtf8(value));
+                c->markup.addTag(value);
             }
             break;
         }
@@ -293,8 +301,10 @@ quint16 markOf(const char *name)
         {"size:huge", QMNoteMarkup::Huge},
         {"datetime", QMNoteMarkup::Datetime},
     };
+    // Every element of a text is looked up here: only the names that share its first letter are
+    // compared.
     for (const auto &entry : marks) {
-        if (std::strcmp(name, entry.name) == 0) {
+        if (entry.name[0] == name[0] && std::strcmp(name, entry.name) == 0) {
             return entry.mark;
         }
     }
@@ -327,48 +337,49 @@ void QMNoteFileParser::Collector::startTextElement(const char *name, const char 
         const char *dir = attribute(attributes, "dir");
         element.rightToLeft = dir && std::strcmp(dir, "rtl") == 0;
         ++openItems;
-        if (!lineStarted) {
+        if (value.isEmpty() || value.back() == '\n') {
             itemDepthBeforeText = std::max(itemDepthBeforeText, openItems);
             itemRightToLeftBeforeText = element.rightToLeft;
         }
     } else if (std::strncmp(name, "link:", 5) == 0) {
         const char *kind = name + 5;
-        std::optional<QMNoteMarkup::Link> link;
+        std::optional<QMNoteMarkup::LinkKind> link;
+        const char *uri = nullptr;
         if (std::strcmp(kind, "internal") == 0) {
-            link = QMNoteMarkup::Link{QMNoteMarkup::LinkKind::Internal, {}};
+            link = QMNoteMarkup::LinkKind::Internal;
         } else if (std::strcmp(kind, "url") == 0) {
-            link = QMNoteMarkup::Link{QMNoteMarkup::LinkKind::Url, {}};
+            link = QMNoteMarkup::LinkKind::Url;
         } else if (std::strcmp(kind, "broken") == 0) {
-            link = QMNoteMarkup::Link{QMNoteMarkup::LinkKind::Broken, {}};
-        } else if (const char *uri = attribute(attributes, "uri")) {
+            link = QMNoteMarkup::LinkKind::Broken;
+        } else if ((uri = attribute(attributes, "uri"))) {
             // "link:bugzilla", "link:evo-mail": the text names what the attribute points at.
-            link = QMNoteMarkup::Link{QMNoteMarkup::LinkKind::Url, QString::fromUtf8(uri)};
+            link = QMNoteMarkup::LinkKind::Url;
         }
         if (link) {
             element.link = true;
             quint16 id = 0;
-            if (links.isEmpty()) {
-                if (link->kind == QMNoteMarkup::LinkKind::Url && link->uri.isEmpty() && lastUrl != 0
+            if (links.empty()) {
+                if (*link == QMNoteMarkup::LinkKind::Url && (!uri || !*uri) && lastUrl != 0
                     && lastUrlEnd == value.size()) {
                     id = lastUrl;
-                } else if (markup.links.size() < std::numeric_limits<quint16>::max()) {
-                    markup.links.append(*link);
-                    id = quint16(markup.links.size());
+                } else if (markup.linkCount() < std::numeric_limits<quint16>::max()) {
+                    id = quint16(markup.addLink(*link, uri ? QByteArrayView(uri) : QByteArrayView()));
                 }
             }
             // A link inside another one is part of the outer one's text.
-            links.append(id);
+            links.push_back(id);
         }
     }
-    open.append(element);
+    open.push_back(element);
 }
 
 void QMNoteFileParser::Collector::endTextElement()
 {
-    if (open.isEmpty()) {
+    if (open.empty()) {
         return;
     }
-    const Open element = open.takeLast();
+    const Open element = open.back();
+    open.pop_back();
     if (element.mark) {
         const int bit = std::countr_zero(element.mark);
         if (--markCounts[bit] == 0) {
@@ -377,10 +388,10 @@ void QMNoteFileParser::Collector::endTextElement()
     } else if (element.listItem) {
         --openItems;
     } else if (element.link) {
-        const quint16 id = links.takeLast();
-        if (links.isEmpty() && id != 0) {
-            const QMNoteMarkup::Link &link = markup.links.at(id - 1);
-            const bool plainUrl = link.kind == QMNoteMarkup::LinkKind::Url && link.uri.isEmpty();
+        const quint16 id = links.back();
+        links.pop_back();
+        if (links.empty() && id != 0) {
+            const bool plainUrl = markup.linkKind(id) == QMNoteMarkup::LinkKind::Url && !markup.linkHasUri(id);
             lastUrl = plainUrl ? id : 0;
             lastUrlEnd = value.size();
         }
@@ -392,32 +403,37 @@ void QMNoteFileParser::Collector::addText(const char *data, int length)
     if (length <= 0) {
         return;
     }
-    const quint16 link = links.isEmpty() ? 0 : links.constFirst();
+    const quint16 link = links.empty() ? 0 : links.front();
     const quint32 end = quint32(value.size());
-    if (!markup.runs.isEmpty() && markup.runs.constLast().marks == marks && markup.runs.constLast().link == link) {
-        markup.runs.last().end = end;
-    } else if (marks != 0 || link != 0 || !markup.runs.isEmpty()) {
-        if (markup.runs.isEmpty() && end > quint32(length)) {
+    if (markup.runCount() > 0 && markup.lastRun().marks == marks && markup.lastRun().link == link) {
+        markup.lastRun().end = end;
+    } else if (marks != 0 || link != 0 || markup.runCount() > 0) {
+        if (markup.runCount() == 0 && end > quint32(length)) {
             // The plain text before the first mark.
-            markup.runs.append({end - quint32(length), 0, 0});
+            markup.addRun({end - quint32(length), 0, 0});
         }
-        markup.runs.append({end, marks, link});
+        markup.addRun({end, marks, link});
     }
     // Each line's depth is that of the list item holding its first character, or of an item
-    // opened on it before (tomboy-ng writes an empty item as an element without text).
+    // opened on it before (tomboy-ng writes an empty item as an element without text). Outside
+    // the lists, as most text is, no line has a depth to note.
+    if (openItems == 0 && itemDepthBeforeText == 0) {
+        return;
+    }
+    const qsizetype start = value.size() - length;
+    for (const char *p = value.constData() + linesCountedTo, *stop = value.constData() + start;
+         (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(stop - p)))); ++p) {
+        ++line;
+    }
+    linesCountedTo = value.size();
+    bool lineStarted = start > 0 && value.at(start - 1) != '\n';
     for (const char *p = data, *stop = data + length; p < stop;) {
         if (!lineStarted) {
             const int depth = std::min(std::max(openItems, itemDepthBeforeText), 255);
             if (depth > 0) {
-                if (markup.lineDepths.size() <= line) {
-                    markup.lineDepths.resize(line + 1, '\0');
-                }
-                markup.lineDepths[line] = char(depth);
+                markup.setLineDepth(line, depth);
                 if (lineRightToLeft()) {
-                    if (markup.rightToLeftLines.size() <= line) {
-                        markup.rightToLeftLines.resize(line + 1, '\0');
-                    }
-                    markup.rightToLeftLines[line] = 1;
+                    markup.setRightToLeft(line);
                 }
             }
             lineStarted = true;
@@ -435,15 +451,20 @@ void QMNoteFileParser::Collector::addText(const char *data, int length)
 }
 
 QMNoteFileParser::QMNoteFileParser(qsizetype textLimit, Markup markup)
-    : m_collector(std::make_unique<Collector>())
+    : m_collector(spareCollector ? std::move(spareCollector) : std::make_unique<Collector>())
     , m_heldBytes(std::exchange(spareHeldBytes, QByteArray()))
 {
     m_collector->textLimit = textLimit;
     m_collector->keepMarkup = markup == Markup::Kept && textLimit == wholeText;
+    restart(*m_collector);
 }
 
 QMNoteFileParser::~QMNoteFileParser()
 {
+    if (!spareCollector && m_collector->markup.room() <= largestKeptRoom) {
+        restart(*m_collector);
+        spareCollector = std::move(m_collector);
+    }
     if (m_heldBytes.capacity() <= largestKeptHeld && spareHeldBytes.isNull()) {
         spareHeldBytes = std::move(m_heldBytes);
     }
@@ -567,13 +588,8 @@ QMNoteFileParser::Content QMNoteFileParser::content()
     }
     content.isTemplate = m_collector->isTemplate;
     if (m_collector->keepMarkup && content.text) {
-        auto markup = std::make_shared<QMNoteMarkup>(std::move(m_collector->markup));
-        markup->runs.squeeze();
-        markup->links.squeeze();
-        markup->lineDepths.squeeze();
-        markup->rightToLeftLines.squeeze();
-        markup->lastChangeDate = m_collector->lastChangeDate.value_or(QByteArray());
-        content.markup = std::move(markup);
+        m_collector->markup.setLastChangeDate(m_collector->lastChangeDate.value_or(QByteArray()));
+        content.markup = m_collector->markup.build();
     }
     return content;
 }

@@ -8,7 +8,7 @@
 #include <optional>
 
 class QMNoteFolder;
-struct QMNoteMarkup;
+class QMNoteMarkup;
 
 // Reads one note file below the source folder into the title, text, notebook and last change of
 // a note. It touches

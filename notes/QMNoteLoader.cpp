@@ -11,7 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <future>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,7 +37,7 @@ QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&read)
     note.notebook = keptHere(note.notebook);
     note.logLine = keptHere(note.logLine);
     if (note.markup) {
-        note.markup = std::make_shared<const QMNoteMarkup>(note.markup->copied());
+        note.markup = note.markup->copied();
     }
     return note;
 }
@@ -49,25 +49,45 @@ QMNoteLoader::QMNoteLoader(QMNoteFileReader::Text text, int workers)
     , m_workers(workers > 0 ? workers : QThread::idealThreadCount())
 { }
 
-QList<QByteArray> QMNoteLoader::noteFiles(const QString &sourceFolder, const Wait &wait)
+// Grows while a listing runs; an entry once added never moves, so a worker may hold it.
+struct QMNoteLoader::Entries
 {
-    std::future<QList<QByteArray>> listing
-        = std::async(std::launch::async, [&sourceFolder] { return QMSourceEnumerator::noteFiles(sourceFolder); });
-    while (listing.wait_for(std::chrono::milliseconds(waitIntervalMs)) != std::future_status::ready) {
-        wait();
-    }
-    return listing.get();
-}
+    std::mutex mutex;
+    std::condition_variable grown; // for the workers that wait for their entry
+    std::deque<QByteArray> found;
+    int waiting = 0; // workers asleep until their entry is found
+    std::atomic<qsizetype> count{0}; // entries in `found`
+    std::atomic<bool> complete = false;
+};
 
 void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &entries, const Take &take,
                         const Wait &wait, const Prepare &prepare) const
 {
-    const qsizetype count = entries.size();
-    if (count == 0) {
+    Entries given;
+    given.found.assign(entries.cbegin(), entries.cend());
+    given.count = entries.size();
+    given.complete = true;
+    run(
+        sourceFolder, given,
+        [&take](qsizetype index, const QByteArray &, QMNoteFileReader::Note &&note) { take(index, std::move(note)); },
+        {}, wait, prepare);
+}
+
+void QMNoteLoader::load(const QString &sourceFolder, const TakeListed &take, const Listed &listed,
+                        const Wait &wait) const
+{
+    Entries entries;
+    run(sourceFolder, entries, take, listed, wait, {});
+}
+
+void QMNoteLoader::run(const QString &sourceFolder, Entries &entries, const TakeListed &take, const Listed &listed,
+                       const Wait &wait, const Prepare &prepare) const
+{
+    if (entries.complete && entries.count == 0) {
         return;
     }
 
-    const qsizetype workers = std::min<qsizetype>(m_workers, count);
+    const qsizetype workers = entries.complete ? std::min<qsizetype>(m_workers, entries.count) : m_workers;
     // The workers read at most this many notes ahead of the one the caller takes, so that a
     // caller slower than them does not gather a second copy of the list meanwhile.
     const qsizetype ahead = notesAheadPerWorker * workers;
@@ -78,6 +98,7 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
     // Note i lies in place i % ahead from its reading until its turn comes, then it is moved on.
     struct Place
     {
+        QByteArray entry;
         QMNoteFileReader::Note note;
         std::atomic<bool> ready = false;
     };
@@ -99,12 +120,28 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
         }
     };
 
+    // The entry at `index` once it is listed; false when the listing ended without it.
+    const auto entryAt = [&entries](qsizetype index, QByteArray &entry) {
+        std::unique_lock lock(entries.mutex);
+        if (index >= entries.count && !entries.complete) {
+            ++entries.waiting;
+            entries.grown.wait(lock, [&] { return index < entries.count || entries.complete; });
+            --entries.waiting;
+        }
+        if (index >= entries.count) {
+            return false;
+        }
+        entry = entries.found[std::size_t(index)];
+        return true;
+    };
+
     const auto work = [&] {
         // The folders this worker opened are closed when it ends.
         QMNoteFolder source(sourceFolder);
         for (;;) {
             const qsizetype index = next++;
-            if (index >= count) {
+            QByteArray entry;
+            if (!entryAt(index, entry)) {
                 return;
             }
             if (index >= taken.load() + ahead) {
@@ -114,7 +151,8 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
                 --heldBack;
             }
             Place &place = places[std::size_t(index % ahead)];
-            place.note = QMNoteFileReader::read(source, entries.at(index), m_text);
+            place.note = QMNoteFileReader::read(source, entry, m_text);
+            place.entry = std::move(entry);
             if (prepare) {
                 prepare(index, place.note);
             }
@@ -126,19 +164,46 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
         }
     };
 
+    // Lists the notes, unless they were given: each one found is there for the worker that
+    // takes it up, and the end wakes whoever waits for a note that was not found.
+    const auto list = [&] {
+        QMSourceEnumerator::noteFiles(sourceFolder, [&entries](const QByteArray &entry) {
+            const std::lock_guard lock(entries.mutex);
+            entries.found.push_back(entry);
+            ++entries.count;
+            if (entries.waiting > 0) {
+                entries.grown.notify_all();
+            }
+        });
+        {
+            const std::lock_guard lock(entries.mutex);
+            entries.complete = true;
+            entries.grown.notify_all();
+        }
+        const std::lock_guard lock(mutex);
+        awaitedIsReady.notify_one();
+    };
+
+    // Declared after all they use, so that they are joined before it goes.
     std::vector<std::jthread> pool;
-    pool.reserve(std::size_t(workers));
+    pool.reserve(std::size_t(workers) + 1);
+    if (!entries.complete) {
+        pool.emplace_back(list);
+    }
     for (qsizetype i = 0; i < workers; ++i) {
         pool.emplace_back(work);
     }
-    for (qsizetype index = 0; index < count; ++index) {
+    bool toldListed = false;
+    for (qsizetype index = 0;; ++index) {
         Place &place = places[std::size_t(index % ahead)];
-        if (!place.ready.load()) {
+        // Whether the listing has ended without this note.
+        const auto beyondTheEnd = [&] { return entries.complete && index >= entries.count; };
+        if (!place.ready.load() && !beyondTheEnd()) {
             // Whoever is held back may be the one to read this note.
             wakeHeldBack();
             std::unique_lock lock(mutex);
             awaited.store(index);
-            while (!place.ready.load()) {
+            while (!place.ready.load() && !beyondTheEnd()) {
                 if (awaitedIsReady.wait_for(lock, std::chrono::milliseconds(waitIntervalMs)) == std::cv_status::timeout
                     && wait) {
                     lock.unlock();
@@ -148,13 +213,23 @@ void QMNoteLoader::load(const QString &sourceFolder, const QList<QByteArray> &en
             }
             awaited.store(-1);
         }
+        if (!toldListed && entries.complete) {
+            toldListed = true;
+            if (listed) {
+                listed(entries.count);
+            }
+        }
+        if (!place.ready.load()) {
+            break;
+        }
         QMNoteFileReader::Note note = std::move(place.note);
+        const QByteArray entry = std::move(place.entry);
         place.ready.store(false);
         taken.store(index + 1);
         if ((index + 1) % wakeEvery == 0) {
             wakeHeldBack();
         }
-        take(index, keptHere(std::move(note)));
+        take(index, entry, keptHere(std::move(note)));
     }
     // The workers are done once the last note has been taken; the pool joins them here.
 }

@@ -65,16 +65,23 @@ struct Level
     std::size_t next = 0;
 };
 
-// False when the folder cannot be listed.
-bool readChildren(Level &level)
+// False when the folder cannot be listed. The entries before its first subfolder go to `found`
+// as they are read, since nothing is listed before them; the rest wait in `level` for their turn.
+bool readChildren(Level &level, const QMSourceEnumerator::Found &found)
 {
     QMFolderListing folder(level.fd);
     if (!folder.isValid()) {
         return false;
     }
     while (const dirent *entry = folder.next()) {
-        if (!isDotOrDotDot(entry->d_name)) {
-            level.children.push_back({QByteArray(entry->d_name), isFolder(level.fd, *entry)});
+        if (isDotOrDotDot(entry->d_name)) {
+            continue;
+        }
+        const bool subfolder = isFolder(level.fd, *entry);
+        if (level.children.empty() && !subfolder) {
+            found(level.prefix + entry->d_name);
+        } else {
+            level.children.push_back({QByteArray(entry->d_name), subfolder});
         }
     }
     return true;
@@ -83,8 +90,8 @@ bool readChildren(Level &level)
 class Walk
 {
 public:
-    explicit Walk(QList<QByteArray> &entries)
-        : m_entries(entries)
+    explicit Walk(const QMSourceEnumerator::Found &found)
+        : m_found(found)
     { }
 
     Q_DISABLE_COPY_MOVE(Walk)
@@ -106,7 +113,7 @@ public:
             // A copy: entering the subfolder below may move the levels.
             const Child child = level.children[level.next++];
             const QByteArray relative = level.prefix + child.name;
-            m_entries.append(relative);
+            m_found(relative);
             if (!child.folder) {
                 continue;
             }
@@ -123,7 +130,7 @@ private:
     bool enter(QMFileDescriptor folder, const QByteArray &name, QByteArray prefix = QByteArray())
     {
         Level level{name, std::move(prefix), std::move(folder), {}, 0};
-        if (!readChildren(level)) {
+        if (!readChildren(level, m_found)) {
             return false;
         }
         m_levels.push_back(std::move(level));
@@ -161,7 +168,7 @@ private:
         return &m_levels[index].fd;
     }
 
-    QList<QByteArray> &m_entries;
+    const QMSourceEnumerator::Found &m_found;
     std::vector<Level> m_levels;
     int m_open = 0;
 };
@@ -189,51 +196,68 @@ fs::path toNative(const QString &path)
 #endif
 }
 
-void listInto(const fs::path &folder, const QByteArray &prefix, QList<QByteArray> &entries)
+void listInto(const fs::path &folder, const QByteArray &prefix, const QMSourceEnumerator::Found &found)
 {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         const fs::directory_entry &entry = *it;
         const QByteArray relative = prefix + fromNative(entry.path().filename());
-        entries.append(relative);
+        found(relative);
         std::error_code typeError;
         if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) {
-            listInto(entry.path(), relative + '/', entries);
+            listInto(entry.path(), relative + '/', found);
         }
     }
 }
 
 #endif
 
-} // namespace
-
-QList<QByteArray> QMSourceEnumerator::entries(const QString &folder)
+// Every entry below `folder`, in the listing's order.
+void listEntries(const QString &folder, const QMSourceEnumerator::Found &found)
 {
-    QList<QByteArray> entries;
     if (folder.isEmpty()) {
-        return entries;
+        return;
     }
 #ifdef Q_OS_UNIX
     QMFileDescriptor top
         = QMFileDescriptor::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (top.isValid()) {
-        Walk(entries).run(std::move(top));
+        Walk(found).run(std::move(top));
     }
 #else
-    listInto(toNative(folder), QByteArray(), entries);
+    listInto(toNative(folder), QByteArray(), found);
 #endif
+}
+
+bool isNoteFile(const QByteArray &entry)
+{
+    static constexpr QByteArrayView extension(".note");
+    const qsizetype nameStart = entry.lastIndexOf('/') + 1;
+    return entry.endsWith(extension) && entry.size() - nameStart > extension.size();
+}
+
+} // namespace
+
+QList<QByteArray> QMSourceEnumerator::entries(const QString &folder)
+{
+    QList<QByteArray> entries;
+    listEntries(folder, [&entries](const QByteArray &entry) { entries.append(entry); });
     return entries;
 }
 
 QList<QByteArray> QMSourceEnumerator::noteFiles(const QString &folder)
 {
-    // Filtered in place: a second list would stay beside the first until the last note is read.
-    QList<QByteArray> files = entries(folder);
-    files.removeIf([](const QByteArray &entry) {
-        static constexpr QByteArrayView extension(".note");
-        const qsizetype nameStart = entry.lastIndexOf('/') + 1;
-        return !entry.endsWith(extension) || entry.size() - nameStart <= extension.size();
-    });
+    QList<QByteArray> files;
+    noteFiles(folder, [&files](const QByteArray &file) { files.append(file); });
     return files;
+}
+
+void QMSourceEnumerator::noteFiles(const QString &folder, const Found &found)
+{
+    listEntries(folder, [&found](const QByteArray &entry) {
+        if (isNoteFile(entry)) {
+            found(entry);
+        }
+    });
 }

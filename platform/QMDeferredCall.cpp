@@ -12,7 +12,7 @@ namespace {
 // How often a call that fell due during a modal loop looks again whether the loop has ended.
 constexpr int modalRetryMs = 50;
 
-// Whether a modal window, modal session or pop-up menu is running now, or a step of work that
+// Whether a modal window or pop-up menu is running now, or a step of work that
 // serves events while it holds the main thread: a call that started another step there would
 // run inside it.
 bool mainLoopIsHeld()

@@ -8,8 +8,8 @@
 // The two ways the program defers work to a later turn of the event loop.
 namespace QMDeferredCall {
 
-// Runs `call` once, no earlier than `delayMs` from now, and only while no modal window,
-// modal session or pop-up menu is running, nor a long step that serves events meanwhile
+// Runs `call` once, no earlier than `delayMs` from now, and only while no modal window or
+// pop-up menu is running, nor a long step that serves events meanwhile
 // (QMEventPacer): when it falls due inside one of those, it waits until that has ended. It is
 // dropped if `context` is destroyed first.
 void performAfterDelay(QObject *context, int delayMs, std::function<void()> call);

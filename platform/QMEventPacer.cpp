@@ -32,7 +32,9 @@ void QMEventPacer::serve()
     if (m_beforeServing) {
         m_beforeServing();
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Until none are left: rows that joined a view are laid out in one pass and painted in the
+    // next, so that a single pass would show them only at the following serving.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, servingTimeMs);
     m_sinceServing.start();
 }
 

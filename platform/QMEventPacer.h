@@ -18,6 +18,8 @@ class QMEventPacer
 public:
     // Also the most often the window is repainted during the step.
     static constexpr int servingIntervalMs = 50;
+    // The longest one serving goes on while more events keep coming.
+    static constexpr int servingTimeMs = 25;
 
     // `beforeServing` shows where the step stands (the bar, the current row) just before the
     // events that paint it are served.

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ class QAction;
 class QMenu;
 class QFileDialog;
 class QMessageBox;
+class QTableView;
 
 // Collects the program's log lines while it exists.
 class LogCapture
@@ -116,14 +118,27 @@ private slots:
     void cleanup();
 };
 
-// Answers the program's modal windows in turn, as a user would: each step waits until a modal
-// window of its kind is on screen, then acts on it. It polls from a timer, so it runs inside
-// the modal window's own loop. A modal window that no step expects is closed after a while,
-// and a pop-up menu at once, so that a wrong turn fails the test instead of hanging it.
+// Answers the program's modal windows as a user would. Each step waits until a modal window of its
+// kind is on screen, then acts on it; the file-exists questions are answered in turn whenever one is
+// asked, by clicking the answer's button ("skipThis", "skipAll", "overwriteThis", "overrideAll",
+// "abort"), by closing the window ("close") or by a key ("escape", "enter"). It polls from a timer,
+// so it runs inside the modal window's own loop. A window that nothing here expects fails the test
+// by its name: a question beyond the answers at once (it is aborted, which ends the export), any
+// other modal window after a few seconds (it is closed), a pop-up menu at once (it is closed).
 class ModalAnswers : public QObject
 {
 public:
-    ModalAnswers();
+    // What a file-exists question showed, and what became of its window.
+    struct Question
+    {
+        QString name;
+        QString folder;
+        // Times the window went off screen between the previous answer and this question.
+        int hidesBefore = 0;
+        bool visibleAfterAnswer = false;
+    };
+
+    explicit ModalAnswers(QStringList questionAnswers = {});
 
     template<class Window> ModalAnswers &then(std::function<void(Window *)> act)
     {
@@ -141,6 +156,15 @@ public:
 
     bool allAnswered() const { return m_steps.empty() && m_unexpected.isEmpty(); }
     QStringList unexpected() const { return m_unexpected; }
+    // The names of the files the questions were about, in the order asked.
+    QStringList askedNames() const;
+
+    QList<Question> questions;
+    // Called at each question before it is answered.
+    std::function<void()> onQuestion;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Step
@@ -150,11 +174,17 @@ private:
     };
 
     void poll();
+    // Answers the file-exists question that `window` asks now.
+    void answerQuestion(QDialog *window);
+    void fail(const QString &what);
 
     QTimer m_poll;
     QElapsedTimer m_waiting;
     std::deque<Step> m_steps;
+    QStringList m_questionAnswers;
     QStringList m_unexpected;
+    QPointer<QWidget> m_watched;
+    int m_hides = 0;
     bool m_allowMenus = false;
 };
 
@@ -171,6 +201,9 @@ template<class Child> Child *child(QWidget *parent, const char *name)
 }
 
 void click(QAbstractButton *button);
+
+// Clicks the check box of the table's row `row`, scrolled into view first.
+void clickBox(QTableView *table, int row);
 
 // Opens `menu` over `window` and clicks its entry `action`, as a user picks it.
 void clickMenuEntry(QWidget *window, QMenu *menu, QAction *action);

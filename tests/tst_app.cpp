@@ -5,7 +5,6 @@
 #include "QMImages.h"
 #include "QMMainWindow.h"
 #include "QMNoteListModel.h"
-#include "QMNotificationCenter.h"
 #include "QMPathControl.h"
 #include "testsupport.h"
 
@@ -81,7 +80,7 @@ private slots:
     void folders_rememberedButGoneGiveTheDefault_data();
     void folders_rememberedButGoneGiveTheDefault();
     void keepDates_onAtFirstAndRememberedAcrossARestart();
-    void notification_reachesControllerUntilTermination();
+    void summary_followsChangesFromTheStart();
 
     void launch_showsBusyStateThenOneRowPerNote();
     void load_requestedTwiceRunsTwice();
@@ -125,7 +124,6 @@ private:
     QCheckBox *checkAll() const { return m_window->findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")); }
     QTableView *table() const { return m_window->findChild<QTableView *>(QStringLiteral("tableView")); }
     QLabel *status() const { return m_window->findChild<QLabel *>(QStringLiteral("statusLabel")); }
-    void clickBox(int row);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QMMainWindow> m_window;
@@ -186,20 +184,6 @@ QMMainWindow *TestApp::startWindow(int notes)
         qFatal("the load did not finish");
     }
     return m_window.get();
-}
-
-void TestApp::clickBox(int row)
-{
-    QTableView *view = table();
-    view->scrollTo(view->model()->index(row, 0));
-    const QRect cell = view->visualRect(view->model()->index(row, 0));
-    // The check box sits at the start of the cell.
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.rect = cell;
-    option.features = QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
 }
 
 void TestApp::defaultSource_data()
@@ -354,16 +338,14 @@ void TestApp::folders_rememberedButGoneGiveTheDefault()
     QCOMPARE(loads.size(), 0);
 }
 
-void TestApp::notification_reachesControllerUntilTermination()
+// The summary follows a change of the list's view from the controller's making on, before any load.
+void TestApp::summary_followsChangesFromTheStart()
 {
     QMMainWindow window;
     QLabel *label = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
-    QMNotificationCenter::defaultCenter().post(QStringLiteral("checkedItemsChanged"), nullptr);
-    QCOMPARE(label->text(), QStringLiteral("0 of 0 items selected"));
     label->clear();
-    window.delegate()->applicationWillTerminate();
-    QMNotificationCenter::defaultCenter().post(QStringLiteral("checkedItemsChanged"), nullptr);
-    QVERIFY(label->text().isEmpty());
+    window.delegate()->setFilterText(QStringLiteral("x"));
+    QCOMPARE(label->text(), QStringLiteral("0 of 0 items selected"));
 }
 
 void TestApp::launch_showsBusyStateThenOneRowPerNote()
@@ -497,14 +479,14 @@ void TestApp::load_keepsTheOldRowsUntilTheFirstNewOnesThenFillsAsTheyAreRead()
     };
     const QStringList before = shownTitles();
     bool scanning = false;
-    QList<QStringList> shownAtEachNote; // and at the start of the reading
+    QList<QStringList> shownAtEachNote;
     QList<QStringList> shownAtEachPaint;
-    // From the listing's end, when the notes' reading begins, to the load's end.
-    connect(delegate, &QMAppDelegate::maxProgressChanged, this, [&] {
-        scanning = delegate->loading();
-        shownAtEachNote.append(shownTitles());
-    });
+    QStringList shownAtListingEnd;
+    // The notes are read as they are found, so the listing may end after the first ones.
+    connect(delegate, &QMAppDelegate::maxProgressChanged, this, [&] { shownAtListingEnd = shownTitles(); });
+    // From the first note read, before it is shown, to the load's end.
     connect(delegate, &QMAppDelegate::curProgressChanged, this, [&] {
+        scanning = delegate->loading() && delegate->curProgress() > 0.0;
         if (!scanning) {
             return;
         }
@@ -530,11 +512,12 @@ void TestApp::load_keepsTheOldRowsUntilTheFirstNewOnesThenFillsAsTheyAreRead()
     const QStringList after = shownTitles();
     QCOMPARE(after.size(), notesAfter);
     if (notesAfter == 0) {
-        QCOMPARE(shownAtEachNote, QList<QStringList>{before});
+        QVERIFY(shownAtEachNote.isEmpty());
+        QCOMPARE(shownAtListingEnd, before);
         return;
     }
     // The old rows until the first note is read, and while it is.
-    QCOMPARE(shownAtEachNote.size(), notesAfter + 1);
+    QCOMPARE(shownAtEachNote.size(), notesAfter);
     QCOMPARE(shownAtEachNote.first(), before);
     QVERIFY(!shownAtEachPaint.isEmpty());
     qsizetype shown = 0;
@@ -614,7 +597,7 @@ void TestApp::work_servesEventsButHoldsInput()
             return;
         }
         QString busyText = status()->text();
-        clickBox(0);
+        clickBox(table(), 0);
         QTest::mouseClick(exportButton, Qt::LeftButton);
         QTest::mouseClick(checkAll(), Qt::LeftButton);
         m_window->close();
@@ -665,7 +648,7 @@ void TestApp::tick_oneRowUpdatesItsStatusAndTheSummary()
     auto *hint = m_window->findChild<QLabel *>(QStringLiteral("emptyHint"));
     QSignalSpy changes(table()->model(), &QAbstractItemModel::dataChanged);
 
-    clickBox(5);
+    clickBox(table(), 5);
     const std::vector<QMNote> &items = m_window->delegate()->arrayContent();
     for (int row = 0; row < 8; ++row) {
         QCOMPARE(items[std::size_t(row)].checked(), row == 5);
@@ -682,7 +665,7 @@ void TestApp::tick_oneRowUpdatesItsStatusAndTheSummary()
     QVERIFY(!checkAll()->isChecked());
     QVERIFY(!hint->isVisible());
 
-    clickBox(5);
+    clickBox(table(), 5);
     QCOMPARE(items[5].status(), QMNoteStatusNotSelected);
     QCOMPARE(status()->text(), QStringLiteral("0 of 8 items selected"));
     QVERIFY(!exportButton->isEnabled());
@@ -710,7 +693,7 @@ void TestApp::tick_rowWithEarlierOutcomeBecomesSelectedOrNotSelected()
     QMAppDelegate *delegate = m_window->delegate();
     delegate->bindingArray().setChecked(1, checked);
     delegate->setStatusForRowIdx(1, earlier);
-    clickBox(1);
+    clickBox(table(), 1);
     QCOMPARE(delegate->arrayContent()[1].status(), expected);
     QCOMPARE(QMNoteListModel::statusImage(delegate->arrayContent()[1]).cacheKey(),
              QMImages::imageNamed(expected == QMNoteStatusSelected ? QStringLiteral("selected.png")
@@ -783,11 +766,11 @@ void TestApp::checkAll_switchFollowsTheList()
     QFETCH(bool, exportEnabled);
     startWindow(3);
     for (int row : ticked) {
-        clickBox(row);
+        clickBox(table(), row);
     }
     if (ticked.isEmpty()) {
-        clickBox(0);
-        clickBox(0);
+        clickBox(table(), 0);
+        clickBox(table(), 0);
     }
     QCOMPARE(checkAll()->isChecked(), switchOn);
     QVERIFY(checkAll()->isEnabled());
@@ -805,7 +788,7 @@ void TestApp::checkAll_accessibleToggleRunsItButProgramChangesDoNot()
         QVERIFY(note.checked());
     }
     // Clearing one row turns the switch off without clearing the others.
-    clickBox(0);
+    clickBox(table(), 0);
     QVERIFY(!checkAll()->isChecked());
     QCOMPARE(status()->text(), QStringLiteral("2 of 3 items selected"));
 }
@@ -831,7 +814,7 @@ void TestApp::accessibility_controlsHaveStableNamesAndRowsDescribeTheirStatus()
     // replace it (and keep the label from announcing its changes).
     QAccessibleInterface *summary = QAccessible::queryAccessibleInterface(status());
     QCOMPARE(summary->text(QAccessible::Name), QStringLiteral("0 of 2 items selected"));
-    clickBox(1);
+    clickBox(table(), 1);
     QCOMPARE(summary->text(QAccessible::Name), QStringLiteral("1 of 2 items selected"));
     QCOMPARE(summary->text(QAccessible::Description), QStringLiteral("Status"));
     QVERIFY(status()->accessibleName().isEmpty());
@@ -986,7 +969,7 @@ void TestApp::menu_exportAndCheckAllWithTheirKeys()
     QVERIFY(checkAll()->isChecked());
     QVERIFY(exportAction->isEnabled());
     // The entry follows the list, as the switch does.
-    clickBox(1);
+    clickBox(table(), 1);
     QVERIFY(!checkAllAction->isChecked());
     QVERIFY(!checkAll()->isChecked());
 

@@ -8,7 +8,31 @@
 #include "testsupport.h"
 
 #include <QLineEdit>
+#include <QTranslator>
 #include <QtTest>
+
+namespace {
+
+// Beneath the program's catalogue, answers each of the program's own texts that the catalogue does
+// not hold, marked: without it such a text would show as its key, which reads as English all the same.
+class MarksTextsMissingFromTheCatalogue : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        // The program's context and those of its window layouts; Qt's own texts are not its catalogue's.
+        static const QByteArrayList programContexts{QMLocalization::context, "QMMainWindow", "QMLicenseWindow",
+                                                    "FileExistsAlert"};
+        if (!programContexts.contains(context)) {
+            return {};
+        }
+        return QStringLiteral("(not in the catalogue) ") + QString::fromUtf8(sourceText);
+    }
+};
+
+} // namespace
 
 class TestEnglish : public QObject
 {
@@ -23,6 +47,9 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void mainWindow_readsAsEnglish();
+
+private:
+    MarksTextsMissingFromTheCatalogue m_missingTexts;
 };
 
 void TestEnglish::initTestCase()
@@ -30,6 +57,8 @@ void TestEnglish::initTestCase()
     QVERIFY2(QLocale::system().language() != QLocale::German && QLocale::system().language() != QLocale::C,
              qPrintable(QStringLiteral("run with LANG/LC_ALL set to an English or French locale, not %1")
                             .arg(QLocale::system().name())));
+    // Asked last: the translators installed after it come first.
+    QCoreApplication::installTranslator(&m_missingTexts);
     QMApplication::installTranslators(*qApp);
 }
 

@@ -42,10 +42,6 @@ namespace {
 
 using Statuses = QList<QMNoteStatus>;
 
-// Answers the file-exists questions the way a user does: whenever the dialog is asking (on
-// screen, not yet answered), it notes what the dialog shows and gives the next answer, by
-// clicking the answer's button ("skipThis", "skipAll", "overwriteThis", "overrideAll",
-// "abort"), by closing the window ("close") or by a key ("escape", "enter").
 // Takes the place of the desktop's file manager for file URLs.
 class FileManager : public QObject
 {
@@ -59,97 +55,6 @@ public:
 
 public slots:
     void open(const QUrl &url) { opened.append(url); }
-};
-
-class DialogAnswerer : public QObject
-{
-public:
-    struct Question
-    {
-        QString name;
-        QString folder;
-        // Times the window went off screen between the previous answer and this question.
-        int hidesBefore = 0;
-        bool visibleAfterAnswer = false;
-    };
-
-    explicit DialogAnswerer(QStringList answers)
-        : m_answers(std::move(answers))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::poll);
-        m_timer.start(10);
-    }
-
-    QStringList askedNames() const
-    {
-        QStringList names;
-        for (const Question &question : questions) {
-            names.append(question.name);
-        }
-        return names;
-    }
-
-    QList<Question> questions;
-    // Called at each question before it is answered.
-    std::function<void()> onQuestion;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Hide) {
-            ++m_hides;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void poll()
-    {
-        QMFileExistsAlertController *controller = QMFileExistsAlertController::sharedInstanceShouldCreate(false);
-        // The fields exist once the window is loaded; asking before that would load it.
-        if (!controller || !controller->baseFilenameField()) {
-            return;
-        }
-        QDialog *window = controller->window();
-        if (!window->isVisible() || controller->result() != QMFileExistsAbort) {
-            return;
-        }
-        if (m_watched != window) {
-            window->installEventFilter(this);
-            m_watched = window;
-        }
-        Question question{controller->baseFilenameField()->text(), controller->filePathField()->text(), m_hides};
-        m_hides = 0;
-        if (onQuestion) {
-            onQuestion();
-        }
-        // An unexpected question is aborted, so that the run ends and the comparison shows it.
-        answer(window, m_answers.isEmpty() ? QStringLiteral("abort") : m_answers.takeFirst());
-        question.visibleAfterAnswer = window->isVisible();
-        questions.append(question);
-    }
-
-    static void answer(QDialog *window, const QString &answer)
-    {
-        // Keys go where the user's keys go: to the widget with the focus, then up to the window.
-        QWidget *keyTarget = window->focusWidget() ? window->focusWidget() : window;
-        if (answer == QLatin1String("close")) {
-            window->close();
-        } else if (answer == QLatin1String("escape")) {
-            QTest::keyClick(keyTarget, Qt::Key_Escape);
-        } else if (answer == QLatin1String("enter")) {
-            QTest::keyClick(keyTarget, Qt::Key_Return);
-        } else if (auto *button = window->findChild<QPushButton *>(answer + QLatin1String("Button"))) {
-            QTest::mouseClick(button, Qt::LeftButton);
-        } else {
-            qFatal("no button for the answer %s", qPrintable(answer));
-        }
-    }
-
-    QTimer m_timer;
-    QStringList m_answers;
-    QPointer<QDialog> m_watched;
-    int m_hides = 0;
 };
 
 // A list of names from plain literals; the build allows no implicit conversion to QString.
@@ -490,7 +395,7 @@ void TestExport::firstRun_withoutExistingFiles_createsNoDialog()
 void TestExport::dialog_firstQuestionShowsFieldsSetBeforeTheWindowLoaded()
 {
     QVERIFY(!QMFileExistsAlertController::sharedInstanceShouldCreate(false));
-    DialogAnswerer answerer({QStringLiteral("skipAll")});
+    ModalAnswers answerer({QStringLiteral("skipAll")});
     const QString path = m_destination + QStringLiteral("/First question.txt");
     QCOMPARE(QMFileExistsAlertController::runModalForFilename(path), QMFileExistsSkipAll);
     QCOMPARE(answerer.questions.size(), 1);
@@ -518,7 +423,7 @@ void TestExport::dialog_answers()
     QFETCH(QString, answer);
     QFETCH(QMFileExistsResult, result);
     QFETCH(bool, staysOnScreen);
-    DialogAnswerer answerer({answer});
+    ModalAnswers answerer({answer});
     QCOMPARE(QMFileExistsAlertController::runModalForFilename(QStringLiteral("/home/u/Notes/Plan.txt")), result);
     QCOMPARE(answerer.questions.size(), 1);
     QCOMPARE(answerer.questions[0].name, QStringLiteral("Plan.txt"));
@@ -531,7 +436,7 @@ void TestExport::dialog_answers()
 
 void TestExport::dialog_fileInRootFolderShowsSlashAsFolder()
 {
-    DialogAnswerer answerer({QStringLiteral("skipAll")});
+    ModalAnswers answerer({QStringLiteral("skipAll")});
     QCOMPARE(QMFileExistsAlertController::runModalForFilename(QStringLiteral("/T.txt")), QMFileExistsSkipAll);
     QCOMPARE(answerer.questions.size(), 1);
     QCOMPARE(answerer.questions[0].name, QStringLiteral("T.txt"));
@@ -543,7 +448,7 @@ void TestExport::dialog_staysOnScreenBetweenAnswersForThisFile()
     QVERIFY(writeFile(m_destination + QStringLiteral("/A.txt"), oldContent(QStringLiteral("A.txt"))));
     QVERIFY(writeFile(m_destination + QStringLiteral("/B.txt"), oldContent(QStringLiteral("B.txt"))));
     setNotes({QStringLiteral("A"), QStringLiteral("new"), QStringLiteral("B")});
-    DialogAnswerer answerer({QStringLiteral("skipThis"), QStringLiteral("skipThis")});
+    ModalAnswers answerer({QStringLiteral("skipThis"), QStringLiteral("skipThis")});
     QDialog *windowAtFirstQuestion = nullptr;
     answerer.onQuestion = [&] {
         if (!windowAtFirstQuestion) {
@@ -705,12 +610,12 @@ void TestExport::export_outcomes()
         }
     }
     setNotes(titles);
-    DialogAnswerer answerer(answers);
+    ModalAnswers answerer(answers);
     LogCapture log;
     runExport();
 
     QCOMPARE(answerer.askedNames(), asked);
-    for (const DialogAnswerer::Question &question : std::as_const(answerer.questions)) {
+    for (const ModalAnswers::Question &question : std::as_const(answerer.questions)) {
         QCOMPARE(question.folder, m_destination);
     }
     const std::vector<QMNote> &items = m_delegate->arrayContent();
@@ -763,7 +668,7 @@ void TestExport::export_writesExactlyTheNoteBytes()
     QVERIFY(QFile::rename(m_destination + QStringLiteral("/Longer old file.txt"),
                           m_destination + QStringLiteral("/Note.txt")));
     m_delegate->bindingArray().setChecked(0, true);
-    DialogAnswerer answerer({QStringLiteral("overwriteThis")});
+    ModalAnswers answerer({QStringLiteral("overwriteThis")});
     runExport();
     QCOMPARE(answerer.questions.size(), 1);
     QCOMPARE(readFile(m_destination + QStringLiteral("/Note.txt")), text);
@@ -774,7 +679,7 @@ void TestExport::export_secondRunStartsFresh()
     QVERIFY(writeFile(m_destination + QStringLiteral("/A.txt"), oldContent(QStringLiteral("A.txt"))));
     setNotes({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("B")});
     {
-        DialogAnswerer answerer({QStringLiteral("skipAll")});
+        ModalAnswers answerer({QStringLiteral("skipAll")});
         runExport();
         QCOMPARE(answerer.askedNames(), QStringList{QStringLiteral("A.txt")});
     }
@@ -784,7 +689,7 @@ void TestExport::export_secondRunStartsFresh()
     // Tick the written notes again: the run asks anew and numbers its names anew.
     m_delegate->bindingArray().setChecked(1, true);
     m_delegate->bindingArray().setChecked(2, true);
-    DialogAnswerer answerer({QStringLiteral("overwriteThis"), QStringLiteral("skipThis"), QStringLiteral("skipThis")});
+    ModalAnswers answerer({QStringLiteral("overwriteThis"), QStringLiteral("skipThis"), QStringLiteral("skipThis")});
     runExport();
     QCOMPARE(answerer.askedNames(),
              (QStringList{QStringLiteral("A.txt"), QStringLiteral("B.txt"), QStringLiteral("B 1.txt")}));
@@ -946,7 +851,7 @@ void TestExport::export_unreadableNoteLeavesAnEarlierExportAlone()
     std::vector<QMNote> notes;
     notes.push_back(std::move(note));
     m_delegate->bindingArray().addObjectsFromArray(std::move(notes));
-    DialogAnswerer answerer({QStringLiteral("overrideAll")});
+    ModalAnswers answerer({QStringLiteral("overrideAll")});
     runExport();
 
     QCOMPARE(answerer.questions.size(), 0);
@@ -1005,16 +910,15 @@ void TestExport::export_failedWrite()
     }
     m_delegate->setDestinationDirectory(QUrl::fromLocalFile(folder));
     setNotes({title});
-    DialogAnswerer answerer({QStringLiteral("overwriteThis")});
+    ModalAnswers answers({QStringLiteral("overwriteThis")});
     // A missing folder is offered for creation first; "No" leaves it missing.
-    ModalAnswers alert;
     AlertTexts seen;
     if (situation == QLatin1String("missing")) {
-        alert.then<QMessageBox>([&seen](QMessageBox *box) { answerAlert(box, QStringLiteral("No"), &seen); });
+        answers.then<QMessageBox>([&seen](QMessageBox *box) { answerAlert(box, QStringLiteral("No"), &seen); });
     }
     LogCapture log;
     runExport();
-    VERIFY_ALL_ANSWERED(alert);
+    VERIFY_ALL_ANSWERED(answers);
 
     const QString path = folder + QLatin1Char('/') + title + QStringLiteral(".txt");
     const QMNote &item = m_delegate->arrayContent()[0];
@@ -1103,7 +1007,7 @@ void TestExport::export_fullDisk()
         notes.push_back(tickedNote(QStringLiteral("Small"), "fits"));
     }
     m_delegate->bindingArray().addObjectsFromArray(std::move(notes));
-    DialogAnswerer answerer({QStringLiteral("overwriteThis")});
+    ModalAnswers answerer({QStringLiteral("overwriteThis")});
     LogCapture log;
     runExport();
 
@@ -1170,7 +1074,7 @@ void TestExport::export_caseInsensitiveDestination()
     }
     m_delegate->setDestinationDirectory(QUrl::fromLocalFile(folder));
     setNotes(titles);
-    DialogAnswerer answerer(answers);
+    ModalAnswers answerer(answers);
     LogCapture log;
     runExport();
 
@@ -1202,7 +1106,7 @@ void TestExport::export_ownFileUnderAnotherNameIsAUsedName()
     QVERIFY(writeFile(m_destination + QStringLiteral("/X.txt"), oldContent(QStringLiteral("X.txt"))));
     QVERIFY(writeFile(m_destination + QStringLiteral("/B.txt"), oldContent(QStringLiteral("B.txt"))));
     setNotes(strings({"A", "X", "B"}));
-    DialogAnswerer answerer({QStringLiteral("overrideAll")});
+    ModalAnswers answerer({QStringLiteral("overrideAll")});
     answerer.onQuestion = [this] {
         QFile::remove(m_destination + QStringLiteral("/B.txt"));
         QVERIFY(::link(QFile::encodeName(m_destination + QStringLiteral("/A.txt")).constData(),
@@ -1334,7 +1238,7 @@ void TestExport::export_unusualTargets()
 
     m_delegate->setDestinationDirectory(QUrl::fromLocalFile(destination));
     setNotes({QStringLiteral("T")});
-    DialogAnswerer answerer({answer});
+    ModalAnswers answerer({answer});
     if (target == QLatin1String("swapped")) {
         answerer.onQuestion = [path] {
             QFile::remove(path);
@@ -1579,7 +1483,7 @@ void TestExport::export_questionWaitsForTheNotesBeforeIt()
 {
     QVERIFY(writeFile(m_destination + QStringLiteral("/C.txt"), oldContent(QStringLiteral("C.txt"))));
     setNotes({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
-    DialogAnswerer answerer({QStringLiteral("abort")});
+    ModalAnswers answerer({QStringLiteral("abort")});
     QStringList seen;
     Statuses shown;
     answerer.onQuestion = [&] {
@@ -1638,7 +1542,7 @@ void TestExport::exportAction_throughTheWindow()
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("progressbar"));
     auto *exportButton = window.findChild<QPushButton *>(QStringLiteral("exportButton"));
     QCOMPARE(label->text(), QStringLiteral("2 of 3 items selected"));
-    DialogAnswerer answerer({QStringLiteral("overwriteThis")});
+    ModalAnswers answerer({QStringLiteral("overwriteThis")});
     bool waitingAtQuestion = false;
     int barValueAtQuestion = -1;
     int barMaximumAtQuestion = -1;
@@ -1841,7 +1745,7 @@ void TestExport::exportAction_htmlIndexThatExistsIsAskedAbout()
     QCOMPARE(delegate->exportFormat().kind, QMExportFormat::Html);
     window.findChild<QAction *>(QStringLiteral("actionNotebookFolders"))->setChecked(false);
     window.findChild<QAction *>(QStringLiteral("actionSkipTemplates"))->setChecked(false);
-    DialogAnswerer answerer({QStringLiteral("overwriteThis")});
+    ModalAnswers answerer({QStringLiteral("overwriteThis")});
     QTest::mouseClick(window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")), Qt::LeftButton);
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!delegate->loading() && !delegate->dirty(), 10000);
@@ -1916,7 +1820,7 @@ void TestExport::exportAction_reportOfUnwrittenNotesWarns()
         QAccessible::installUpdateHandler(nullptr);
         platform->setActive(false);
     });
-    DialogAnswerer answerer(answer.isEmpty() ? QStringList() : QStringList{answer});
+    ModalAnswers answerer(answer.isEmpty() ? QStringList() : QStringList{answer});
     LogCapture log;
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!window.delegate()->loading(), 10000);
@@ -1997,7 +1901,7 @@ void TestExport::exportAction_keepsTheNotesDatesWhenAsked()
     auto *table = window.findChild<QTableView *>(QStringLiteral("tableView"));
     QVERIFY(table->model()->setData(table->model()->index(0, QMNoteListModel::TitleColumn), Qt::Checked,
                                     Qt::CheckStateRole));
-    DialogAnswerer answerer({QStringLiteral("overwriteThis")});
+    ModalAnswers answerer({QStringLiteral("overwriteThis")});
     // File systems stamp files from a clock that may lag the precise one by a tick.
     const qint64 exportStart = (QDateTime::currentMSecsSinceEpoch() - 1000) * 1'000'000;
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("exportButton")), Qt::LeftButton);

@@ -7,9 +7,7 @@
 #include "testsupport.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -37,27 +35,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Answers the next file-exists question by clicking `button` once the dialog is up; remembers
-// the path it asked about.
-void answerNextQuestion(const QString &button, QString *askedFile)
-{
-    QTimer::singleShot(50, [button, askedFile] {
-        QDialog *dialog = nullptr;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->isVisible() && widget->findChild<QPushButton *>(button)) {
-                dialog = qobject_cast<QDialog *>(widget);
-            }
-        }
-        if (!dialog) {
-            answerNextQuestion(button, askedFile);
-            return;
-        }
-        *askedFile = dialog->findChild<QLineEdit *>(QStringLiteral("filePathField"))->text() + QLatin1Char('/')
-                   + dialog->findChild<QLineEdit *>(QStringLiteral("baseFilenameField"))->text();
-        QTest::mouseClick(dialog->findChild<QPushButton *>(button), Qt::LeftButton);
-    });
 }
 
 } // namespace
@@ -110,12 +87,15 @@ void TestFlow::exportEverything_thenSkipAllOnTheSecondRun()
     QCOMPARE(log.lines.size(), 1); // the broken note
 
     QTest::mouseClick(window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")), Qt::LeftButton);
-    QString asked;
-    answerNextQuestion(QStringLiteral("overwriteThisButton"), &asked);
     auto *exportButton = window.findChild<QPushButton *>(QStringLiteral("exportButton"));
-    QTest::mouseClick(exportButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.delegate()->loading(), 10000);
-    QCOMPARE(asked, destination + QStringLiteral("/Marks.txt"));
+    {
+        ModalAnswers answers({QStringLiteral("overwriteThis")});
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.delegate()->loading(), 10000);
+        QCOMPARE(answers.questions.size(), 1);
+        QCOMPARE(answers.questions[0].folder + u'/' + answers.questions[0].name,
+                 destination + QStringLiteral("/Marks.txt"));
+    }
 
     // The two notes named alike get numbered names, in list order; which is first follows the scan.
     QStringList startHere;
@@ -158,9 +138,11 @@ void TestFlow::exportEverything_thenSkipAllOnTheSecondRun()
     // Second run: every file exists now; "Skip all" at the first question leaves them all alone.
     QVERIFY(writeFile(destination + QStringLiteral("/Marks.txt"), "edited by the user"));
     QTest::mouseClick(window.findChild<QCheckBox *>(QStringLiteral("checkAllSwitch")), Qt::LeftButton);
-    answerNextQuestion(QStringLiteral("skipAllButton"), &asked);
+    ModalAnswers answers({QStringLiteral("skipAll")});
     QTest::mouseClick(exportButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!window.delegate()->loading(), 10000);
+    // "Skip all" answers for the files after it too.
+    QCOMPARE(answers.questions.size(), 1);
     QCOMPARE(readFile(destination + QStringLiteral("/Marks.txt")), QByteArray("edited by the user"));
     for (const QMNote &note : window.delegate()->arrayContent()) {
         QVERIFY(note.checked());

@@ -124,7 +124,7 @@ QStringList expectedLines(const QString &title, const QByteArray &text, const QM
     QHash<int, QString> linkTexts;
     if (markup) {
         qsizetype start = 0;
-        for (const QMNoteMarkup::Run &run : markup->runs) {
+        for (const QMNoteMarkup::Run &run : markup->runs()) {
             if (run.link != 0) {
                 linkTexts[run.link] += QString::fromUtf8(text.mid(start, run.end - start));
             }
@@ -135,7 +135,7 @@ QStringList expectedLines(const QString &title, const QByteArray &text, const QM
         if (!markup || id == 0) {
             return false;
         }
-        const QMNoteMarkup::Link &link = markup->links[id - 1];
+        const QMNoteMarkup::Link &link = markup->link(id);
         switch (link.kind) {
         case QMNoteMarkup::LinkKind::Url: {
             // An address a page can go to: with a scheme, or one the note-takers give one.
@@ -165,17 +165,17 @@ QStringList expectedLines(const QString &title, const QByteArray &text, const QM
            {QMNoteMarkup::Datetime, u'd'}};
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QChar c = all[i];
-        while (markup && run < markup->runs.size() && byte >= qsizetype(markup->runs[run].end)) {
+        while (markup && run < markup->runs().size() && byte >= qsizetype(markup->runs()[run].end)) {
             ++run;
         }
         QString marks;
-        if (markup && run < markup->runs.size()) {
+        if (markup && run < markup->runs().size()) {
             for (const auto &[mark, letter] : letters) {
-                if (markup->runs[run].marks & mark) {
+                if (markup->runs()[run].marks & mark) {
                     marks += letter;
                 }
             }
-            if (isLink(markup->runs[run].link)) {
+            if (isLink(markup->runs()[run].link)) {
                 marks += u'l';
             }
         }

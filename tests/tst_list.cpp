@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -54,6 +55,7 @@ private slots:
     void sort_headerClicksOrderEachColumnBothWaysThenGiveListOrderBack();
     void sort_tickingARowTicksItsNoteAndStatusesReachTheirRows();
     void sort_exportNamesNotesInListOrder();
+    void sort_andFilterApplyToTheNextLoad_data();
     void sort_andFilterApplyToTheNextLoad();
 
     void filter_showsNotesWhoseTitleFolderOrNotebookHoldsTheText_data();
@@ -65,13 +67,14 @@ private slots:
     void folding();
     void proxy_longListsSortNaturallyWithTiesInListOrder_data();
     void proxy_longListsSortNaturallyWithTiesInListOrder();
+    void proxy_addedRowsTakeTheirPlaceInTheSortAndFilter_data();
+    void proxy_addedRowsTakeTheirPlaceInTheSortAndFilter();
 
 private:
     void startWindow(const QList<Note> &titles);
     QStringList shownTitles() const;
     QStringList listTitles() const;
     void clickHeader(int column);
-    void clickBox(int row);
     void typeFilter(const QString &text);
     QTableView *table() const { return child<QTableView>(m_window.get(), "tableView"); }
     QLineEdit *filter() const { return child<QLineEdit>(m_window.get(), "filterField"); }
@@ -151,19 +154,6 @@ void TestList::clickHeader(int column)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
 }
 
-void TestList::clickBox(int row)
-{
-    QTableView *view = table();
-    const QModelIndex index = view->model()->index(row, QMNoteListModel::TitleColumn);
-    view->scrollTo(index);
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.rect = view->visualRect(index);
-    option.features = QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
-}
-
 void TestList::typeFilter(const QString &text)
 {
     filter()->setFocus();
@@ -232,7 +222,7 @@ void TestList::sort_tickingARowTicksItsNoteAndStatusesReachTheirRows()
     clickHeader(QMNoteListModel::TitleColumn);
     QCOMPARE(shownTitles().first(), QStringLiteral("Zebra"));
 
-    clickBox(0);
+    clickBox(table(), 0);
     QCOMPARE(delegate->getCheckedItemsSet(), std::vector<int>{int(listTitles().indexOf(QStringLiteral("Zebra")))});
     QCOMPARE(table()->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Selected: Will be export on next export"));
@@ -281,18 +271,56 @@ void TestList::sort_exportNamesNotesInListOrder()
     }
 }
 
+void TestList::sort_andFilterApplyToTheNextLoad_data()
+{
+    QTest::addColumn<bool>("fromEmpty"); // the notes appear only for the load after the sort or filter
+    QTest::addColumn<bool>("sorted"); // by title
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown"); // after the load; in list order where unsorted
+    const QStringList withL{"Äpfel", "apple", "Lama"};
+    QTest::newRow("listed notes, sorted and filtered") << false << true << "l" << withL;
+    // The sort and filter keys of an empty list are made for no rows; the load's rows need their own.
+    QTest::newRow("empty list, sorted and filtered") << true << true << "l" << withL;
+    QTest::newRow("empty list, sorted") << true << true << ""
+                                        << QStringList{"Äpfel", "apple", "Lama", "note 2", "note 10", "Yak", "Zebra"};
+    QTest::newRow("empty list, filtered") << true << false << "l" << withL;
+}
+
 void TestList::sort_andFilterApplyToTheNextLoad()
 {
-    startWindow(notes);
-    clickHeader(QMNoteListModel::TitleColumn);
-    typeFilter(QStringLiteral("l"));
-    QCOMPARE(shownTitles(), (QStringList{"Äpfel", "apple"}));
+    QFETCH(bool, fromEmpty);
+    QFETCH(bool, sorted);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    startWindow(fromEmpty ? QList<Note>() : notes);
+    if (sorted) {
+        clickHeader(QMNoteListModel::TitleColumn);
+    }
+    if (!filter.isEmpty()) {
+        typeFilter(filter);
+    }
+    if (!fromEmpty) {
+        QCOMPARE(shownTitles(), (QStringList{"Äpfel", "apple"}));
+    }
 
+    for (int i = 0; fromEmpty && i < notes.size(); ++i) {
+        const Note &note = notes[i];
+        QVERIFY(writeFile(m_dir->filePath(QStringLiteral("notes/%1/%2.note").arg(note.folder).arg(i)),
+                          tomboyNote(note.title, note.title, "2011-03-04T10:00:00Z", note.notebook)));
+    }
     QVERIFY(writeFile(m_dir->filePath(QStringLiteral("notes/new.note")), tomboyNote("Lama", "new")));
     QVERIFY(writeFile(m_dir->filePath(QStringLiteral("notes/other.note")), tomboyNote("Yak", "new")));
     m_window->delegate()->performLoadingItemsThread();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->delegate()->loading(), 5000);
-    QCOMPARE(shownTitles(), (QStringList{"Äpfel", "apple", "Lama"}));
+    QStringList expected = shown;
+    if (!sorted) {
+        // The list's own order follows the listing of the folder.
+        expected.clear();
+        const QStringList listed = listTitles();
+        std::copy_if(listed.cbegin(), listed.cend(), std::back_inserter(expected),
+                     [&shown](const QString &title) { return shown.contains(title); });
+    }
+    QCOMPARE(shownTitles(), expected);
     QCOMPARE(status()->text(), QStringLiteral("0 of 7 items selected"));
 }
 
@@ -359,7 +387,7 @@ void TestList::filter_checkAllActsOnShownNotesAndTheSummaryCountsAll()
         titles.sort();
         return titles;
     };
-    clickBox(int(shownTitles().indexOf(QStringLiteral("Zebra"))));
+    clickBox(table(), int(shownTitles().indexOf(QStringLiteral("Zebra"))));
 
     typeFilter(QStringLiteral("note"));
     QVERIFY(!checkAll()->isChecked());
@@ -488,6 +516,50 @@ void TestList::proxy_longListsSortNaturallyWithTiesInListOrder()
                                        [](const QString &title) { return title.contains(QLatin1String("note 12")); });
     QCOMPARE(proxy.rowCount(), int(matches));
     QCOMPARE(int(proxy.shownSourceRows().size()), int(matches));
+}
+
+void TestList::proxy_addedRowsTakeTheirPlaceInTheSortAndFilter_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("at"); // where the rows are added, one at a time; -1 at the end
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList two{"note 10", "c"};
+    const QStringList sorted{"a note", "b", "c", "note 2", "note 10"};
+    const QStringList filtered{"a note", "note 2", "note 10"};
+    QTest::newRow("into an empty list, sorted") << QStringList() << -1 << "" << QStringList{"a note", "b", "note 2"};
+    QTest::newRow("into an empty list, sorted and filtered")
+        << QStringList() << -1 << "note" << QStringList{"a note", "note 2"};
+    // The keys of the rows before are kept, and those of the added rows merged into them.
+    QTest::newRow("at the end, sorted") << two << -1 << "" << sorted;
+    QTest::newRow("at the end, sorted and filtered") << two << -1 << "note" << filtered;
+    // Before rows whose keys were made: every key is made again.
+    QTest::newRow("at the start, sorted") << two << 0 << "" << sorted;
+    QTest::newRow("in the middle, sorted and filtered") << two << 1 << "note" << filtered;
+}
+
+void TestList::proxy_addedRowsTakeTheirPlaceInTheSortAndFilter()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, at);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    QStandardItemModel source;
+    for (const QString &title : std::as_const(before)) {
+        source.appendRow(new QStandardItem(title));
+    }
+    QMNoteListProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.sort(0);
+    proxy.setFilterText(filter);
+    for (const char *title : {"b", "note 2", "a note"}) {
+        source.insertRow(at < 0 ? source.rowCount() : at, new QStandardItem(QString::fromUtf8(title)));
+    }
+    QStringList titles;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        titles.append(proxy.index(row, 0).data().toString());
+    }
+    QCOMPARE(titles, shown);
 }
 
 QTEST_MAIN(TestList)

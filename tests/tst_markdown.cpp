@@ -285,7 +285,7 @@ Reading expectedReading(const QString &title, const QByteArray &text, const QMNo
     QHash<int, QString> linkTexts;
     if (markup) {
         qsizetype start = 0;
-        for (const QMNoteMarkup::Run &run : markup->runs) {
+        for (const QMNoteMarkup::Run &run : markup->runs()) {
             if (run.link != 0) {
                 linkTexts[run.link] += QString::fromUtf8(text.mid(start, run.end - start));
             }
@@ -296,7 +296,7 @@ Reading expectedReading(const QString &title, const QByteArray &text, const QMNo
         if (!markup || id == 0) {
             return false;
         }
-        switch (markup->links[id - 1].kind) {
+        switch (markup->link(id).kind) {
         case QMNoteMarkup::LinkKind::Url:
             return true;
         case QMNoteMarkup::LinkKind::Internal:
@@ -323,12 +323,12 @@ Reading expectedReading(const QString &title, const QByteArray &text, const QMNo
     qsizetype byte = 0;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QChar c = all[i];
-        while (markup && run < markup->runs.size() && byte >= qsizetype(markup->runs[run].end)) {
+        while (markup && run < markup->runs().size() && byte >= qsizetype(markup->runs()[run].end)) {
             ++run;
         }
-        const bool inRun = markup && run < markup->runs.size();
-        const quint16 marks = inRun ? markup->runs[run].marks : 0;
-        const bool link = inRun && isLink(markup->runs[run].link);
+        const bool inRun = markup && run < markup->runs().size();
+        const quint16 marks = inRun ? markup->runs()[run].marks : 0;
+        const bool link = inRun && isLink(markup->runs()[run].link);
         byte += c.isHighSurrogate() ? 4 : QString(c).toUtf8().size();
         if (c.isHighSurrogate()) {
             lines.last().append({c, marks, link});
@@ -450,7 +450,7 @@ bool readableHere(const QMNoteMarkup *markup)
     Q_UNUSED(markup);
     return true;
 #else
-    return !markup || std::none_of(markup->runs.cbegin(), markup->runs.cend(), [](const QMNoteMarkup::Run &run) {
+    return !markup || std::none_of(markup->runs().cbegin(), markup->runs().cend(), [](const QMNoteMarkup::Run &run) {
         return run.marks & QMNoteMarkup::Strike;
     });
 #endif
@@ -478,6 +478,7 @@ class TestMarkdown : public QObject
 private slots:
     void reader_keepsTheMarkup_data();
     void reader_keepsTheMarkup();
+    void reader_keepsNothingOfTheNoteBefore();
     void roundTrip_data();
     void roundTrip();
     void roundTrip_realNotes_data();
@@ -525,6 +526,42 @@ void TestMarkdown::reader_keepsTheMarkup()
     QCOMPARE(expectedReading(*parsed.title, *parsed.text, parsed.markup.get()), expected);
     // The text the plain-text export writes is the same with the markup as without it.
     QCOMPARE(*parsed.text, *QMNoteFileParser::parse(noteFile("T", content)).text);
+}
+
+// The parser gathers each note's markup in room kept from the note before: a note with every
+// part of the markup leaves nothing of it to the plain note read next, and the same note read
+// again gives the same markup.
+void TestMarkdown::reader_keepsNothingOfTheNoteBefore()
+{
+    const QByteArray full = noteFile("T",
+                                     "T\n<bold>b</bold> <link:bugzilla uri=\"http://b.org/1\">#1</link:bugzilla>\n"
+                                     "<list><list-item dir=\"rtl\">item</list-item></list>",
+                                     "  <create-date>2020-01-01T10:00:00.0000000+01:00</create-date>\n"
+                                     "  <last-change-date>2020-01-02T10:00:00.0000000+01:00</last-change-date>\n"
+                                     "  <tags><tag>system:notebook:Book</tag><tag>work</tag></tags>\n");
+    const QMNoteFileParser::Content first = QMNoteFileParser::parse(full, QMNoteFileParser::Markup::Kept);
+    QVERIFY(first.markup);
+    QCOMPARE(first.markup->linkCount(), 1);
+    QCOMPARE(first.markup->link(1).uri, QStringLiteral("http://b.org/1"));
+    QCOMPARE(first.markup->lineDepth(2), 1);
+    QVERIFY(first.markup->isRightToLeft(2));
+    QCOMPARE(first.markup->tags(), QStringList({QStringLiteral("system:notebook:Book"), QStringLiteral("work")}));
+    QCOMPARE(first.markup->createDate(), QByteArrayView("2020-01-01T10:00:00.0000000+01:00"));
+    QCOMPARE(first.markup->lastChangeDate(), QByteArrayView("2020-01-02T10:00:00.0000000+01:00"));
+
+    const QMNoteFileParser::Content plain
+        = QMNoteFileParser::parse(noteFile("P", "P\nplain\nlines"), QMNoteFileParser::Markup::Kept);
+    QVERIFY(plain.markup);
+    QVERIFY(plain.markup->runs().isEmpty());
+    QCOMPARE(plain.markup->linkCount(), 0);
+    QCOMPARE(plain.markup->lineDepth(2), 0);
+    QVERIFY(!plain.markup->isRightToLeft(2));
+    QVERIFY(plain.markup->tags().isEmpty());
+    QVERIFY(plain.markup->createDate().isEmpty());
+    QVERIFY(plain.markup->lastChangeDate().isEmpty());
+
+    QVERIFY(*QMNoteFileParser::parse(full, QMNoteFileParser::Markup::Kept).markup == *first.markup);
+    QVERIFY(*first.markup->copied() == *first.markup);
 }
 
 // Each row: a note's content; what a CommonMark parser reads from its Markdown must be what the

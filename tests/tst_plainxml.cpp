@@ -189,7 +189,7 @@ void TestPlainXml::scannerAgreesWithExpat()
     const QMNoteFileParser::Content inMemory = QMNoteFileParser::parse(document, QMNoteFileParser::Markup::Kept);
     QCOMPARE(inMemory.wellFormed, wellFormed);
     // The markup is compared too, wherever there is some.
-    QCOMPARE(inMemory.markup && !inMemory.markup->runs.isEmpty(),
+    QCOMPARE(inMemory.markup && !inMemory.markup->runs().isEmpty(),
              wellFormed && document.contains("<bold>") && !document.contains("<![CDATA["));
     QVERIFY(XmlComparison::same(XmlComparison::parseInPieces(document, document.size()), inMemory));
     QVERIFY(XmlComparison::same(XmlComparison::parseInPieces(document, document.size() / 2), inMemory));

@@ -337,6 +337,29 @@ void TestScan::loader_givesWhatReadingOneByOneGives()
     });
     QCOMPARE(expectedIndex, entries.size());
 
+    // Listed by the load itself, while the first notes are read: the same notes, in the listing's
+    // order, each with its file, and their number once, when the listing has ended.
+    const QList<QByteArray> listedFiles = QMSourceEnumerator::noteFiles(root);
+    qsizetype listedCount = -1;
+    expectedIndex = 0;
+    QMNoteLoader(text, workers)
+        .load(
+            root,
+            [&](qsizetype index, const QByteArray &relativePath, QMNoteFileReader::Note &&read) {
+                QCOMPARE(index, expectedIndex++);
+                QCOMPARE(relativePath, listedFiles.value(index));
+                const QMNoteFileReader::Note &one = alone[entries.indexOf(relativePath)];
+                QCOMPARE(read.title, one.title);
+                QCOMPARE(read.text, text == QMNoteFileReader::Text::Kept ? one.text : QByteArray());
+                QCOMPARE(read.logLine, one.logLine);
+            },
+            [&](qsizetype count) {
+                QCOMPARE(listedCount, -1);
+                listedCount = count;
+            });
+    QCOMPARE(expectedIndex, listedFiles.size());
+    QCOMPARE(listedCount, listedFiles.size());
+
     // The load as the window runs it: its list and its log lines are those of noteFromFilename()
     // note by note.
     LogCapture loadLog;

@@ -5,7 +5,6 @@
 
 #include <expat.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -128,26 +127,9 @@ QMNoteFileParser::Content XmlComparison::parseInPieces(QByteArrayView bytes, qsi
     return parser.content();
 }
 
-namespace {
-
-bool sameMarkup(const QMNoteMarkup &a, const QMNoteMarkup &b)
-{
-    const auto sameRun = [](const QMNoteMarkup::Run &x, const QMNoteMarkup::Run &y) {
-        return x.end == y.end && x.marks == y.marks && x.link == y.link;
-    };
-    const auto sameLink
-        = [](const QMNoteMarkup::Link &x, const QMNoteMarkup::Link &y) { return x.kind == y.kind && x.uri == y.uri; };
-    return std::equal(a.runs.cbegin(), a.runs.cend(), b.runs.cbegin(), b.runs.cend(), sameRun)
-        && std::equal(a.links.cbegin(), a.links.cend(), b.links.cbegin(), b.links.cend(), sameLink)
-        && a.lineDepths == b.lineDepths && a.tags == b.tags && a.createDate == b.createDate
-        && a.lastChangeDate == b.lastChangeDate;
-}
-
-} // namespace
-
 bool XmlComparison::same(const QMNoteFileParser::Content &a, const QMNoteFileParser::Content &b)
 {
     return a.title == b.title && a.text == b.text && a.notebook == b.notebook && a.lastChange == b.lastChange
         && a.wellFormed == b.wellFormed && a.isTemplate == b.isTemplate && bool(a.markup) == bool(b.markup)
-        && (!a.markup || sameMarkup(*a.markup, *b.markup));
+        && (!a.markup || *a.markup == *b.markup);
 }
