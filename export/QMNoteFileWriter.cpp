@@ -125,7 +125,9 @@ int setModificationTime(int fd, QMNoteFileWriter::ModificationTime modified)
 QMFileDescriptor openIdentical(const QMFileDescriptor &folder, const char *name, const struct stat &old,
                                const QByteArray &bytes, QMNoteFileWriter::ModificationTime modified)
 {
-    if (!S_ISREG(old.st_mode) || old.st_size != bytes.size()) {
+    // A file of several names stays one of the user's: a replacement gives this name a file of
+    // its own, as it would for other bytes.
+    if (!S_ISREG(old.st_mode) || old.st_nlink != 1 || old.st_size != bytes.size()) {
         return {};
     }
     // Never through a link, and never waiting for a writer: only the regular file looked at.

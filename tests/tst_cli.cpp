@@ -1152,10 +1152,12 @@ mount "$dev" "$work/mnt"
 "$program" --export --source "$source" --destination "$work/mnt/notes" >"$work/lines" 2>"$work/errors" &
 pid=$!
 while [ "$(wc -l <"$work/lines")" -lt 1000 ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done
-kill -STOP $pid
+# The last notes follow the first thousand closely: on a busy machine the export may have ended
+# before it can be stopped, and the copy then comes after its end.
+kill -STOP $pid 2>/dev/null || true
 wc -l <"$work/lines" >"$work/mid-count"
 cp --sparse=always "$work/image" "$work/image-mid"
-kill -CONT $pid
+kill -CONT $pid 2>/dev/null || true
 wait $pid
 cp --sparse=always "$work/image" "$work/image-end"
 umount "$work/mnt"

@@ -1335,9 +1335,9 @@ void TestExport::writer_killedHalfwayThroughAReplace_leavesTheOldFile()
 void TestExport::writer_replacementOfTheSameBytesKeepsTheFile_data()
 {
     // What is at "T.txt" before a replacement with the text "text": a file holding these bytes,
-    // or a link to a file outside that holds them.
+    // or a link to a file outside that holds them, or a file that is also named "outside.txt".
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<bool>("link");
+    QTest::addColumn<QString>("link");
     // The date the replacement is to have: the note's, or none for the time of the write.
     QTest::addColumn<bool>("dated");
     // The date of the file before: the note's, or an older one.
@@ -1345,19 +1345,21 @@ void TestExport::writer_replacementOfTheSameBytesKeepsTheFile_data()
     // The file there is the same file afterwards (the same inode), else a new one.
     QTest::addColumn<bool>("kept");
 
-    QTest::newRow("the same bytes and date") << QByteArray("text") << false << true << true << true;
-    QTest::newRow("the same bytes, an older date") << QByteArray("text") << false << true << false << true;
-    QTest::newRow("the same bytes, dated at the write") << QByteArray("text") << false << false << false << true;
-    QTest::newRow("a byte differs") << QByteArray("texT") << false << true << true << false;
-    QTest::newRow("the same bytes and more") << QByteArray("text\n") << false << true << true << false;
-    QTest::newRow("the same bytes cut short") << QByteArray("tex") << false << true << true << false;
-    QTest::newRow("a link to a file of the same bytes") << QByteArray("text") << true << true << true << false;
+    QTest::newRow("the same bytes and date") << QByteArray("text") << "" << true << true << true;
+    QTest::newRow("the same bytes, an older date") << QByteArray("text") << "" << true << false << true;
+    QTest::newRow("the same bytes, dated at the write") << QByteArray("text") << "" << false << false << true;
+    QTest::newRow("a byte differs") << QByteArray("texT") << "" << true << true << false;
+    QTest::newRow("the same bytes and more") << QByteArray("text\n") << "" << true << true << false;
+    QTest::newRow("the same bytes cut short") << QByteArray("tex") << "" << true << true << false;
+    QTest::newRow("a link to a file of the same bytes") << QByteArray("text") << "symbolic" << true << true << false;
+    QTest::newRow("a file of the same bytes with a second name")
+        << QByteArray("text") << "hard" << true << true << false;
 }
 
 void TestExport::writer_replacementOfTheSameBytesKeepsTheFile()
 {
     QFETCH(QByteArray, before);
-    QFETCH(bool, link);
+    QFETCH(QString, link);
     QFETCH(bool, dated);
     QFETCH(bool, datedAsTheNote);
     QFETCH(bool, kept);
@@ -1368,10 +1370,13 @@ void TestExport::writer_replacementOfTheSameBytesKeepsTheFile()
     QVERIFY(QDir().mkpath(destination));
     constexpr qint64 noteDate = qint64(1315255721) * 1'000'000'000 + 21611000;
     constexpr qint64 olderDate = qint64(946684800) * 1'000'000'000;
-    QVERIFY(writeFile(link ? outside : path, before));
-    QVERIFY(setModificationTime(link ? outside : path, datedAsTheNote ? noteDate : olderDate));
-    if (link) {
+    const bool symbolic = link == QLatin1String("symbolic");
+    QVERIFY(writeFile(symbolic ? outside : path, before));
+    QVERIFY(setModificationTime(symbolic ? outside : path, datedAsTheNote ? noteDate : olderDate));
+    if (symbolic) {
         QVERIFY(makeLink(QStringLiteral("../outside.txt"), path));
+    } else if (!link.isEmpty()) {
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(outside).constData()), 0);
     }
     const ino_t inodeBefore = entryStatus(path).st_ino;
     // File systems stamp files from a clock that may lag the precise one by a tick.
@@ -1394,9 +1399,9 @@ void TestExport::writer_replacementOfTheSameBytesKeepsTheFile()
     } else {
         QVERIFY(modificationTime(path) >= writeStart);
     }
-    // No temporary file is left, and a link's target is never touched.
+    // No temporary file is left, and a link's target, or the file's other name, is never touched.
     QCOMPARE(entries(destination), QStringList{QStringLiteral("T.txt")});
-    if (link) {
+    if (!link.isEmpty()) {
         QCOMPARE(readFile(outside), before);
         QCOMPARE(modificationTime(outside), datedAsTheNote ? noteDate : olderDate);
     }
