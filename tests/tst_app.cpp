@@ -570,12 +570,13 @@ void TestApp::work_servesEventsButHoldsInput()
     bool visibleAtEnd = false;
     QString statusAtEnd;
     double progressAtEnd = -1.0;
-    connect(delegate, &QMAppDelegate::maxProgressChanged, this, [&] {
-        inStep = true;
-        steps.append(QStringLiteral("start"));
-    });
+    // The step runs while the window says it is busy; its bar may be counted only later (a load
+    // counts it once the listing, which runs beside the reading, has ended).
     connect(delegate, &QMAppDelegate::loadingChanged, this, [&](bool loading) {
-        if (!loading && inStep) {
+        if (loading && !inStep) {
+            inStep = true;
+            steps.append(QStringLiteral("start"));
+        } else if (!loading && inStep) {
             inStep = false;
             steps.append(QStringLiteral("end"));
             visibleAtEnd = m_window->isVisible();
