@@ -274,31 +274,37 @@ void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const S
         recordStep(samples, key + ".overwrite", overwritten, shown);
     }
     checkWritten(destination, corpus.stats.files, key + " export again, overwriting");
-    clearAway(destination);
 
-    // The same notes as Markdown, beside the text export, from the same loaded list.
+    // The same notes as Markdown, beside the text export, from the same loaded list, into a
+    // folder of its own: the text export's files are removed only after the last format, since
+    // the file system's work for a removal just before a step would be counted as that step's.
     QMExportFormat markdown;
     markdown.kind = QMExportFormat::Markdown;
     delegate->setExportFormat(markdown);
-    fs::create_directory(destination);
+    const fs::path markdownDestination = setup.scratch / (key + "-markdown");
+    fs::create_directory(markdownDestination);
+    delegate->setDestinationDirectory(QUrl::fromLocalFile(qPath(markdownDestination)));
     checkAll->click();
     const StepTiming exportedMarkdown
         = timeStep(application, ticks, delegate, viewport, [&] { exportButton->click(); });
     recordStep(samples, key + ".mdexport", exportedMarkdown, shown);
-    checkWritten(destination, corpus.stats.files, key + " Markdown export");
-    clearAway(destination);
+    checkWritten(markdownDestination, corpus.stats.files, key + " Markdown export");
 
     // And as HTML pages, with their index.
     QMExportFormat html;
     html.kind = QMExportFormat::Html;
     delegate->setExportFormat(html);
-    fs::create_directory(destination);
+    const fs::path htmlDestination = setup.scratch / (key + "-html");
+    fs::create_directory(htmlDestination);
+    delegate->setDestinationDirectory(QUrl::fromLocalFile(qPath(htmlDestination)));
     checkAll->click();
     const StepTiming exportedHtml = timeStep(application, ticks, delegate, viewport, [&] { exportButton->click(); });
     recordStep(samples, key + ".htmlexport", exportedHtml, shown);
     samples.add(key + ".peak", peakResidentBytes());
-    checkWritten(destination, corpus.stats.files + 1, key + " HTML export");
-    clearAway(destination);
+    checkWritten(htmlDestination, corpus.stats.files + 1, key + " HTML export");
+    for (const fs::path &written : {destination, markdownDestination, htmlDestination}) {
+        clearAway(written);
+    }
     delegate->setExportFormat({});
 
     // A reload keeps the shown list until the new one is complete, so it holds both at its peak.
@@ -397,8 +403,10 @@ void measureFirstLoadInChild(const Setup &setup, const QString &source, Samples 
 void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &samples)
 {
     const QString source = qPath(corpus.notes);
+    // Removed after the command line's exports, which it would slow down as a removal before them.
+    const fs::path peerDestination = setup.scratch / "peer";
     if (!setup.python.isEmpty()) {
-        const fs::path destination = setup.scratch / "peer";
+        const fs::path &destination = peerDestination;
         const ChildRun peer = runChild(setup.python, {setup.peerScript, source, qPath(destination)},
                                        QProcessEnvironment::systemEnvironment());
         if (peer.ran && peer.exitCode == 0) {
@@ -407,9 +415,9 @@ void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &sa
         } else {
             warn("the Python peer failed: " + peer.errorOutput.toStdString());
         }
-        clearAway(destination);
     }
     if (!setup.commandLine) {
+        clearAway(peerDestination);
         return;
     }
     const ChildRun list = runChild(setup.program, {QStringLiteral("--list"), QStringLiteral("--source"), source},
@@ -421,33 +429,37 @@ void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &sa
         warn("quillmere --list failed: " + list.errorOutput.toStdString());
     }
     const fs::path destination = setup.scratch / "command-line";
-    fs::create_directory(destination);
-    // One --export with `options` into the folder, to hold `files` files afterwards.
-    const auto exportInChild = [&](const std::string &key, const QStringList &options, std::size_t files) {
-        const QStringList arguments = QStringList{QStringLiteral("--export"), QStringLiteral("--source"), source,
-                                                  QStringLiteral("--destination"), qPath(destination)}
-                                    + options;
-        const std::string command = "quillmere " + arguments.join(QLatin1Char(' ')).toStdString();
-        const ChildRun run = runChild(setup.program, arguments, setup.programEnvironment);
-        if (run.ran && run.exitCode == 0) {
-            samples.add(key, run.ms);
-            checkWritten(destination, files, command);
-        } else {
-            warn(command + " failed: " + run.errorOutput.toStdString());
-        }
-    };
+    // One --export with `options` into `folder`, to hold `files` files afterwards.
+    const auto exportInChild
+        = [&](const std::string &key, const fs::path &folder, const QStringList &options, std::size_t files) {
+              fs::create_directory(folder);
+              const QStringList arguments = QStringList{QStringLiteral("--export"), QStringLiteral("--source"), source,
+                                                        QStringLiteral("--destination"), qPath(folder)}
+                                          + options;
+              const std::string command = "quillmere " + arguments.join(QLatin1Char(' ')).toStdString();
+              const ChildRun run = runChild(setup.program, arguments, setup.programEnvironment);
+              if (run.ran && run.exitCode == 0) {
+                  samples.add(key, run.ms);
+                  checkWritten(folder, files, command);
+              } else {
+                  warn(command + " failed: " + run.errorOutput.toStdString());
+              }
+          };
     const QStringList overwrite{QStringLiteral("--existing=overwrite")};
-    exportInChild("cli.export", {}, corpus.stats.files);
+    exportInChild("cli.export", destination, {}, corpus.stats.files);
     // The same export again, over every file it wrote.
-    exportInChild("cli.overwrite", overwrite, corpus.stats.files);
+    exportInChild("cli.overwrite", destination, overwrite, corpus.stats.files);
     // And once more over files that all differ from the notes, so that every one is replaced.
     alterEveryFile(destination);
-    exportInChild("cli.replace", overwrite, corpus.stats.files);
-    clearAway(destination);
-    exportInChild("cli.mdexport", {QStringLiteral("--format=markdown")}, corpus.stats.files);
-    clearAway(destination);
-    exportInChild("cli.htmlexport", {QStringLiteral("--format=html")}, corpus.stats.files + 1);
-    clearAway(destination);
+    exportInChild("cli.replace", destination, overwrite, corpus.stats.files);
+    // Each format into a folder of its own, all removed at the end, as in the window.
+    const fs::path markdownDestination = setup.scratch / "command-line-markdown";
+    exportInChild("cli.mdexport", markdownDestination, {QStringLiteral("--format=markdown")}, corpus.stats.files);
+    const fs::path htmlDestination = setup.scratch / "command-line-html";
+    exportInChild("cli.htmlexport", htmlDestination, {QStringLiteral("--format=html")}, corpus.stats.files + 1);
+    for (const fs::path &written : {peerDestination, destination, markdownDestination, htmlDestination}) {
+        clearAway(written);
+    }
 }
 
 // "12,345"
