@@ -415,6 +415,8 @@ void measureChildren(const Setup &setup, const CachedCorpus &corpus, Samples &sa
         } else {
             warn("the Python peer failed: " + peer.errorOutput.toStdString());
         }
+        // What the peer wrote is not synced; the command line's syncs would flush it instead.
+        ::sync();
     }
     if (!setup.commandLine) {
         clearAway(peerDestination);
