@@ -173,30 +173,72 @@ ReadFloor measureReadFloor(const std::string &root, unsigned threads)
     return floor;
 }
 
+namespace {
+
+// A buffer as long as the longest file, whose first bytes each file is written from.
+std::vector<char> fillerFor(const std::vector<std::uint64_t> &sizes)
+{
+    std::uint64_t largest = 0;
+    for (const std::uint64_t size : sizes) {
+        largest = std::max(largest, size);
+    }
+    return std::vector<char>(std::size_t(largest), 'x');
+}
+
+int openFolder(const std::string &folder)
+{
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        fail("cannot open " + folder);
+    }
+    return dir;
+}
+
+bool makesUnnamedFiles(int dir)
+{
+    const int probe = ::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (probe < 0) {
+        return false;
+    }
+    ::close(probe);
+    return true;
+}
+
+void writeWhole(int fd, const std::vector<char> &bytes, std::uint64_t size, const std::string &what)
+{
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(fd, bytes.data() + written, std::size_t(size) - written);
+        if (count <= 0) {
+            fail("cannot write " + what);
+        }
+        written += std::size_t(count);
+    }
+}
+
+void linkUnnamed(int fd, int dir, const std::string &name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        fail("cannot link " + name);
+    }
+}
+
+} // namespace
+
 double measureWriteFloor(const std::string &folder, const std::vector<std::uint64_t> &sizes, unsigned threads,
                          Naming naming)
 {
     if (::mkdir(folder.c_str(), 0777) != 0) {
         fail("cannot make " + folder);
     }
-    std::uint64_t largest = 0;
-    for (const std::uint64_t size : sizes) {
-        largest = std::max(largest, size);
-    }
-    const std::vector<char> bytes(std::size_t(largest), 'x');
+    const std::vector<char> bytes = fillerFor(sizes);
 
     const Clock::time_point start = Clock::now();
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        fail("cannot open " + folder);
-    }
-    if (naming == Naming::LinkedWhenWritten) {
-        const int probe = ::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
-        if (probe < 0) {
-            ::close(dir);
-            return -1.0;
-        }
-        ::close(probe);
+    const int dir = openFolder(folder);
+    if (naming == Naming::LinkedWhenWritten && !makesUnnamedFiles(dir)) {
+        ::close(dir);
+        return -1.0;
     }
     runOnThreads(sizes.size(), threads, [&](std::size_t index) {
         const std::string name = std::to_string(index) + ".txt";
@@ -206,19 +248,9 @@ double measureWriteFloor(const std::string &folder, const std::vector<std::uint6
         if (fd < 0) {
             fail("cannot create " + name);
         }
-        std::size_t written = 0;
-        while (written < sizes[index]) {
-            const ssize_t count = ::write(fd, bytes.data() + written, std::size_t(sizes[index]) - written);
-            if (count <= 0) {
-                fail("cannot write " + name);
-            }
-            written += std::size_t(count);
-        }
+        writeWhole(fd, bytes, sizes[index], name);
         if (naming == Naming::LinkedWhenWritten) {
-            const std::string self = "/proc/self/fd/" + std::to_string(fd);
-            if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-                fail("cannot link " + name);
-            }
+            linkUnnamed(fd, dir, name);
         }
         if (::close(fd) != 0) {
             fail("cannot close " + name);
@@ -234,23 +266,14 @@ double measureDurableWriteFloor(const std::string &folder, const std::vector<std
     if (::mkdir(folder.c_str(), 0777) != 0) {
         fail("cannot make " + folder);
     }
-    std::uint64_t largest = 0;
-    for (const std::uint64_t size : sizes) {
-        largest = std::max(largest, size);
-    }
-    const std::vector<char> bytes(std::size_t(largest), 'x');
+    const std::vector<char> bytes = fillerFor(sizes);
 
     const Clock::time_point start = Clock::now();
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        fail("cannot open " + folder);
-    }
-    const int probe = ::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
-    if (probe < 0) {
+    const int dir = openFolder(folder);
+    if (!makesUnnamedFiles(dir)) {
         ::close(dir);
         return -1.0;
     }
-    ::close(probe);
     std::vector<int> files(batch);
     for (std::size_t first = 0; first < sizes.size(); first += batch) {
         const std::size_t count = std::min(batch, sizes.size() - first);
@@ -259,25 +282,14 @@ double measureDurableWriteFloor(const std::string &folder, const std::vector<std
             if (fd < 0) {
                 fail("cannot create a file");
             }
-            std::size_t written = 0;
-            while (written < sizes[first + index]) {
-                const ssize_t count = ::write(fd, bytes.data() + written, std::size_t(sizes[first + index]) - written);
-                if (count <= 0) {
-                    fail("cannot write a file");
-                }
-                written += std::size_t(count);
-            }
+            writeWhole(fd, bytes, sizes[first + index], "a file");
             files[index] = fd;
         });
         if (::syncfs(dir) != 0) {
             fail("cannot sync " + folder);
         }
         for (std::size_t index = 0; index < count; ++index) {
-            const std::string name = std::to_string(first + index) + ".txt";
-            const std::string self = "/proc/self/fd/" + std::to_string(files[index]);
-            if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-                fail("cannot link " + name);
-            }
+            linkUnnamed(files[index], dir, std::to_string(first + index) + ".txt");
             ::close(files[index]);
         }
         if (::fsync(dir) != 0) {
