@@ -29,11 +29,17 @@ QByteArray QMExportFormat::bytes(const QMMarkdownWriter::Note &note,
     if (kind == Text) {
         return note.text;
     }
+    QByteArray file;
     if (kind == Html) {
-        return QMHtmlWriter::write(note, linkTarget);
+        file = QMHtmlWriter::write(note, linkTarget);
+    } else {
+        const QMMarkdownWriter::Options options{kind == Obsidian ? QMMarkdownWriter::Flavour::Obsidian
+                                                                 : QMMarkdownWriter::Flavour::CommonMark,
+                                                frontMatter};
+        file = QMMarkdownWriter::write(note, options, linkTarget);
     }
-    const QMMarkdownWriter::Options options{kind == Obsidian ? QMMarkdownWriter::Flavour::Obsidian
-                                                             : QMMarkdownWriter::Flavour::CommonMark,
-                                            frontMatter};
-    return QMMarkdownWriter::write(note, options, linkTarget);
+    // Made from UTF-16, the bytes have room for three per character; thousands of files wait for
+    // their writers at a time, and would hold about three times their size.
+    file.squeeze();
+    return file;
 }
