@@ -8,6 +8,7 @@
 #include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
 #include "QMFileExistsAlertController.h"
+#include "QMFilesAhead.h"
 #include "QMHtmlWriter.h"
 #include "QMLocalization.h"
 
@@ -15,11 +16,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QThread>
 
-#include <atomic>
 #include <future>
-#include <thread>
+#include <optional>
 
 void QMAppDelegate::exportItems()
 {
@@ -105,33 +104,27 @@ void QMAppDelegate::exportItems()
     if (!format.indexName().isEmpty()) {
         run.reserveName(format.indexName());
     }
-    // The files' bytes are made for a batch of notes at a time on every core, the next batch while
-    // this one is given to the run in order; a text file is the note's text as it is.
-    const std::size_t batch = std::size_t(16 * QThread::idealThreadCount());
-    const auto makeBatch = [&](std::size_t first) {
-        return std::async(std::launch::async, [this, &format, &links, &linkTarget, &checkedIndexes, first, batch] {
-            return markdownFiles(format, links, linkTarget, checkedIndexes, first, batch);
-        });
-    };
-    std::future<std::vector<QByteArray>> nextFiles;
-    if (format.keepsMarkup() && !checkedIndexes.empty()) {
-        nextFiles = makeBatch(0);
+    // The files' bytes are made on threads of their own, ahead of the notes given to the run in
+    // order; a text file is the note's text as it is.
+    std::optional<QMFilesAhead> files;
+    if (format.keepsMarkup()) {
+        files.emplace(checkedIndexes.size(),
+                      [this, &format, &links, &linkTarget, &checkedIndexes](std::size_t position) {
+                          return markdownFile(format, links, linkTarget, checkedIndexes, position);
+                      });
     }
-    std::vector<QByteArray> files;
     for (std::size_t position = 0; position < checkedIndexes.size(); ++position) {
         const int row = checkedIndexes[position];
         const QMNote &note = arrayContent()[std::size_t(row)];
-        if (format.keepsMarkup() && position % batch == 0) {
-            files = nextFiles.get();
-            if (position + batch < checkedIndexes.size()) {
-                nextFiles = makeBatch(position + batch);
-            }
+        std::optional<QByteArray> file;
+        while (files && !(file = files->take(std::chrono::milliseconds(10)))) {
+            pacer.tick();
         }
         if (!note.textFailure().isEmpty()) {
             run.addUnreadableNote(note.textFailure());
         } else {
-            run.addNote(note.title(), format.keepsMarkup() ? files[position % batch] : note.note(),
-                        keepDates() ? note.lastChange() : std::nullopt, format.folderFor(note.notebook()));
+            run.addNote(note.title(), file ? *file : note.note(), keepDates() ? note.lastChange() : std::nullopt,
+                        format.folderFor(note.notebook()));
         }
         if (run.isStopped()) {
             break;
@@ -167,33 +160,17 @@ void QMAppDelegate::exportItems()
     }
 }
 
-std::vector<QByteArray> QMAppDelegate::markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
-                                                     const QMMarkdownWriter::LinkTarget &linkTarget,
-                                                     const std::vector<int> &rows, std::size_t first,
-                                                     std::size_t count) const
+QByteArray QMAppDelegate::markdownFile(const QMExportFormat &format, const QMExportLinkTargets &links,
+                                       const QMMarkdownWriter::LinkTarget &linkTarget, const std::vector<int> &rows,
+                                       std::size_t position) const
 {
-    const std::size_t end = std::min(rows.size(), first + count);
-    std::vector<QByteArray> files(end - first);
-    std::atomic<std::size_t> next{first};
-    const auto work = [&] {
-        // Nothing here changes the list or the names: each thread reads them and fills its own files.
-        for (std::size_t position = next++; position < end; position = next++) {
-            const QMNote &note = arrayContent()[std::size_t(rows[position])];
-            if (!note.textFailure().isEmpty()) {
-                continue;
-            }
-            files[position - first] = format.bytes({note.title(), note.note(), note.markup().get(), note.notebook(),
-                                                    links.fileName(qsizetype(position))},
-                                                   linkTarget);
-        }
-    };
-    std::vector<std::jthread> workers(std::size_t(std::max(1, QThread::idealThreadCount() - 1)));
-    for (std::jthread &worker : workers) {
-        worker = std::jthread(work);
+    const QMNote &note = arrayContent()[std::size_t(rows[position])];
+    if (!note.textFailure().isEmpty()) {
+        return {};
     }
-    work();
-    workers.clear(); // joined before the files are handed over
-    return files;
+    return format.bytes({note.title(), note.note(), note.markup().get(), note.notebook(),
+                         links.fileName(qsizetype(position))},
+                        linkTarget);
 }
 
 void QMAppDelegate::showExportResult(int row, const QMExportRun::Result &result)

@@ -207,12 +207,12 @@ private:
     bool freeing() const;
 
     void exportItems();
-    // The Markdown files of the notes at rows[first] and the count - 1 after it (fewer at the
-    // end), made on every core; `links` holds the names of all of rows. It only reads the list, so
-    // that it can run while the notes before them are written.
-    std::vector<QByteArray> markdownFiles(const QMExportFormat &format, const QMExportLinkTargets &links,
-                                          const QMMarkdownWriter::LinkTarget &linkTarget, const std::vector<int> &rows,
-                                          std::size_t first, std::size_t count) const;
+    // The Markdown or HTML file of the note at rows[position]; `links` holds the names of all of
+    // rows. It only reads the list, so that it can run on other threads while the notes before it
+    // are written.
+    QByteArray markdownFile(const QMExportFormat &format, const QMExportLinkTargets &links,
+                            const QMMarkdownWriter::LinkTarget &linkTarget, const std::vector<int> &rows,
+                            std::size_t position) const;
     // Asks whether the missing folder at `path` is to be made; true for "Yes".
     static bool askToCreateFolder(QWidget *parent, const QString &path);
     // Shows on the note's row, and on the bar, what the run did with the note in `row`.

@@ -29,11 +29,18 @@ QByteArray QMExportFormat::bytes(const QMMarkdownWriter::Note &note,
     if (kind == Text) {
         return note.text;
     }
+    QByteArray file;
     if (kind == Html) {
-        return QMHtmlWriter::write(note, linkTarget);
+        file = QMHtmlWriter::write(note, linkTarget);
+    } else {
+        const QMMarkdownWriter::Options options{kind == Obsidian ? QMMarkdownWriter::Flavour::Obsidian
+                                                                 : QMMarkdownWriter::Flavour::CommonMark,
+                                                frontMatter};
+        file = QMMarkdownWriter::write(note, options, linkTarget);
     }
-    const QMMarkdownWriter::Options options{kind == Obsidian ? QMMarkdownWriter::Flavour::Obsidian
-                                                             : QMMarkdownWriter::Flavour::CommonMark,
-                                            frontMatter};
-    return QMMarkdownWriter::write(note, options, linkTarget);
+    // The writers' UTF-8 comes in room for three bytes a character (Qt's conversion takes the
+    // worst case). An export holds thousands of files until they are written and named, and that
+    // room would be most of its memory; given back, the allocator shrinks the block in place.
+    file.squeeze();
+    return file;
 }

@@ -3,6 +3,7 @@
 #include "QMAppDelegate.h"
 #include "QMExportNames.h"
 #include "QMFileExistsAlertController.h"
+#include "QMFilesAhead.h"
 #include "QMMainWindow.h"
 #include "QMNote.h"
 #include "QMNoteFileWriter.h"
@@ -32,6 +33,7 @@
 #include <qpa/qplatformintegration.h>
 
 #include <functional>
+#include <thread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -304,6 +306,9 @@ private slots:
 
     void names_targetPathIsDirectlyInTheFolder_data();
     void names_targetPathIsDirectlyInTheFolder();
+
+    void filesAhead_comeInOrderWhateverFinishesFirst_data();
+    void filesAhead_comeInOrderWhateverFinishesFirst();
 
 private:
     // The columns of a table of export outcomes.
@@ -1941,6 +1946,51 @@ void TestExport::names_targetPathIsDirectlyInTheFolder()
         settled.append(names.settleTarget(title).path);
     }
     QCOMPARE(settled, paths);
+}
+
+void TestExport::filesAhead_comeInOrderWhateverFinishesFirst_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("fileBytes");
+    // Taken up to `taken`; the rest are dropped when the export stops.
+    QTest::addColumn<int>("taken");
+    QTest::newRow("one thread") << 50 << 1 << 10 << 50;
+    QTest::newRow("more notes than are made ahead") << 2000 << 4 << 10 << 2000;
+    QTest::newRow("files past the bytes made ahead") << 40 << 3 << (1 << 20) << 40;
+    QTest::newRow("more threads than notes") << 3 << 8 << 10 << 3;
+    QTest::newRow("the export stops halfway") << 2000 << 4 << 10 << 700;
+}
+
+void TestExport::filesAhead_comeInOrderWhateverFinishesFirst()
+{
+    QFETCH(int, count);
+    QFETCH(int, threads);
+    QFETCH(int, fileBytes);
+    QFETCH(int, taken);
+    const auto fileOf = [fileBytes](std::size_t position) -> QByteArray {
+        return QByteArray::number(qulonglong(position)) + ':' + QByteArray(fileBytes, char('a' + position % 26));
+    };
+    QStringList wrong;
+    {
+        QMFilesAhead files(
+            std::size_t(count),
+            [&fileOf](std::size_t position) {
+                // Some take longer, so that later ones are made first.
+                if (position % 7 == 0) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+                return fileOf(position);
+            },
+            threads);
+        for (int position = 0; position < taken; ++position) {
+            const std::optional<QByteArray> file = files.take(std::chrono::seconds(10));
+            if (!file || *file != fileOf(std::size_t(position))) {
+                wrong.append(QString::number(position));
+            }
+        }
+    }
+    QCOMPARE(wrong, QStringList());
 }
 
 QTEST_MAIN(TestExport)
