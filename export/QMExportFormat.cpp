@@ -38,8 +38,9 @@ QByteArray QMExportFormat::bytes(const QMMarkdownWriter::Note &note,
                                                 frontMatter};
         file = QMMarkdownWriter::write(note, options, linkTarget);
     }
-    // Made from UTF-16, the bytes have room for three per character; thousands of files wait for
-    // their writers at a time, and would hold about three times their size.
+    // The writers' UTF-8 comes in room for three bytes a character (Qt's conversion takes the
+    // worst case). An export holds thousands of files until they are written and named, and that
+    // room would be most of its memory; given back, the allocator shrinks the block in place.
     file.squeeze();
     return file;
 }

@@ -3,7 +3,7 @@
 // it, well-formed or not. Where the scanner takes a document, expat must give the same events;
 // the note parser must give the same note whichever way the bytes come.
 #include "QMNoteFileParser.h"
-#include "testsupport.h"
+#include "notesupport.h"
 #include "xmlcomparison.h"
 
 #include <QTest>

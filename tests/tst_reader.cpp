@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The note file parser and reader: one note file into one note.
-#include "QMAppDelegate.h"
-#include "QMImages.h"
 #include "QMNote.h"
 #include "QMNoteFileParser.h"
 #include "QMNoteFileReader.h"
 #include "QMNoteFolder.h"
-#include "QMNoteListModel.h"
-#include "testsupport.h"
+#include "notesupport.h"
+#include "sourcerows.h"
 
 #include <QScopeGuard>
 #include <QStringDecoder>
@@ -20,19 +18,6 @@
 #endif
 
 namespace {
-
-const QString notSelectedText = QStringLiteral("Not selected: Item will be ignored on next export");
-QByteArray utf16(const QString &text, bool bigEndian)
-{
-    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-    for (QChar c : text) {
-        const char high = char(c.unicode() >> 8);
-        const char low = char(c.unicode() & 0xFF);
-        bytes.append(bigEndian ? high : low);
-        bytes.append(bigEndian ? low : high);
-    }
-    return bytes;
-}
 
 // Whether `text` is valid UTF-8 made only of characters that XML 1.0 allows in a document.
 bool isXmlText(const QByteArray &text)
@@ -126,127 +111,7 @@ private slots:
 
 void TestReader::reader_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QByteArray>("text");
-
-    const QString error = QStringLiteral("(ERROR)");
-    const QByteArray errorText = "(ERROR)";
-    QTest::newRow("plain note") << tomboyNote("Groceries", "Groceries\n\nMilk") << "Groceries"
-                                << QByteArray("Groceries\n\nMilk");
-    QTest::newRow("text before title") << QByteArray("<note><text>body</text><title>T</title></note>") << "T"
-                                       << QByteArray("body");
-    QTest::newRow("nested marks keep their character data in order")
-        << tomboyNote("T", "a <bold>b <italic>c</italic></bold> <link:internal>d</link:internal>\n"
-                           "<list><list-item dir=\"ltr\">e\n</list-item><list-item dir=\"ltr\">f</list-item></list>")
-        << "T" << QByteArray("a b c d\ne\nf");
-    QTest::newRow("white space between marks is kept")
-        << QByteArray("<note><title>T</title><text><bold>a</bold> <italic>b</italic>\n<bold>c</bold></text></note>")
-        << "T" << QByteArray("a b\nc");
-    QTest::newRow("empty title is a title")
-        << QByteArray("<note><title></title><text>x</text></note>") << "" << QByteArray("x");
-    QTest::newRow("entities and CDATA")
-        << QByteArray("<note><title>A &amp; B &#x263A;</title><text>&lt;x&gt; <![CDATA[<raw> & ]]>&quot;</text></note>")
-        << "A & B ☺" << QByteArray("<x> <raw> & \"");
-    QTest::newRow("character references beyond the BMP")
-        << QByteArray("<note><title>&#128221;&#x1F4DD;&#x0041;</title><text>&#x10FFFF;</text></note>") << "📝📝A"
-        << QByteArray("\xF4\x8F\xBF\xBF");
-    QTest::newRow("reference to U+FFFD is a character")
-        << QByteArray("<note><title>&#xFFFD;</title><text/></note>") << "\uFFFD" << QByteArray();
-    QTest::newRow("internal entity expanded")
-        << QByteArray("<!DOCTYPE note [<!ENTITY who \"W&#246;rld\"><!ENTITY greeting \"Hello &who;\">]>"
-                      "<note><title>&greeting;!</title><text>&who;</text></note>")
-        << "Hello Wörld!" << QByteArray("Wörld");
-    QTest::newRow("comment and processing instruction inside the DOCTYPE are no nodes")
-        << QByteArray("<!DOCTYPE note [<!-- c --><?pi x?>]><note><title>T</title><text>x</text></note>") << "T"
-        << QByteArray("x");
-    QTest::newRow("comments and processing instructions after the root or inside text")
-        << QByteArray("<note><title>T</title><text>a<!-- c -->b<?pi x?>c</text></note><!-- end --><?pi?>") << "T"
-        << QByteArray("abc");
-    QTest::newRow("external DTD named but not needed")
-        << QByteArray("<!DOCTYPE note SYSTEM \"http://example.invalid/note.dtd\"><note><title>T</title><text>x</text>"
-                      "</note>")
-        << "T" << QByteArray("x");
-    QTest::newRow("white-space-only text and CDATA kept")
-        << QByteArray("<note><title> </title><text><b>a</b>\n\t<![CDATA[]]><![CDATA[ ]]></text></note>") << " "
-        << QByteArray("a\n\t ");
-    QTest::newRow("US-ASCII declared")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"US-ASCII\"?><note><title>T &#xE9;</title><text>x</text></note>")
-        << "T é" << QByteArray("x");
-    QTest::newRow("references in CDATA stay as written")
-        << QByteArray("<note><title>T</title><text><![CDATA[&#0;&amp;]]></text></note>") << "T"
-        << QByteArray("&#0;&amp;");
-    QTest::newRow("non-ASCII UTF-8") << tomboyNote("Überblick 日本語", "café\tnaïve 📝") << "Überblick 日本語"
-                                     << QByteArray("café\tnaïve 📝");
-    QTest::newRow("UTF-8 with byte-order mark") << "\xEF\xBB\xBF" + tomboyNote("Été", "ü") << "Été" << QByteArray("ü");
-    QTest::newRow("UTF-16 little-endian")
-        << utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><note><title>Ωmega</title>"
-                                "<text>日本</text></note>"),
-                 false)
-        << "Ωmega" << QByteArray("日本");
-    QTest::newRow("UTF-16 big-endian") << utf16(QStringLiteral("<note><title>Ωmega</title><text>x</text></note>"), true)
-                                       << "Ωmega" << QByteArray("x");
-    QTest::newRow("UTF-16 little-endian without byte-order mark")
-        << utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><note><title>Ωmega</title>"
-                                "<text>x</text></note>"),
-                 false)
-               .mid(2)
-        << "Ωmega" << QByteArray("x");
-    QTest::newRow("UTF-16 big-endian without byte-order mark or declaration")
-        << utf16(QStringLiteral("<note><title>Ωmega</title><text>x</text></note>"), true).mid(2) << "Ωmega"
-        << QByteArray("x");
-    QTest::newRow("ISO-8859-1 declared")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><note><title>Caf\xE9</title>"
-                      "<text>\xFC\xDF</text></note>")
-        << "Café" << QByteArray("üß");
-    QTest::newRow("DOCTYPE and white space around the root")
-        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE note>\n\n  <note><title>T</title><text>x</text></note>\n\n")
-        << "T" << QByteArray("x");
-    QTest::newRow("line ends are those of an XML parser")
-        << QByteArray("<note><title>T</title><text>a\r\nb\rc</text></note>") << "T" << QByteArray("a\nb\nc");
-
-    QTest::newRow("title, title, text: second title, no text")
-        << QByteArray("<note><title>one</title><title>two</title><text>x</text></note>") << "two" << errorText;
-    QTest::newRow("title, text, text: first text")
-        << QByteArray("<note><title>T</title><text>first</text><text>second</text></note>") << "T"
-        << QByteArray("first");
-    QTest::newRow("mis-cased names") << QByteArray("<note><Title>T</Title><TEXT>x</TEXT></note>") << error << errorText;
-    QTest::newRow("prefixed title") << QByteArray("<note xmlns:t=\"urn:t\"><t:title>T</t:title><text>x</text></note>")
-                                    << error << QByteArray("x");
-    QTest::newRow("title nested too deep")
-        << QByteArray("<note><meta><title>T</title></meta><text>x</text></note>") << error << QByteArray("x");
-    QTest::newRow("comment before the root")
-        << QByteArray("<!-- saved by hand --><note><title>T</title><text>x</text></note>") << error << errorText;
-    QTest::newRow("processing instruction before the root")
-        << QByteArray("<?style x?><note><title>T</title><text>x</text></note>") << error << errorText;
-    QTest::newRow("missing text") << QByteArray("<note><title>T</title></note>") << "T" << errorText;
-    QTest::newRow("empty root") << QByteArray("<note/>") << error << errorText;
-
-    QTest::newRow("malformed XML") << QByteArray("<note><title>T</tit><text>x</text></note>") << error << errorText;
-    QTest::newRow("not XML") << QByteArray("\x12\xf8 nonsense ø\n") << error << errorText;
-    QTest::newRow("empty file") << QByteArray() << error << errorText;
-    QTest::newRow("two top-level elements")
-        << QByteArray("<note><title>T</title><text>x</text></note><note/>") << error << errorText;
-    QTest::newRow("invalid UTF-8 byte") << QByteArray("<note><title>T\xFF</title><text>x</text></note>") << error
-                                        << errorText;
-    QTest::newRow("overlong UTF-8 sequence")
-        << QByteArray("<note><title>T</title><text>\xC0\xAF</text></note>") << error << errorText;
-    QTest::newRow("zero byte inside the text")
-        << QByteArray("<note><title>T</title><text>a\0b</text></note>", 45) << error << errorText;
-    // XML has no character of these numbers; taken as they stand they cut the title short at a
-    // zero byte, or gave bytes that are not UTF-8, or wrapped around to another character.
-    QTest::newRow("reference to U+0000") << QByteArray("<note><title>a&#0;b</title><text>x</text></note>") << error
-                                         << errorText;
-    QTest::newRow("reference to a surrogate")
-        << QByteArray("<note><title>T</title><text>&#xD800;</text></note>") << error << errorText;
-    QTest::newRow("reference past U+10FFFF")
-        << QByteArray("<note><title>&#x110000;</title><text>x</text></note>") << error << errorText;
-    QTest::newRow("reference whose number exceeds 32 bits")
-        << QByteArray("<note><title>T</title><text>&#4294967361;</text></note>") << error << errorText;
-    QTest::newRow("unpaired surrogate in UTF-16")
-        << utf16(QStringLiteral("<note><title>T") + QChar(0xD800) + QStringLiteral("</title><text>x</text></note>"),
-                 false)
-        << error << errorText;
+    addReaderRows();
 }
 
 void TestReader::reader()
@@ -269,14 +134,10 @@ void TestReader::reader()
         QVERIFY2(title == QStringLiteral("(ERROR)") ? reasons.contains(note.textFailure())
                                                     : note.textFailure() == reasons[0],
                  qPrintable(note.textFailure()));
-        QCOMPARE(QMNoteListModel::statusText(note),
-                 QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
-        QCOMPARE(QMNoteListModel::statusImage(note).cacheKey(),
-                 QMImages::imageNamed(QStringLiteral("failed.png")).cacheKey());
     } else {
         QCOMPARE(note.textFailure(), QString());
-        QCOMPARE(QMNoteListModel::statusText(note), notSelectedText);
     }
+    QCOMPARE(note.isMarkedUnreadable(), text == "(ERROR)");
     const bool placeholder = title == QStringLiteral("(ERROR)") || text == "(ERROR)";
     QCOMPARE(log.lines.size(), placeholder ? 1 : 0);
 }
@@ -643,7 +504,7 @@ void TestReader::reader_pipesAndDevicesGivePlaceholdersWithoutHanging()
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir->filePath(QStringLiteral("zero.note"))));
     LogCapture log;
     for (const QString &name : {QStringLiteral("pipe.note"), QStringLiteral("zero.note")}) {
-        const QMNote note = m_delegate->noteFromFilename(QFile::encodeName(name));
+        const QMNote note = readNote(QFile::encodeName(name));
         QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
         QCOMPARE(note.note(), QByteArray("(ERROR)"));
     }
@@ -769,33 +630,7 @@ void TestReader::reader_neverReadsAnExternalEntityOrDtd()
 
 void TestReader::reader_filesThatAreNotNotesGivePlaceholdersAndReason_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("folder") << "folder"
-                            << " (the file is a folder)";
-    QTest::newRow("named pipe") << "fifo"
-                                << " (the file is a named pipe)";
-    QTest::newRow("link to /dev/zero") << "/dev/zero"
-                                       << " (the file is a device)";
-    // A regular file whose size the system gives as 0, and whose reading would never end; the
-    // parser refuses its first bytes.
-    QTest::newRow("link to /proc/self/pagemap") << "/proc/self/pagemap"
-                                                << "";
-    QTest::newRow("sparse 64 GiB file") << "sparse:68719476736"
-                                        << " (the file is larger than 256 MiB (68719476736 bytes))";
-    QTest::newRow("one byte past the ceiling") << "sparse:268435457"
-                                               << " (the file is larger than 256 MiB (268435457 bytes))";
-    QTest::newRow("largest size there is") << "sparse:9223372036854775807"
-                                           << " (the file is larger than 256 MiB (9223372036854775807 bytes))";
-    // Read, as all files up to the ceiling are; its zero bytes are no XML.
-    QTest::newRow("exactly the ceiling") << "sparse:268435456"
-                                         << "";
-    QTest::newRow("missing file") << "missing"
-                                  << " (the file cannot be opened: No such file or directory)";
-    QTest::newRow("dangling link") << "/nonexistent/target"
-                                   << " (the file cannot be opened: No such file or directory)";
-    QTest::newRow("missing folder") << "in-missing-folder"
-                                    << " (its folder cannot be opened: No such file or directory)";
+    addNonNoteRows();
 }
 
 // Whatever sits at a note's name, the load goes on at once and never tries to hold more than
@@ -805,27 +640,14 @@ void TestReader::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
 #ifdef Q_OS_UNIX
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    QByteArray name = "x.note";
-    const QByteArray path = QFile::encodeName(m_dir->filePath(QStringLiteral("x.note")));
-    if (kind == QStringLiteral("folder")) {
-        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("x.note")));
-    } else if (kind == QStringLiteral("fifo")) {
-        QVERIFY(::mkfifo(path.constData(), 0600) == 0);
-    } else if (kind.startsWith(QLatin1Char('/'))) {
-        if (!QFileInfo::exists(kind) && !kind.startsWith(QStringLiteral("/nonexistent"))) {
-            QSKIP("this system has no such file");
-        }
-        QVERIFY(::symlink(QFile::encodeName(kind).constData(), path.constData()) == 0);
-    } else if (kind.startsWith(QStringLiteral("sparse:"))) {
-        QVERIFY(writeFile(m_dir->filePath(QStringLiteral("x.note")), QByteArray()));
-        if (::truncate(path.constData(), off_t(kind.mid(7).toLongLong())) != 0) {
-            QSKIP("the file system here takes no file of that size");
-        }
-    } else if (kind == QStringLiteral("in-missing-folder")) {
-        name = "missing/x.note";
+    QString skip;
+    const QByteArray name = placeNonNote(m_dir->path(), kind, &skip);
+    if (!skip.isEmpty()) {
+        QSKIP(qPrintable(skip));
     }
+    QVERIFY(!name.isEmpty());
     LogCapture log;
-    const QMNote note = m_delegate->noteFromFilename(name);
+    const QMNote note = readNote(name);
     QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
     QCOMPARE(note.note(), QByteArray("(ERROR)"));
     QCOMPARE(note.relativePath(), name);
@@ -835,8 +657,7 @@ void TestReader::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
     // The same reason marks the note in the list, without the log line's brackets.
     QCOMPARE(note.textFailure(),
              reason.isEmpty() ? QStringLiteral("the file is not well-formed XML") : reason.mid(2).chopped(1));
-    QCOMPARE(QMNoteListModel::statusText(note),
-             QStringLiteral("Unreadable: the note file could not be read: ") + note.textFailure());
+    QVERIFY(note.isMarkedUnreadable());
 #else
     QSKIP("named pipes, devices and sparse files are a Unix test");
 #endif
@@ -882,7 +703,7 @@ void TestReader::reader_unreadableFileGivesPlaceholders()
         return;
     }
     LogCapture log;
-    const QMNote note = m_delegate->noteFromFilename("locked.note");
+    const QMNote note = readNote("locked.note");
     QCOMPARE(note.title(), QStringLiteral("(ERROR)"));
     QCOMPARE(log.lines.size(), 1);
     QVERIFY(log.lines.first().endsWith(QStringLiteral(" (the file cannot be opened: Permission denied)")));
@@ -934,7 +755,7 @@ void TestReader::reader_logLineStaysOneLine()
     const auto removeFixtures = qScopeGuard([this] { removeFixturesWithRm(); });
     QVERIFY(writeRawFile(QFile::encodeName(m_dir->path()) + '/' + name, content));
     LogCapture log;
-    m_delegate->noteFromFilename(name);
+    readNote(name);
     QCOMPARE(log.lines, QStringList{expected.arg(m_dir->path())});
     QVERIFY(!holdsControlCharacter(log.lines.first()));
 #else

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The scan of the source folder and the loader that reads its notes.
-#include "QMAppDelegate.h"
+// The scan of the source folder and the loader that reads its notes. What the controller's load
+// makes of them is tst_rows's.
 #include "QMNote.h"
 #include "QMNoteFileReader.h"
 #include "QMNoteLoader.h"
 #include "QMSourceEnumerator.h"
-#include "testsupport.h"
+#include "notesupport.h"
+#include "sourcerows.h"
 
+#include <QDirIterator>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
@@ -27,11 +28,11 @@ private slots:
     void scan_missingOrEmptyFolderGivesEmptyList_data();
     void scan_missingOrEmptyFolderGivesEmptyList();
     void scan_skipsUnlistableSubfolder();
-    void scan_secondLoadReplacesTheList();
     void scan_namesThatAreNotUtf8AreReadAsTheirOwnFiles();
     void scan_deepTreeUnderALowDescriptorLimit();
     void loader_givesWhatReadingOneByOneGives_data();
     void loader_givesWhatReadingOneByOneGives();
+    void loader_loadInsideALoadHasWorkersOfItsOwn();
 };
 
 void TestScan::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
@@ -69,7 +70,6 @@ void TestScan::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
     };
     walk(QString());
 
-    QSignalSpy progress(m_delegate.get(), &QMAppDelegate::curProgressChanged);
     const std::vector<QMNote> items = scan();
     QStringList found;
     for (const QMNote &note : items) {
@@ -77,30 +77,20 @@ void TestScan::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
     }
     QCOMPARE(found, expected);
     QCOMPARE(found.size(), 5); // a, c, d, e and the folder
-    QCOMPARE(m_delegate->maxProgress(), 5.0);
-    QCOMPARE(m_delegate->curProgress(), 5.0);
-    QCOMPARE(progress.size(), 1 + 5); // the scan's start and one per note
     QCOMPARE(log.lines.size(), 1);
     QVERIFY(log.lines.first().contains(QStringLiteral("folder.note")));
-    QVERIFY(m_delegate->tableViewEnabled());
 }
 
 void TestScan::scan_missingOrEmptyFolderGivesEmptyList_data()
 {
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("empty folder") << QString();
-    QTest::newRow("missing folder") << QStringLiteral("missing");
-    QTest::newRow("a file in its place") << QStringLiteral("file");
+    addEmptySourceRows();
 }
 
 void TestScan::scan_missingOrEmptyFolderGivesEmptyList()
 {
     QFETCH(QString, folder);
     QVERIFY(writeFile(m_dir->filePath(QStringLiteral("file")), "x"));
-    m_delegate->setSourceDirectory(QUrl::fromLocalFile(m_dir->filePath(folder)));
-    QVERIFY(scan().empty());
-    QCOMPARE(m_delegate->maxProgress(), 0.0);
-    QVERIFY(m_delegate->tableViewEnabled());
+    QVERIFY(scan(m_dir->filePath(folder)).empty());
 }
 
 void TestScan::scan_skipsUnlistableSubfolder()
@@ -124,21 +114,6 @@ void TestScan::scan_skipsUnlistableSubfolder()
 #else
     QSKIP("folder permissions are a Unix test");
 #endif
-}
-
-void TestScan::scan_secondLoadReplacesTheList()
-{
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("a.note")), tomboyNote("A", "a")));
-    scan();
-    m_delegate->bindingArray().setChecked(0, true);
-    m_delegate->setStatusForRowIdx(0, QMNoteStatusSuccess);
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("b.note")), tomboyNote("B", "b")));
-    const std::vector<QMNote> items = scan();
-    QCOMPARE(items.size(), std::size_t(2));
-    for (const QMNote &note : items) {
-        QVERIFY(!note.checked());
-        QCOMPARE(note.status(), QMNoteStatusNotSelected);
-    }
 }
 
 // Names are the bytes the system lists: one that is not UTF-8 is read as the file it is, and
@@ -281,40 +256,7 @@ void TestScan::loader_givesWhatReadingOneByOneGives()
     QFETCH(int, workers);
     QFETCH(QMNoteFileReader::Text, text);
     const QString root = m_dir->path();
-    const auto note = [&](const QString &path, const QByteArray &content) {
-        QVERIFY(writeFile(root + QLatin1Char('/') + path, content));
-    };
-    if (fixture == QStringLiteral("mixed")) {
-        note(QStringLiteral("a.note"), tomboyNote("A", "a"));
-        note(QStringLiteral("broken.note"), "<note><title>x</note>");
-        note(QStringLiteral("empty.note"), QByteArray());
-        note(QStringLiteral("sub/c.note"), tomboyNote("C", "c &amp; more"));
-        note(QStringLiteral("sub/deeper/d.note"), tomboyNote("D", QByteArray(70000, 'd')));
-        note(QStringLiteral("sub/deeper/no-text.note"), "<note><title>only a title</title></note>");
-        // Its log line quotes the start of its text.
-        note(QStringLiteral("sub/no-title.note"), "<note><text>" + QByteArray("é").repeated(300) + "</text></note>");
-        note(QStringLiteral("other/e.note"), tomboyNote("E", "e", "2020-01-02T03:04:05Z", "Work"));
-        QVERIFY(QDir(root).mkpath(QStringLiteral("folder.note")));
-#ifdef Q_OS_UNIX
-        QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("/sub/pipe.note")).constData(), 0600) == 0);
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root + QStringLiteral("/zero.note")));
-#endif
-    } else if (fixture == QStringLiteral("large first")) {
-        note(QStringLiteral("large.note"), tomboyNote("Large", QByteArray(8 << 20, 'x')));
-        for (int i = 0; i < 200; ++i) {
-            note(QStringLiteral("small-%1.note").arg(i),
-                 i % 9 == 0 ? "<note>" : tomboyNote("S" + QByteArray::number(i), "s"));
-        }
-    } else {
-        for (int i = 0; i < 2000; ++i) {
-            const QString folder = i % 5 == 0 ? QString() : QStringLiteral("f%1/").arg(i % 5);
-            note(folder + QStringLiteral("n%1.note").arg(i),
-                 i % 7 == 0 ? "<note><title>cut"
-                            : tomboyNote("N" + QByteArray::number(i), QByteArray(i % 300, 'n'),
-                                         "2012-05-" + QByteArray::number(10 + i % 19) + "T10:00:00Z",
-                                         i % 3 == 0 ? "Notebook " + QByteArray::number(i % 4) : QByteArray()));
-        }
-    }
+    QVERIFY(writeNoteTree(root, fixture));
     QList<QByteArray> entries = QMSourceEnumerator::entries(root);
     entries.removeIf([](const QByteArray &entry) { return !entry.endsWith(".note"); });
     if (fixture == QStringLiteral("large first")) {
@@ -359,23 +301,34 @@ void TestScan::loader_givesWhatReadingOneByOneGives()
             });
     QCOMPARE(expectedIndex, listedFiles.size());
     QCOMPARE(listedCount, listedFiles.size());
-
-    // The load as the window runs it: its list and its log lines are those of noteFromFilename()
-    // note by note.
-    LogCapture loadLog;
-    const std::vector<QMNote> items = scan();
-    const QStringList loadLines = loadLog.lines;
-    loadLog.lines.clear();
-    QCOMPARE(qsizetype(items.size()), entries.size());
-    for (const QMNote &item : items) {
-        const QMNote one = m_delegate->noteFromFilename(item.relativePath());
-        QCOMPARE(item.title(), one.title());
-        QCOMPARE(item.note(), one.note());
-        QCOMPARE(item.notebook(), one.notebook());
-        QCOMPARE(item.lastChange(), one.lastChange());
-    }
-    QCOMPARE(loadLines, loadLog.lines);
-    QVERIFY(!loadLines.isEmpty());
 }
+
+// The workers' threads are kept from load to load; a load started while another one's workers
+// are all busy or held back (here from inside its first note's turn) gets threads of its own
+// rather than waiting for theirs, which wait for it.
+void TestScan::loader_loadInsideALoadHasWorkersOfItsOwn()
+{
+    const QString root = m_dir->path();
+    QList<QByteArray> entries;
+    for (int i = 0; i < 3000; ++i) {
+        entries.append("n" + QByteArray::number(i) + ".note");
+        QVERIFY(writeFile(root + QLatin1Char('/') + QString::fromLatin1(entries.last()),
+                          tomboyNote("N" + QByteArray::number(i), "n")));
+    }
+    QList<QString> outer;
+    QList<QString> inner;
+    QMNoteLoader(QMNoteFileReader::Text::Kept, 2)
+        .load(root, entries, [&](qsizetype index, QMNoteFileReader::Note &&read) {
+            outer.append(read.title);
+            if (index == 0) {
+                QMNoteLoader(QMNoteFileReader::Text::Kept, 2)
+                    .load(root, entries, [&](qsizetype, QMNoteFileReader::Note &&note) { inner.append(note.title); });
+            }
+        });
+    QCOMPARE(outer.size(), entries.size());
+    QCOMPARE(inner, outer);
+    QCOMPARE(outer.last(), QStringLiteral("N2999"));
+}
+
 QTEST_MAIN(TestScan)
 #include "tst_scan.moc"
