@@ -360,9 +360,25 @@ int QMNoteFileWriter::syncData(const QList<Pending *> &files)
 
 int QMNoteFileWriter::linkUnnamed(const QMFileDescriptor &file, const QByteArray &name)
 {
-    // linkat() never replaces an entry, nor follows a link at the new name.
+    // linkat() never replaces an entry, nor follows a link at the new name. By the descriptor
+    // itself where the system lets this process (as root, or from Linux 6.10 on for a file it
+    // opened itself): the way through /proc costs about as much as the link does.
+    bool byDescriptorRefused = false;
+    if (m_linksByDescriptor) {
+        if (::linkat(file.get(), "", m_folder.get(), name.constData(), AT_EMPTY_PATH) == 0) {
+            return 0;
+        }
+        // Without the right to, the system answers as if the file were missing.
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL) {
+            return errno;
+        }
+        byDescriptorRefused = true;
+    }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.get());
     if (::linkat(AT_FDCWD, self.constData(), m_folder.get(), name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (byDescriptorRefused) {
+            m_linksByDescriptor = false;
+        }
         return 0;
     }
     const int error = errno;

@@ -130,6 +130,8 @@ private:
     int m_openError = 0;
     // Until the file system or the system says it has none; the threads that write share it.
     std::atomic<bool> m_unnamedFiles = true;
+    // Until the system refuses a link by the descriptor alone.
+    std::atomic<bool> m_linksByDescriptor = true;
     // Until the system says it cannot sync a whole file system.
     std::atomic<bool> m_syncsFileSystem = true;
 #else

@@ -12,35 +12,94 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr qsizetype notesAheadPerWorker = 64;
+// Enough for the notes read while the caller serves the window (up to about 25 ms at a time),
+// so that the workers do not wait for it meanwhile.
+constexpr qsizetype notesAheadPerWorker = 256;
 
-// The note in memory of the calling thread's own. What a worker allocates comes from its own
-// pool of the allocator, which a list made of many workers' notes would leave scattered and
-// partly unused once the list goes; copied here, the list lies where reading on this thread
-// would have put it, and each worker's memory serves its next notes.
-QString keptHere(const QString &text)
+// The workers' threads, kept from one load to the next. A thread allocates from a pool of the
+// allocator of its own, where the notes it reads stay as the list holds them; the next load's
+// workers are the same threads, so the memory of the notes a reload lets go serves the notes it
+// reads. Threads made for each load would take other pools, and the list's memory would grow
+// anew beside the old one's.
+class WorkerThreads
 {
-    return text.isEmpty() ? QString() : QString(text.constData(), text.size());
-}
-
-QMNoteFileReader::Note keptHere(QMNoteFileReader::Note &&read)
-{
-    QMNoteFileReader::Note note = std::move(read);
-    note.title = keptHere(note.title);
-    note.text = QByteArray(note.text.constData(), note.text.size());
-    note.notebook = keptHere(note.notebook);
-    note.logLine = keptHere(note.logLine);
-    if (note.markup) {
-        note.markup = note.markup->copied();
+public:
+    Q_DISABLE_COPY_MOVE(WorkerThreads)
+    WorkerThreads() = default;
+    ~WorkerThreads()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_queued.notify_all();
+        for (std::thread &thread : m_threads) {
+            thread.join();
+        }
     }
-    return note;
+
+    // Runs `task` on a thread of its own at once: an idle one, or a new one where all are busy,
+    // so that no task waits for another.
+    void start(std::function<void()> task)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        if (m_idle > 0) {
+            --m_idle;
+            m_queued.notify_one();
+        } else {
+            m_threads.emplace_back([this] { serve(); });
+        }
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_queued.wait(lock, [this] { return !m_tasks.empty() || m_ending; });
+            if (m_tasks.empty()) {
+                return;
+            }
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            task = {};
+            lock.lock();
+            ++m_idle;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_queued;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+    int m_idle = 0; // threads waiting for a task that none has been promised to them
+    bool m_ending = false;
+};
+
+WorkerThreads &workerThreads()
+{
+    static WorkerThreads threads;
+    return threads;
 }
+
+// Waits, as it goes, until every task counted in `running` has ended: declared after all they
+// use, so that nothing they use goes before them.
+struct TasksJoined
+{
+    std::latch &running;
+    ~TasksJoined() { running.wait(); }
+};
 
 } // namespace
 
@@ -89,7 +148,8 @@ void QMNoteLoader::run(const QString &sourceFolder, Entries &entries, const Take
 
     const qsizetype workers = entries.complete ? std::min<qsizetype>(m_workers, entries.count) : m_workers;
     // The workers read at most this many notes ahead of the one the caller takes, so that a
-    // caller slower than them does not gather a second copy of the list meanwhile.
+    // caller slower than them (one that writes each note and lets it go) does not gather the
+    // notes meanwhile.
     const qsizetype ahead = notesAheadPerWorker * workers;
     // A worker held back waits until the caller has made this much room again: waking a thread
     // costs more than taking a note, so it is done once for many notes.
@@ -184,14 +244,19 @@ void QMNoteLoader::run(const QString &sourceFolder, Entries &entries, const Take
         awaitedIsReady.notify_one();
     };
 
-    // Declared after all they use, so that they are joined before it goes.
-    std::vector<std::jthread> pool;
-    pool.reserve(std::size_t(workers) + 1);
+    // The listing on a thread of its own, which holds no notes; the workers on the kept threads,
+    // counted down as they end. Declared after all they use, so that they end before it goes.
+    std::latch workersRunning(std::ptrdiff_t{workers});
+    const TasksJoined workersJoined{workersRunning};
+    std::jthread lister;
     if (!entries.complete) {
-        pool.emplace_back(list);
+        lister = std::jthread(list);
     }
     for (qsizetype i = 0; i < workers; ++i) {
-        pool.emplace_back(work);
+        workerThreads().start([&] {
+            work();
+            workersRunning.count_down();
+        });
     }
     bool toldListed = false;
     for (qsizetype index = 0;; ++index) {
@@ -229,7 +294,7 @@ void QMNoteLoader::run(const QString &sourceFolder, Entries &entries, const Take
         if ((index + 1) % wakeEvery == 0) {
             wakeHeldBack();
         }
-        take(index, entry, keptHere(std::move(note)));
+        take(index, entry, std::move(note));
     }
-    // The workers are done once the last note has been taken; the pool joins them here.
+    // The workers are done once the last note has been taken; they are waited for here.
 }

@@ -10,10 +10,11 @@
 #include <functional>
 
 // Reads the listed note files of one source folder on a pool of worker threads, one per core
-// the process may run on, and hands every note to the calling thread strictly in list order:
-// the caller gets the notes, and writes their log lines, exactly as reading them one after
-// another would give them. The workers run nothing but the reader, which touches only the
-// files; the callbacks run on the calling thread, so what they touch needs no lock.
+// the process may run on and kept from one load to the next, and hands every note to the
+// calling thread strictly in list order: the caller gets the notes, and writes their log lines,
+// exactly as reading them one after another would give them. The workers run nothing but the
+// reader, which touches only the files; the callbacks run on the calling thread, so what they
+// touch needs no lock.
 class QMNoteLoader
 {
 public:

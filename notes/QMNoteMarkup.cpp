@@ -129,8 +129,3 @@ QStringList QMNoteMarkup::tags() const
     }
     return tags;
 }
-
-std::shared_ptr<const QMNoteMarkup> QMNoteMarkup::copied() const
-{
-    return std::make_shared<const QMNoteMarkup>(Block(QByteArray(m_bytes.constData(), m_bytes.size())));
-}

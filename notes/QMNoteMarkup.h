@@ -134,13 +134,9 @@ public:
     QByteArrayView createDate() const { return {part(CreateDate), count(CreateDate)}; }
     QByteArrayView lastChangeDate() const { return {part(LastChangeDate), count(LastChangeDate)}; }
 
-    // A copy in memory of its own, shared with nothing: the loader keeps a note's markup where
-    // the calling thread allocates, as it does the text.
-    std::shared_ptr<const QMNoteMarkup> copied() const;
-
     bool operator==(const QMNoteMarkup &other) const { return m_bytes == other.m_bytes; }
 
-    // What a Builder and copied() alone make.
+    // What a Builder alone makes.
     class Block
     {
         friend class QMNoteMarkup;

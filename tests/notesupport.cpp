@@ -15,6 +15,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,18 +58,65 @@ QProcessEnvironment childEnvironment()
 
 namespace {
 
-// Runs `program` with `arguments`, then this program's `function`; its output when it fails.
-std::optional<QString> runThisProgramUnder(const QString &program, QStringList arguments, const QString &function)
+// Runs `arguments` (the program, then its arguments) in the tests' environment; its output
+// when it failed. Forked and started from here rather than by QProcess, whose child shares this
+// process's memory until it starts the program: under ThreadSanitizer what that child does
+// leaves this thread unchecked for the rest of the test program, and the order it gives other
+// threads unseen.
+std::optional<QString> runChild(const QStringList &arguments)
 {
-    QProcess child;
-    child.setProcessEnvironment(childEnvironment());
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    arguments << QCoreApplication::applicationFilePath() << function;
-    child.start(program, arguments);
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        return QString::fromLocal8Bit(child.readAll()) + child.errorString();
+    std::vector<QByteArray> argumentBytes;
+    for (const QString &argument : arguments) {
+        argumentBytes.push_back(QFile::encodeName(argument));
+    }
+    std::vector<QByteArray> environmentBytes;
+    for (const QString &variable : childEnvironment().toStringList()) {
+        environmentBytes.push_back(variable.toLocal8Bit());
+    }
+    const auto pointers = [](std::vector<QByteArray> &strings) {
+        std::vector<char *> list;
+        for (QByteArray &string : strings) {
+            list.push_back(string.data());
+        }
+        list.push_back(nullptr);
+        return list;
+    };
+    const std::vector<char *> argv = pointers(argumentBytes);
+    const std::vector<char *> envp = pointers(environmentBytes);
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        return QStringLiteral("no pipe for the output of %1").arg(arguments.first());
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(output[1], STDERR_FILENO);
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    QByteArray said;
+    char piece[4096];
+    for (ssize_t count; (count = ::read(output[0], piece, sizeof piece)) != 0;) {
+        if (count > 0) {
+            said.append(piece, count);
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(output[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return QString::fromLocal8Bit(said) + QStringLiteral("(%1 failed)").arg(arguments.first());
     }
     return std::nullopt;
+}
+
+// Runs `program` with `arguments`, then this program's `function`; its output when it fails.
+std::optional<QString> runThisProgramUnder(const QString &program, const QStringList &arguments,
+                                           const QString &function)
+{
+    return runChild(QStringList{program} + arguments + QStringList{QCoreApplication::applicationFilePath(), function});
 }
 
 } // namespace
@@ -83,7 +132,7 @@ std::optional<QString> runAsNobody(const QString &function)
 std::optional<QString> runInOwnMountNamespace(const QString &function, bool *allowed)
 {
     const QStringList unshare{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount")};
-    *allowed = QProcess::execute(QStringLiteral("unshare"), unshare + QStringList{QStringLiteral("true")}) == 0;
+    *allowed = !runChild(QStringList{QStringLiteral("unshare")} + unshare + QStringList{QStringLiteral("true")});
     if (!*allowed) {
         return std::nullopt;
     }
@@ -217,7 +266,7 @@ QMNote SourceFolderTest::read(const QByteArray &content, const QString &name)
 
 void SourceFolderTest::removeFixturesWithRm()
 {
-    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir->path()});
+    runChild({QStringLiteral("rm"), QStringLiteral("-rf"), m_dir->path()});
 }
 
 std::vector<QMNote> SourceFolderTest::scan(const QString &folder) const

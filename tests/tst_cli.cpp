@@ -1006,11 +1006,16 @@ void CommandLineTest::export_namesComeAfterTheSyncOfTheirData()
         } else if (name == QLatin1String("close")) {
             open.remove(fd);
         } else if (name == QLatin1String("linkat") && !strings.isEmpty()) {
-            const int linked = strings[0].mid(QStringLiteral("/proc/self/fd/").size()).toInt();
+            // By the descriptor itself, or by its path in /proc.
+            const int linked
+                = rest.contains("AT_EMPTY_PATH") ? fd : strings[0].mid(QStringLiteral("/proc/self/fd/").size()).toInt();
             QVERIFY2(open.contains(linked), qPrintable(line));
             QVERIFY2(!open[linked]->unsynced, qPrintable(QStringLiteral("named before its data was synced: ") + line));
             ++names;
-            unsyncedFolders.insert(folder);
+            // The folder is the one after the file (whose descriptor comes first where it is linked
+            // by that alone).
+            const QString arguments = match.captured(5);
+            unsyncedFolders.insert(folderIn(arguments.mid(arguments.indexOf(QLatin1String("\", ")))));
         } else if (name.startsWith(QLatin1String("renameat")) && strings.size() == 2) {
             Made *file = named.value(strings[0].toUtf8());
             QVERIFY2(file, qPrintable(line));

@@ -561,7 +561,6 @@ void TestMarkdown::reader_keepsNothingOfTheNoteBefore()
     QVERIFY(plain.markup->lastChangeDate().isEmpty());
 
     QVERIFY(*QMNoteFileParser::parse(full, QMNoteFileParser::Markup::Kept).markup == *first.markup);
-    QVERIFY(*first.markup->copied() == *first.markup);
 }
 
 // Each row: a note's content; what a CommonMark parser reads from its Markdown must be what the

@@ -32,6 +32,7 @@ private slots:
     void scan_deepTreeUnderALowDescriptorLimit();
     void loader_givesWhatReadingOneByOneGives_data();
     void loader_givesWhatReadingOneByOneGives();
+    void loader_loadInsideALoadHasWorkersOfItsOwn();
 };
 
 void TestScan::scan_findsNoteFilesAtAnyDepthInEnumerationOrder()
@@ -300,6 +301,33 @@ void TestScan::loader_givesWhatReadingOneByOneGives()
             });
     QCOMPARE(expectedIndex, listedFiles.size());
     QCOMPARE(listedCount, listedFiles.size());
+}
+
+// The workers' threads are kept from load to load; a load started while another one's workers
+// are all busy or held back (here from inside its first note's turn) gets threads of its own
+// rather than waiting for theirs, which wait for it.
+void TestScan::loader_loadInsideALoadHasWorkersOfItsOwn()
+{
+    const QString root = m_dir->path();
+    QList<QByteArray> entries;
+    for (int i = 0; i < 3000; ++i) {
+        entries.append("n" + QByteArray::number(i) + ".note");
+        QVERIFY(writeFile(root + QLatin1Char('/') + QString::fromLatin1(entries.last()),
+                          tomboyNote("N" + QByteArray::number(i), "n")));
+    }
+    QList<QString> outer;
+    QList<QString> inner;
+    QMNoteLoader(QMNoteFileReader::Text::Kept, 2)
+        .load(root, entries, [&](qsizetype index, QMNoteFileReader::Note &&read) {
+            outer.append(read.title);
+            if (index == 0) {
+                QMNoteLoader(QMNoteFileReader::Text::Kept, 2)
+                    .load(root, entries, [&](qsizetype, QMNoteFileReader::Note &&note) { inner.append(note.title); });
+            }
+        });
+    QCOMPARE(outer.size(), entries.size());
+    QCOMPARE(inner, outer);
+    QCOMPARE(outer.last(), QStringLiteral("N2999"));
 }
 
 QTEST_MAIN(TestScan)
