@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <future>
 
 namespace {
 
@@ -403,7 +404,20 @@ QMExportRun::Result QMExportRun::exportPage(const QString &fileName, const QByte
     const QString path = m_folder + QLatin1Char('/') + fileName;
     const QByteArray name = QFile::encodeName(fileName);
     QMNoteFileWriter::FileId made;
-    int error = writeAlone(m_top.writer, false, name, bytes, std::nullopt, &made);
+    // Its syncs take as long as the disk makes them, a tenth of a second on a busy one: they are
+    // waited for beside `whileWaiting`, as the notes' are.
+    const auto write = [&](bool replacement) {
+        std::future<int> written = std::async(std::launch::async, [&] {
+            return writeAlone(m_top.writer, replacement, name, bytes, std::nullopt, &made);
+        });
+        while (written.wait_for(waitStep) != std::future_status::ready) {
+            if (m_whileWaiting) {
+                m_whileWaiting();
+            }
+        }
+        return written.get();
+    };
+    int error = write(false);
     if (error == EEXIST) {
         if (m_askUser) {
             applyAnswer(m_ask(path));
@@ -414,7 +428,7 @@ QMExportRun::Result QMExportRun::exportPage(const QString &fileName, const QByte
         if (!m_overwriteExisting) {
             return {Skipped, fileName, {}};
         }
-        error = writeAlone(m_top.writer, true, name, bytes, std::nullopt, &made);
+        error = write(true);
     }
     if (error != 0) {
         const QString reason = QMNoteFileWriter::errorString(error);

@@ -16,7 +16,7 @@ constexpr qsizetype mostBytesAhead = qsizetype(8) << 20;
 
 int QMFilesAhead::defaultThreads()
 {
-    return std::max(1, QThread::idealThreadCount() - 1);
+    return std::max(2, QThread::idealThreadCount() - 1);
 }
 
 QMFilesAhead::QMFilesAhead(std::size_t count, Make make, int threads)
