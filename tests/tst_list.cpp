@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
-#include <QStringListModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -472,14 +471,18 @@ void TestList::folding()
 void TestList::proxy_longListsSortNaturallyWithTiesInListOrder_data()
 {
     QTest::addColumn<Qt::SortOrder>("order");
-    QTest::newRow("ascending") << Qt::AscendingOrder;
-    QTest::newRow("descending") << Qt::DescendingOrder;
+    QTest::addColumn<int>("batches"); // in which the rows join the sorted list, as a load adds them
+    QTest::newRow("ascending") << Qt::AscendingOrder << 1;
+    QTest::newRow("descending") << Qt::DescendingOrder << 1;
+    QTest::newRow("ascending, rows added in batches") << Qt::AscendingOrder << 9;
+    QTest::newRow("descending, rows added in batches") << Qt::DescendingOrder << 9;
 }
 
 void TestList::proxy_longListsSortNaturallyWithTiesInListOrder()
 {
     // Long enough for the keys to be made in parts that are merged afterwards.
     QFETCH(Qt::SortOrder, order);
+    QFETCH(int, batches);
     constexpr int count = 23456;
     std::vector<int> numbers(count);
     std::iota(numbers.begin(), numbers.end(), 1);
@@ -492,10 +495,26 @@ void TestList::proxy_longListsSortNaturallyWithTiesInListOrder()
         titles.append(same ? (i % 2 ? QStringLiteral("Same") : QStringLiteral("same"))
                            : QStringLiteral("note %1").arg(numbers[std::size_t(i)]));
     }
-    QStringListModel source(titles);
+    QStandardItemModel source;
+    const auto add = [&](int batch) {
+        QList<QStandardItem *> items;
+        for (int i = count * batch / batches; i < count * (batch + 1) / batches; ++i) {
+            items.append(new QStandardItem(titles[i]));
+        }
+        source.invisibleRootItem()->appendRows(items);
+    };
+    if (batches == 1) {
+        add(0);
+    }
     QMNoteListProxyModel proxy;
     proxy.setSourceModel(&source);
     proxy.sort(0, order);
+    // Each batch as a load adds it: at the end, then the list put in order as a whole.
+    for (int batch = 0; batches > 1 && batch < batches; ++batch) {
+        proxy.setDynamicSortFilter(false);
+        add(batch);
+        proxy.setDynamicSortFilter(true);
+    }
 
     std::vector<int> expected(count);
     std::iota(expected.begin(), expected.end(), 0);
