@@ -468,19 +468,26 @@ QByteArray QMHtmlWriter::writeIndex(QList<IndexEntry> entries)
         }
         return collator.compare(a.title, b.title) < 0;
     });
-    QString page = head(tr(indexTitle)) + styleElement() + QStringLiteral("<h1>") + escaped(tr(indexTitle))
-                 + QStringLiteral("</h1>\n");
+    // Made as UTF-8 a line at a time: the page of a hundred thousand notes as one string, then
+    // converted, would take several times its size at once.
+    QByteArray page = (head(tr(indexTitle)) + styleElement() + QStringLiteral("<h1>") + escaped(tr(indexTitle))
+                       + QStringLiteral("</h1>\n"))
+                          .toUtf8();
+    QString line;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const IndexEntry &entry = entries.at(i);
+        line.clear();
         if (i == 0 || entry.notebook != entries.at(i - 1).notebook) {
-            page += QStringLiteral("<h2>") + escaped(entry.notebook.isEmpty() ? tr(indexNoNotebook) : entry.notebook)
+            line += QStringLiteral("<h2>") + escaped(entry.notebook.isEmpty() ? tr(indexNoNotebook) : entry.notebook)
                   + QStringLiteral("</h2>\n<ul>\n");
         }
-        page += QStringLiteral("<li><a href=\"") + escaped(QMMarkdownWriter::relativeLink(QString(), entry.path))
+        line += QStringLiteral("<li><a href=\"") + escaped(QMMarkdownWriter::relativeLink(QString(), entry.path))
               + QStringLiteral("\">") + escaped(shownTitle(entry.title)) + QStringLiteral("</a></li>\n");
         if (i + 1 == entries.size() || entries.at(i + 1).notebook != entry.notebook) {
-            page += QStringLiteral("</ul>\n");
+            line += QStringLiteral("</ul>\n");
         }
+        page += line.toUtf8();
     }
-    return (page + QStringLiteral("</body>\n</html>\n")).toUtf8();
+    page += "</body>\n</html>\n";
+    return page;
 }
