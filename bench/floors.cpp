@@ -216,8 +216,12 @@ void writeWhole(int fd, const std::vector<char> &bytes, std::uint64_t size, cons
     }
 }
 
+// As the export links: by the descriptor itself where the system lets this process, else through /proc.
 void linkUnnamed(int fd, int dir, const std::string &name)
 {
+    if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) {
+        return;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         fail("cannot link " + name);
