@@ -11,12 +11,15 @@ namespace {
 // kilobytes a file, a few megabytes.
 constexpr std::size_t mostNotesAhead = 512;
 constexpr qsizetype mostBytesAhead = qsizetype(8) << 20;
+// As many as the writers: on 15 cores, 14 threads made the Markdown export 1.9 times the text
+// export's time and 3 to 6 threads 1.2 to 1.3 times; the writers, not the files, are then the bound.
+constexpr int mostThreads = 4;
 
 } // namespace
 
 int QMFilesAhead::defaultThreads()
 {
-    return std::max(2, QThread::idealThreadCount() - 1);
+    return std::clamp(QThread::idealThreadCount() - 1, 2, mostThreads);
 }
 
 QMFilesAhead::QMFilesAhead(std::size_t count, Make make, int threads)

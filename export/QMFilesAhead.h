@@ -35,7 +35,7 @@ public:
 
     // One core stays for the writers and the thread that takes the files, but for the second: on
     // two cores making the files is most of the export's work (one thread made it 1.9 times the
-    // text export there, two 1.4 times).
+    // text export there, two 1.4 times). At most four, however many cores there are.
     static int defaultThreads();
 
 private:
