@@ -546,7 +546,11 @@ void TestHtml::export_everyPageAndLink()
     const QString source = dir.filePath(QStringLiteral("source"));
     const QString destination = dir.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(source));
-    for (const QString &name : QDir(sharedFixtures()).entryList({QStringLiteral("*.note")}, QDir::Files)) {
+    const QStringList realNotes = QDir(sharedFixtures()).entryList({QStringLiteral("*.note")}, QDir::Files);
+    if (realNotes.isEmpty()) {
+        QSKIP(qPrintable(QStringLiteral("no real notes at %1").arg(sharedFixtures())));
+    }
+    for (const QString &name : realNotes) {
         QVERIFY(QFile::copy(QDir(sharedFixtures()).filePath(name), source + QLatin1Char('/') + name));
     }
     QVERIFY(writeFile(source + QStringLiteral("/1.note"),
