@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -449,18 +450,22 @@ QByteArray QMHtmlWriter::write(const QMMarkdownWriter::Note &note, const QMMarkd
     return page.toUtf8();
 }
 
-QByteArray QMHtmlWriter::writeIndex(QList<IndexEntry> entries)
+std::vector<qsizetype> QMHtmlWriter::indexOrder(const QList<IndexEntry> &entries)
 {
     QCollator collator;
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<qsizetype> order(std::size_t(entries.size()));
+    std::iota(order.begin(), order.end(), 0);
     // The notes in none first, then the notebooks and the titles in the user's order.
-    std::stable_sort(entries.begin(), entries.end(), [&collator](const IndexEntry &a, const IndexEntry &b) {
+    std::stable_sort(order.begin(), order.end(), [&collator, &entries](qsizetype left, qsizetype right) {
+        const IndexEntry &a = entries.at(left);
+        const IndexEntry &b = entries.at(right);
         if (a.notebook.isEmpty() != b.notebook.isEmpty()) {
             return a.notebook.isEmpty();
         }
-        if (const int order = collator.compare(a.notebook, b.notebook)) {
-            return order < 0;
+        if (const int compared = collator.compare(a.notebook, b.notebook)) {
+            return compared < 0;
         }
         if (a.notebook != b.notebook) {
             // Notebooks of names the same but for case are headed apart, so kept apart.
@@ -468,6 +473,11 @@ QByteArray QMHtmlWriter::writeIndex(QList<IndexEntry> entries)
         }
         return collator.compare(a.title, b.title) < 0;
     });
+    return order;
+}
+
+QByteArray QMHtmlWriter::writeIndex(const QList<IndexEntry> &entries)
+{
     // Made as UTF-8 a line at a time: the page of a hundred thousand notes as one string, then
     // converted, would take several times its size at once.
     QByteArray page = (head(tr(indexTitle)) + styleElement() + QStringLiteral("<h1>") + escaped(tr(indexTitle))
