@@ -75,12 +75,18 @@ std::vector<Line> splitLines(const QByteArray &text, const QMNoteMarkup *markup,
     decoded = QString(text.size(), Qt::Uninitialized);
     QChar *decodedEnd = decoded.data();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The first line end from where the last search started, or the text's end; runs are many
+    // to a line, so each line is searched once.
+    qsizetype nextNewline = -1;
     const auto take = [&](qsizetype from, qsizetype to, quint16 marks, quint16 link) {
         for (qsizetype at = from; at < to;) {
-            qsizetype newline = text.indexOf('\n', at);
-            if (newline >= to) {
-                newline = -1; // the next run's
+            if (nextNewline < at) {
+                nextNewline = text.indexOf('\n', at);
+                if (nextNewline < 0) {
+                    nextNewline = text.size();
+                }
             }
+            const qsizetype newline = nextNewline < to ? nextNewline : -1; // else the next run's
             const qsizetype stop = newline < 0 ? to : newline;
             if (stop > at) {
                 const QChar *pieceStart = decodedEnd;
