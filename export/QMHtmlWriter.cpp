@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -160,7 +161,7 @@ QString hrefOf(const QString &address)
 }
 
 // What stands for `c` in a page; null for a character that stands for itself, as most do.
-QLatin1StringView entityFor(char16_t c)
+constexpr QLatin1StringView entityFor(char16_t c)
 {
     switch (c) {
     case u'&':
@@ -180,10 +181,19 @@ QLatin1StringView entityFor(char16_t c)
 
 // The characters a page cannot hold but as something else: the control characters but tab and
 // line end, U+FFFE and U+FFFF.
-bool isRefused(char16_t c)
+constexpr bool isRefused(char16_t c)
 {
     return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
 }
+
+// The ASCII characters that appendEscaped() does not write as they are.
+constexpr std::array<bool, 0x80> isAsciiEscaped = [] {
+    std::array<bool, 0x80> table{};
+    for (char16_t c = 0; c < 0x80; ++c) {
+        table[c] = !entityFor(c).isNull() || isRefused(c);
+    }
+    return table;
+}();
 
 // `text` escaped, after `out`; the stretches that need nothing are appended whole.
 void appendEscaped(QString &out, QStringView text)
@@ -191,7 +201,7 @@ void appendEscaped(QString &out, QStringView text)
     qsizetype plain = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c < 0x7F ? c != u'&' && c != u'<' && c != u'>' && c != u'"' && c != u'\'' : !isRefused(c)) {
+        if (c < 0x80 ? !isAsciiEscaped[c] : !isRefused(c)) {
             continue;
         }
         const QLatin1StringView entity = entityFor(c);
