@@ -20,13 +20,14 @@ void QMExportLinkTargets::add(const QString &title, const QString &folder)
         }
         names = subfolder.get();
     }
-    const QMExportNames::Target target = names->settleTarget(title);
-    const QString path = folder.isEmpty() ? target.fileName : folder + QLatin1Char('/') + target.fileName;
+    const QString fileName = names->settleFileName(title);
+    const QString path = folder.isEmpty() ? fileName : folder + QLatin1Char('/') + fileName;
     m_fileNames.append(path);
-    // Of two notes of one title, a link goes to the first, which keeps the unnumbered name.
-    const QString folded = title.toLower();
-    if (!m_byTitle.contains(folded)) {
-        m_byTitle.insert(folded, path);
+    // Of two notes of one title, a link goes to the first, which keeps the unnumbered name (a
+    // path is never null).
+    QString &first = m_byTitle[title.toLower()];
+    if (first.isNull()) {
+        first = path;
     }
 }
 
