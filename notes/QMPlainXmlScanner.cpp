@@ -3,6 +3,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -344,6 +345,16 @@ private:
         }
     }
 
+    // The first `size` bytes of `strings`, grown where they do not fit: only ever grown, so that
+    // no tag pays for setting the size.
+    static char *room(QVarLengthArray<char, 1024> &strings, qsizetype size)
+    {
+        if (strings.size() < size) {
+            strings.resize(std::max(size, 2 * strings.size()));
+        }
+        return strings.data();
+    }
+
     // At "<" of a start tag.
     bool startTag()
     {
@@ -395,19 +406,19 @@ private:
 
         // The element's name stays with the open elements, NUL-terminated as expat gives it, for
         // its end; the attributes' names and values go one after the other into room made once.
-        const qsizetype nameAt = m_openNames.size();
-        m_openNames.resize(nameAt + element.length + 1);
-        std::memcpy(m_openNames.data() + nameAt, element.start, std::size_t(element.length));
-        m_openNames[nameAt + element.length] = '\0';
+        const qsizetype nameAt = m_openNamesEnd;
+        m_openNamesEnd += element.length + 1;
+        char *name = room(m_openNames, m_openNamesEnd) + nameAt;
+        std::memcpy(name, element.start, std::size_t(element.length));
+        name[element.length] = '\0';
         m_open[m_depth++] = {element, nameAt};
         std::array<const char *, 2 * mostAttributes + 1> pointers;
-        m_names.resize(attributeBytes);
-        char *room = m_names.data();
+        char *strings = room(m_names, attributeBytes);
         for (int i = 0; i < 2 * count; ++i) {
-            pointers[i] = room;
-            std::memcpy(room, attributes[i].start, std::size_t(attributes[i].length));
-            room += attributes[i].length;
-            *room++ = '\0';
+            pointers[i] = strings;
+            std::memcpy(strings, attributes[i].start, std::size_t(attributes[i].length));
+            strings += attributes[i].length;
+            *strings++ = '\0';
         }
         pointers[2 * count] = nullptr;
         if (m_handlers.startElement) {
@@ -423,7 +434,7 @@ private:
         if (m_handlers.endElement) {
             m_handlers.endElement(m_handlers.userData, m_openNames.constData() + open.nameAt);
         }
-        m_openNames.resize(open.nameAt);
+        m_openNamesEnd = open.nameAt;
         return true;
     }
 
@@ -612,6 +623,7 @@ private:
     int m_depth = 0;
     // The open elements' names, NUL-terminated, the innermost last; on the stack while they fit.
     QVarLengthArray<char, 1024> m_openNames;
+    qsizetype m_openNamesEnd = 0;
     // The attributes and comment text handed over, NUL-terminated; on the stack while they fit.
     QVarLengthArray<char, 1024> m_names;
 };
