@@ -91,7 +91,8 @@ std::vector<Line> splitLines(const QByteArray &text, const QMNoteMarkup *markup,
             const qsizetype stop = newline < 0 ? to : newline;
             if (stop > at) {
                 const QChar *pieceStart = decodedEnd;
-                decodedEnd = decoder.appendToBuffer(decodedEnd, QByteArrayView(text.constData() + at, stop - at));
+                decodedEnd = QMMarkdownWriter::appendDecoded(decoder, decodedEnd,
+                                                             QByteArrayView(text.constData() + at, stop - at));
                 lines.back().segments.push_back({QStringView(pieceStart, decodedEnd), marks, link});
             }
             if (newline >= 0) {
