@@ -7,9 +7,11 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <numeric>
 #include <vector>
 
@@ -91,7 +93,8 @@ std::vector<Line> splitLines(const QByteArray &text, const QMNoteMarkup *markup,
             const qsizetype stop = newline < 0 ? to : newline;
             if (stop > at) {
                 const QChar *pieceStart = decodedEnd;
-                decodedEnd = decoder.appendToBuffer(decodedEnd, QByteArrayView(text.constData() + at, stop - at));
+                decodedEnd = QMMarkdownWriter::appendDecoded(decoder, decodedEnd,
+                                                             QByteArrayView(text.constData() + at, stop - at));
                 lines.back().segments.push_back({QStringView(pieceStart, decodedEnd), marks, link});
             }
             if (newline >= 0) {
@@ -492,27 +495,57 @@ std::vector<qsizetype> QMHtmlWriter::indexOrder(const QList<IndexEntry> &entries
     return order;
 }
 
-QByteArray QMHtmlWriter::writeIndex(const QList<IndexEntry> &entries)
+namespace {
+
+// The index's lines of entries [from, to), as UTF-8.
+QByteArray indexLines(const QList<QMHtmlWriter::IndexEntry> &entries, qsizetype from, qsizetype to)
 {
-    // Made as UTF-8 a line at a time: the page of a hundred thousand notes as one string, then
-    // converted, would take several times its size at once.
-    QByteArray page = (head(tr(indexTitle)) + styleElement() + QStringLiteral("<h1>") + escaped(tr(indexTitle))
-                       + QStringLiteral("</h1>\n"))
-                          .toUtf8();
+    QByteArray lines;
     QString line;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const IndexEntry &entry = entries.at(i);
+    for (qsizetype i = from; i < to; ++i) {
+        const QMHtmlWriter::IndexEntry &entry = entries.at(i);
         line.clear();
         if (i == 0 || entry.notebook != entries.at(i - 1).notebook) {
-            line += QStringLiteral("<h2>") + escaped(entry.notebook.isEmpty() ? tr(indexNoNotebook) : entry.notebook)
+            line += QStringLiteral("<h2>")
+                  + QMHtmlWriter::escaped(entry.notebook.isEmpty() ? tr(indexNoNotebook) : entry.notebook)
                   + QStringLiteral("</h2>\n<ul>\n");
         }
-        line += QStringLiteral("<li><a href=\"") + escaped(QMMarkdownWriter::relativeLink(QString(), entry.path))
-              + QStringLiteral("\">") + escaped(shownTitle(entry.title)) + QStringLiteral("</a></li>\n");
+        line += QStringLiteral("<li><a href=\"")
+              + QMHtmlWriter::escaped(QMMarkdownWriter::relativeLink(QString(), entry.path)) + QStringLiteral("\">")
+              + QMHtmlWriter::escaped(shownTitle(entry.title)) + QStringLiteral("</a></li>\n");
         if (i + 1 == entries.size() || entries.at(i + 1).notebook != entry.notebook) {
             line += QStringLiteral("</ul>\n");
         }
-        page += line.toUtf8();
+        lines += line.toUtf8();
+    }
+    return lines;
+}
+
+// Lines enough for a thread of their own.
+constexpr qsizetype indexLinesAThread = 8192;
+
+} // namespace
+
+QByteArray QMHtmlWriter::writeIndex(const QList<IndexEntry> &entries)
+{
+    // Made as UTF-8 a line at a time: the page of a hundred thousand notes as one string, then
+    // converted, would take several times its size at once. Its lines are made in stretches on
+    // threads of their own: a hundred thousand take a fifth of a second on one.
+    QByteArray page = (head(tr(indexTitle)) + styleElement() + QStringLiteral("<h1>") + escaped(tr(indexTitle))
+                       + QStringLiteral("</h1>\n"))
+                          .toUtf8();
+    const qsizetype threads
+        = std::clamp<qsizetype>(entries.size() / indexLinesAThread, 1, std::max(QThread::idealThreadCount(), 1));
+    const qsizetype stretch = (entries.size() + threads - 1) / threads;
+    std::vector<std::future<QByteArray>> stretches;
+    for (qsizetype from = stretch; from < entries.size(); from += stretch) {
+        stretches.push_back(std::async(std::launch::async, [&entries, from, stretch] {
+            return indexLines(entries, from, std::min(from + stretch, entries.size()));
+        }));
+    }
+    page += indexLines(entries, 0, std::min(stretch, entries.size()));
+    for (std::future<QByteArray> &lines : stretches) {
+        page += lines.get();
     }
     page += "</body>\n</html>\n";
     return page;

@@ -104,7 +104,8 @@ std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup, QS
             if (end > from) {
                 std::vector<Segment> &segments = lines.back().segments;
                 const QChar *pieceStart = decodedEnd;
-                decodedEnd = decoder.appendToBuffer(decodedEnd, QByteArrayView(text.constData() + from, end - from));
+                decodedEnd = QMMarkdownWriter::appendDecoded(decoder, decodedEnd,
+                                                             QByteArrayView(text.constData() + from, end - from));
                 const QStringView piece(pieceStart, decodedEnd);
                 if (!segments.empty() && segments.back().marks == marks && segments.back().link == link) {
                     segments.back().text = QStringView(segments.back().text.data(), decodedEnd);
@@ -852,6 +853,18 @@ QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, con
         previous = kind;
     }
     return options.frontMatter ? frontMatter(note) + out.toUtf8() : out.toUtf8();
+}
+
+QChar *QMMarkdownWriter::appendDecoded(QStringDecoder &decoder, QChar *end, QByteArrayView utf8)
+{
+    // The ASCII start, as most of a note's text is, without the decoder's work for each piece: a
+    // character of its own, its bytes the same.
+    qsizetype ascii = 0;
+    while (ascii < utf8.size() && uchar(utf8[ascii]) < 0x80) {
+        *end++ = QLatin1Char(utf8[ascii]);
+        ++ascii;
+    }
+    return ascii == utf8.size() ? end : decoder.appendToBuffer(end, utf8.sliced(ascii));
 }
 
 QString QMMarkdownWriter::relativeLink(const QString &fromFolder, const QString &path)

@@ -312,6 +312,7 @@ private slots:
     void export_everyPageAndLink();
     void index_data();
     void index();
+    void index_manyNotes();
 };
 
 // Each row: a note's content; what html5lib reads from its page must be what the note says
@@ -662,6 +663,41 @@ void TestHtml::index()
     }
     QVERIFY(!index.isEmpty());
     const QString page = QString::fromUtf8(index.page());
+    QList<int> order;
+    const QRegularExpression link(QStringLiteral("<a href=\"p(\\d+)\\.html\">"));
+    for (QRegularExpressionMatchIterator it = link.globalMatch(page); it.hasNext();) {
+        order.append(it.next().captured(1).toInt());
+    }
+    QCOMPARE(order, expected);
+}
+
+// An index long enough to be made in stretches on several threads reads as one made in one: each
+// notebook headed once, its list opened and closed once, every note in its place.
+void TestHtml::index_manyNotes()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    const QStringList notebooks{QString(), QStringLiteral("A"), QStringLiteral("B")};
+    constexpr int count = 30000;
+    QList<QMHtmlWriter::IndexEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        entries.append({QStringLiteral("note %1").arg(i), notebooks[i % 3], {}});
+    }
+    QMHtmlIndex index(entries);
+    for (int i = 0; i < count; ++i) {
+        index.list(i, entries[i].title, entries[i].notebook, QStringLiteral("p%1.html").arg(i));
+    }
+    const QString page = QString::fromUtf8(index.page());
+    QCOMPARE(page.count(QLatin1String("<h2>")), 3);
+    QCOMPARE(page.count(QLatin1String("<ul>")), 3);
+    QCOMPARE(page.count(QLatin1String("</ul>")), 3);
+    QList<int> expected;
+    for (int notebook = 0; notebook < 3; ++notebook) {
+        for (int i = notebook; i < count; i += 3) {
+            expected.append(i);
+        }
+    }
     QList<int> order;
     const QRegularExpression link(QStringLiteral("<a href=\"p(\\d+)\\.html\">"));
     for (QRegularExpressionMatchIterator it = link.globalMatch(page); it.hasNext();) {
