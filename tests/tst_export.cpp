@@ -1194,8 +1194,11 @@ void TestExport::export_refusedCharacters_data()
     QTest::addColumn<QStringList>("names");
     for (const char *character : {":", "?", "*", "<", ">", "|", "\"", "\\", "\x01", "\x1f"}) {
         const QString title = QStringLiteral("a") + QLatin1String(character) + QStringLiteral("b");
-        QTest::addRow("a%sb", character[0] < 0x20 ? "(control)" : character)
-            << QStringList{title} << QStringList{QStringLiteral("a_b.txt")};
+        const QByteArray shown
+            = character[0] < 0x20
+                ? QByteArray("U+") + QByteArray::number(character[0], 16).toUpper().rightJustified(4, '0')
+                : QByteArray(character);
+        QTest::addRow("a%sb", shown.constData()) << QStringList{title} << QStringList{QStringLiteral("a_b.txt")};
     }
     // The names tried again are names of the run like any other.
     QTest::newRow("two titles meet on one name")
