@@ -7,7 +7,9 @@
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -57,6 +59,16 @@ void QMGroupCommit::raiseDescriptorLimit()
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
+    // The system grows a process's table of descriptors a step at a time as files are opened, and
+    // in a process of several threads each step waits until every thread is done with the old
+    // table, while the writers wait for it: grown here, at once, it has room for the batches.
+    const int room = int(batchesInFlight * defaultBounds().notes + descriptorsForTheRest);
+    if (const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC); probe >= 0) {
+        if (const int top = ::fcntl(probe, F_DUPFD_CLOEXEC, room - 1); top >= 0) {
+            ::close(top);
+        }
+        ::close(probe);
+    }
 #endif
 }
 
@@ -65,6 +77,10 @@ QMGroupCommit::QMGroupCommit(const QMNoteFileWriter &writer)
 {
     // Files created at their names are written by the export's own thread, in order.
     const int threads = writer.hasUnnamedFiles() ? defaultThreads() : 1;
+    // Several writer threads start their files' write-back themselves, so that a batch's sync
+    // mostly waits for what they began rather than writing the whole batch on one of the system's
+    // threads; a single writer thread doing so would be slower than that thread beside it.
+    m_startsWriteBack = threads > 1;
     for (int i = 0; i < threads; ++i) {
         m_writers.emplace_back([this] { writeAll(); });
     }
@@ -228,6 +244,9 @@ void QMGroupCommit::write(Entry &entry)
                 entry.outcome.leftAlone = true;
             }
         }
+    }
+    if (error == 0 && m_startsWriteBack) {
+        writer.startWriteBack(entry.file);
     }
     entry.outcome.error = error;
     // The text is in the file now; the note keeps its own.

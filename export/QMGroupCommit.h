@@ -77,7 +77,8 @@ public:
     static Bounds defaultBounds();
     static int defaultThreads();
     // Raises the soft limit of open descriptors to the hard one, as file tools do, so that batches
-    // can be as large as measured best.
+    // can be as large as measured best, and makes room for them in the table of descriptors. To be
+    // called while the process has one thread.
     static void raiseDescriptorLimit();
 
     // `writer`'s folder tells how many threads may write: files created at their names are
@@ -157,6 +158,8 @@ private:
     void markCommitted(qsizetype end);
 
     const Bounds m_bounds;
+    // Set before the threads start.
+    bool m_startsWriteBack = false;
 
     mutable std::mutex m_mutex;
     // Each waits on its own: the writers for notes, the syncer for a complete batch (or its time)

@@ -426,6 +426,17 @@ void QMNoteFileWriter::discard(Pending *file)
     file->fd.close();
 }
 
+void QMNoteFileWriter::startWriteBack(const Pending &file)
+{
+#ifdef Q_OS_LINUX
+    if (file.fd.isValid() && !file.kept) {
+        ::sync_file_range(file.fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+#else
+    Q_UNUSED(file);
+#endif
+}
+
 bool QMNoteFileWriter::syncsNames() const
 {
     return m_syncsFileSystem;
@@ -586,6 +597,7 @@ int QMNoteFileWriter::writeReplacement(Pending *file, const QByteArray &name, co
     return written ? 0 : EIO;
 }
 
+void QMNoteFileWriter::startWriteBack(const Pending &) { }
 int QMNoteFileWriter::syncData(const QList<Pending *> &)
 {
     return 0;

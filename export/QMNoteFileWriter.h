@@ -92,6 +92,9 @@ public:
     // the old file itself when it holds exactly `bytes`. A folder at the name is left alone (EISDIR).
     int writeReplacement(Pending *file, const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
 
+    // Starts writing a written file's data to the disk, without waiting for it: syncData() then
+    // has less to write. Only syncData() makes it durable.
+    void startWriteBack(const Pending &file);
     // Makes the data of every file written so far in the folder's file system durable; `files`
     // are the ones that count, synced one by one where the system has no sync of a whole file system.
     int syncData(const QList<Pending *> &files);
