@@ -20,6 +20,26 @@
 #include <future>
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// What an export let go of (its files, names and links) stays resident as free room in the
+// allocator's pools of the threads that made it, and the index page and the next step took fresh
+// memory beside it: at a hundred thousand notes the HTML export's peak was 27 MB higher, its very
+// end, and 100 MB stayed resident after it. glibc gives free pages back only when asked, here in
+// about 5 ms.
+void giveBackFreeMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 void QMAppDelegate::exportItems()
 {
     const QMExportFormat format = m_exportFormat;
@@ -58,24 +78,26 @@ void QMAppDelegate::exportItems()
         scrollRowToVisible(currentRow);
     };
     QMEventPacer pacer(showCurrentRow);
-    // A note links to notes written after it: every file's name is settled first.
-    QMExportLinkTargets links(folder, format.extension(), qsizetype(checkedIndexes.size()));
+    // A note links to notes written after it: every file's name is settled first, and let go
+    // once the notes are written.
+    std::optional<QMExportLinkTargets> links(std::in_place, folder, format.extension(),
+                                             qsizetype(checkedIndexes.size()));
     if (!format.indexName().isEmpty()) {
-        links.reserveName(format.indexName());
+        links->reserveName(format.indexName());
     }
     if (format.keepsMarkup()) {
         for (const int row : checkedIndexes) {
             pacer.tick();
             const QMNote &note = arrayContent()[std::size_t(row)];
             if (note.textFailure().isEmpty()) {
-                links.add(note.title(), format.folderFor(note.notebook()));
+                links->add(note.title(), format.folderFor(note.notebook()));
             } else {
                 // Never written, so it takes no name from the notes after it.
-                links.addUnnamed();
+                links->addUnnamed();
             }
         }
     }
-    const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links.target(title); };
+    const QMMarkdownWriter::LinkTarget linkTarget = [&links](const QString &title) { return links->target(title); };
     const auto ask = [this, &showCurrentRow, &currentRow, &settled, &checkedIndexes](const QString &path) {
         // The notes before the one asked about have their results.
         if (settled < checkedIndexes.size()) {
@@ -118,7 +140,7 @@ void QMAppDelegate::exportItems()
     if (format.keepsMarkup()) {
         files.emplace(checkedIndexes.size(),
                       [this, &format, &links, &linkTarget, &checkedIndexes](std::size_t position) {
-                          return markdownFile(format, links, linkTarget, checkedIndexes, position);
+                          return markdownFile(format, *links, linkTarget, checkedIndexes, position);
                       });
     }
     for (std::size_t position = 0; position < checkedIndexes.size(); ++position) {
@@ -141,6 +163,9 @@ void QMAppDelegate::exportItems()
     }
     run.finish();
     scrollRowToVisible(currentRow);
+    files.reset();
+    links.reset();
+    giveBackFreeMemory();
     QString pageFailure;
     if (indexPage && !indexPage->isEmpty() && !run.isStopped()) {
         // Made beside the window, which meanwhile serves its events.
@@ -154,6 +179,7 @@ void QMAppDelegate::exportItems()
                               QT_TRANSLATE_NOOP("Quillmere", "The index %1 could not be written: %2"))
                               .arg(page.fileName, page.reason);
         }
+        giveBackFreeMemory();
     }
 
     QMFileExistsAlertController::finalClose();

@@ -219,10 +219,15 @@ private:
     QTimer m_timer;
 };
 
+// Whether a window's measurement takes its peak memory: only in a process of its own, since what
+// the benchmark's earlier steps leave in this process (their threads' malloc arenas, the free
+// room between what they still hold) would count as the window's.
+enum class Peaks { Measured, LeftOut };
+
 // The program's window (shown, or never shown for the engine alone): load the corpus, then,
 // unless cold, check all and export into an empty folder.
 void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const Setup &setup, const CachedCorpus &corpus,
-                   const std::string &key, bool shown, bool cold, Samples &samples)
+                   const std::string &key, bool shown, bool cold, Samples &samples, Peaks peaks = Peaks::LeftOut)
 {
     // The program remembers its folders: a window that started with the corpus as its source
     // would not load it again when it is set.
@@ -300,7 +305,9 @@ void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const S
     checkAll->click();
     const StepTiming exportedHtml = timeStep(application, ticks, delegate, viewport, [&] { exportButton->click(); });
     recordStep(samples, key + ".htmlexport", exportedHtml, shown);
-    samples.add(key + ".peak", peakResidentBytes());
+    if (peaks == Peaks::Measured) {
+        samples.add(key + ".peak", peakResidentBytes());
+    }
     checkWritten(htmlDestination, corpus.stats.files + 1, key + " HTML export");
     for (const fs::path &written : {destination, markdownDestination, htmlDestination}) {
         clearAway(written);
@@ -312,7 +319,9 @@ void measureWindow(ProbeApplication &application, EventLoopTicks &ticks, const S
     const StepTiming reload
         = timeStep(application, ticks, delegate, viewport, [&] { delegate->performLoadingItemsThread(); });
     recordStep(samples, key + ".reload", reload, shown);
-    samples.add(key + ".reloadpeak", peakResidentBytes());
+    if (peaks == Peaks::Measured) {
+        samples.add(key + ".reloadpeak", peakResidentBytes());
+    }
 }
 
 // The engine's reading alone, with and without the markup that the Markdown export needs: what
@@ -380,6 +389,33 @@ void measureFloors(const Setup &setup, const CachedCorpus &corpus, bool cold, Sa
 // time, and a later load in a process that has loaded before finds its memory and its threads'
 // parsers ready, so the command line is also set against the engine's first load in a new process.
 constexpr const char *firstLoadOption = "--first-load-of";
+// And the option that runs the shown window's load and exports in a child for its peak memory.
+constexpr const char *windowMemoryOption = "--window-memory-of";
+constexpr const char *peakLabels[] = {"window.peak", "window.reloadpeak"};
+
+// The window's peak memory in a process that has done nothing else: as a user's window, which
+// loads and exports in a process of its own. The child writes "<label> <bytes>" to standard error.
+void measureWindowMemoryInChild(const Setup &setup, std::size_t count, Samples &samples)
+{
+    // Through this process's environment, with the display it may have started.
+    const ChildRun child = runChild(QCoreApplication::applicationFilePath(),
+                                    {QString::fromLatin1(windowMemoryOption), QString::number(count),
+                                     qPath(setup.scratch / "window-memory")},
+                                    QProcessEnvironment::systemEnvironment());
+    if (!child.ran || child.exitCode != 0) {
+        warn("the window's memory in a new process was not measured: " + child.errorOutput.toStdString());
+        return;
+    }
+    for (const char *label : peakLabels) {
+        const QString prefix = QString::fromLatin1(label) + QLatin1Char(' ');
+        const qsizetype at = child.errorOutput.indexOf(prefix);
+        if (at < 0) {
+            warn(std::string("the window's memory in a new process gave no ") + label);
+            continue;
+        }
+        samples.add(label, child.errorOutput.mid(at + prefix.size()).section(QLatin1Char('\n'), 0, 0).toDouble());
+    }
+}
 
 void measureFirstLoadInChild(const Setup &setup, const QString &source, Samples &samples)
 {
@@ -674,6 +710,7 @@ SummaryRow measureSize(ProbeApplication &application, EventLoopTicks &ticks, con
     for (int repetition = 0; repetition < setup.repetitions; ++repetition) {
         measureFloors(setup, corpus, false, samples);
         measureWindow(application, ticks, setup, corpus, "window", true, false, samples);
+        measureWindowMemoryInChild(setup, count, samples);
         measureWindow(application, ticks, setup, corpus, "engine", false, false, samples);
         measureChildren(setup, corpus, samples);
         measureMarkup(corpus, samples);
@@ -780,6 +817,30 @@ int measureFirstLoad(int argc, char *argv[])
     return application.exec();
 }
 
+// The benchmark run as its own child (windowMemoryOption): the shown window's load, exports and
+// reload of the cached corpus of argv[2] notes, measured with a scratch folder argv[3] of its own.
+int measureWindowMemory(int argc, char *argv[])
+{
+    ProbeApplication application(argc, argv);
+    EventLoopTicks ticks;
+    Setup setup;
+    setup.scratch = argv[3];
+    fs::remove_all(setup.scratch);
+    fs::create_directories(setup.scratch);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qPath(setup.scratch / "settings"));
+    const CachedCorpus corpus
+        = cachedCorpus(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "corpora", std::stoul(argv[2]));
+    Samples samples;
+    measureWindow(application, ticks, setup, corpus, "window", true, false, samples, Peaks::Measured);
+    fs::remove_all(setup.scratch);
+    for (const char *label : peakLabels) {
+        if (samples.has(label)) {
+            std::fprintf(stderr, "%s %.0f\n", label, samples.best(label));
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 // One large note loaded in the window: the peak over the baseline, and what stays held.
@@ -819,6 +880,9 @@ int main(int argc, char *argv[])
     QMGroupCommit::raiseDescriptorLimit();
     if (argc == 3 && std::strcmp(argv[1], firstLoadOption) == 0) {
         return measureFirstLoad(argc, argv);
+    }
+    if (argc == 4 && std::strcmp(argv[1], windowMemoryOption) == 0) {
+        return measureWindowMemory(argc, argv);
     }
     // An X server of its own where there is no display, so that the window is drawn as users see it.
     std::unique_ptr<VirtualDisplay> display;

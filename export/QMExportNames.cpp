@@ -59,14 +59,9 @@ QMExportNames::Target QMExportNames::settleTarget(const QString &title)
 {
     // Built by hand: the name never holds a "/" and the extension always follows it, so the
     // path names an entry directly in the folder, whatever the title.
-    QString fileName = settleFileName(title);
+    QString fileName = settleStem(title) + m_extension;
     QString path = m_folderPrefix + fileName;
     return Target{std::move(fileName), std::move(path)};
-}
-
-QString QMExportNames::settleFileName(const QString &title)
-{
-    return settleName(createUniqueFilenameFromTitle(title)) + m_extension;
 }
 
 QString QMExportNames::settleName(const QString &name)

@@ -34,8 +34,9 @@ public:
     // "T ~87", "T ~88", ... (the title cut short where needed, the counter going on from where the
     // numbers stopped, past any such name already taken).
     Target settleTarget(const QString &title);
-    // The same, its name in the folder alone.
-    QString settleFileName(const QString &title);
+    // The same, only the name without the extension: for the title's characters as they are,
+    // the title's own string, so that a list of every note's name costs little besides the titles.
+    QString settleStem(const QString &title) { return settleName(createUniqueFilenameFromTitle(title)); }
     // Keeps `name` (without the extension) from every title, ignoring case, as a destination that
     // folds names would: it is the name of a file of the run's own beside the notes.
     void reserve(const QString &name) { m_reserved.insert(name.toLower()); }
