@@ -9,7 +9,7 @@
 #include "QMExportRun.h"
 #include "QMFileExistsAlertController.h"
 #include "QMFilesAhead.h"
-#include "QMHtmlWriter.h"
+#include "QMHtmlIndex.h"
 #include "QMLocalization.h"
 
 #include <QDesktopServices>
@@ -109,16 +109,24 @@ void QMAppDelegate::exportItems()
         setWaiting(false);
         return answer;
     };
-    QList<QMHtmlWriter::IndexEntry> indexEntries;
-    const auto done = [this, &currentRow, &settled, &checkedIndexes, &format,
-                       &indexEntries](qsizetype index, const QMExportRun::Result &result) {
+    std::optional<QMHtmlIndex> indexPage;
+    if (!format.indexName().isEmpty()) {
+        QList<QMHtmlWriter::IndexEntry> notes;
+        notes.reserve(qsizetype(checkedIndexes.size()));
+        for (const int row : checkedIndexes) {
+            const QMNote &note = arrayContent()[std::size_t(row)];
+            notes.append({note.title(), note.notebook(), {}});
+        }
+        indexPage.emplace(std::move(notes));
+    }
+    const auto done = [this, &currentRow, &settled, &checkedIndexes, &indexPage](qsizetype index,
+                                                                                 const QMExportRun::Result &result) {
         currentRow = checkedIndexes[std::size_t(index)];
         settled = std::size_t(index) + 1;
         showExportResult(currentRow, result);
-        if (!format.indexName().isEmpty()
-            && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
+        if (indexPage && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
             const QMNote &note = arrayContent()[std::size_t(currentRow)];
-            indexEntries.append({note.title(), note.notebook(), result.fileName});
+            indexPage->list(index, note.title(), note.notebook(), result.fileName);
         }
     };
     QMExportRun run(folder, qsizetype(checkedIndexes.size()), ask, done, format.extension(),
@@ -159,12 +167,9 @@ void QMAppDelegate::exportItems()
     links.reset();
     giveBackFreeMemory();
     QString pageFailure;
-    if (!indexEntries.isEmpty() && !run.isStopped()) {
-        // Made beside the window, which meanwhile serves its events: sorting a hundred thousand
-        // titles takes about a second.
-        std::future<QByteArray> index = std::async(std::launch::async, [&indexEntries] {
-            return QMHtmlWriter::writeIndex(std::move(indexEntries));
-        });
+    if (indexPage && !indexPage->isEmpty() && !run.isStopped()) {
+        // Made beside the window, which meanwhile serves its events.
+        std::future<QByteArray> index = std::async(std::launch::async, [&indexPage] { return indexPage->page(); });
         while (index.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
             pacer.tick();
         }

@@ -7,7 +7,7 @@
 #include "QMExportFormat.h"
 #include "QMExportLinkTargets.h"
 #include "QMExportRun.h"
-#include "QMHtmlWriter.h"
+#include "QMHtmlIndex.h"
 #include "QMLocalization.h"
 #include "QMLog.h"
 #include "QMNoteLoader.h"
@@ -232,21 +232,31 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // The position of each note among those exported; -1 for one left out.
     std::vector<qsizetype> positions(std::size_t(files.size()), 0);
     qsizetype noteCount = files.size();
+    // The notes the index may list, as the titles' reading gives them.
+    QList<QMHtmlWriter::IndexEntry> indexNotes;
     if (format.keepsMarkup() || format.skipTemplates || format.notebookFolders) {
         noteCount = 0;
         QMNoteLoader(QMNoteFileReader::Text::LeftOut)
             .load(source, files, [&](qsizetype index, QMNoteFileReader::Note &&note) {
                 if (format.skipTemplates && note.isTemplate) {
                     positions[std::size_t(index)] = -1;
-                } else if (!note.textFailure.isEmpty()) {
+                    return;
+                }
+                positions[std::size_t(index)] = noteCount++;
+                if (!note.textFailure.isEmpty()) {
                     // Never written, so it takes no name from the notes after it.
-                    positions[std::size_t(index)] = noteCount++;
                     links.addUnnamed();
                 } else {
-                    positions[std::size_t(index)] = noteCount++;
                     links.add(note.title, format.folderFor(note.notebook));
                 }
+                if (!format.indexName().isEmpty()) {
+                    indexNotes.append({std::move(note.title), std::move(note.notebook), {}});
+                }
             });
+    }
+    std::optional<QMHtmlIndex> indexPage;
+    if (!format.indexName().isEmpty()) {
+        indexPage.emplace(std::move(indexNotes));
     }
     // Each note's line is written once its file has its name, in the notes' order; the notes given
     // to the run wait here for their results.
@@ -256,7 +266,6 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         QString notebook;
     };
     std::deque<Given> given;
-    QList<QMHtmlWriter::IndexEntry> indexEntries;
     Progress progress(QT_TRANSLATE_NOOP("Quillmere", "Exporting %1 of %2 notes, %3 notes/s"));
     const auto writeLine = [&progress](Outcome outcome, const QString &title, const QByteArray &detail) {
         progress.writeOut(outcomeWords[outcome] + QByteArray(1, '\t') + field(title) + '\t' + detail + '\n');
@@ -264,12 +273,11 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
     // Abort is the answer at the first existing file; skip or overwrite hold for all from the start.
     QMExportRun run(
         folder, noteCount, [answerForAll](const QString &) { return answerForAll; },
-        [&](qsizetype, const QMExportRun::Result &result) {
+        [&](qsizetype position, const QMExportRun::Result &result) {
             const Given note = std::move(given.front());
             given.pop_front();
-            if (!format.indexName().isEmpty()
-                && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
-                indexEntries.append({note.title, note.notebook, result.fileName});
+            if (indexPage && (result.outcome == QMExportRun::Exported || result.outcome == QMExportRun::Skipped)) {
+                indexPage->list(position, note.title, note.notebook, result.fileName);
             }
             QString detail = result.fileName;
             if (result.outcome == QMExportRun::Unreadable) {
@@ -335,9 +343,8 @@ int exportNotes(const QString &source, const QString &destination, QMFileExistsR
         writeError(text(QT_TRANSLATE_NOOP("Quillmere", "the export stopped: the destination is full")));
     }
     bool pageFailed = false;
-    if (!indexEntries.isEmpty() && !run.isStopped()) {
-        const QMExportRun::Result page
-            = run.exportPage(format.indexName() + extension, QMHtmlWriter::writeIndex(std::move(indexEntries)));
+    if (indexPage && !indexPage->isEmpty() && !run.isStopped()) {
+        const QMExportRun::Result page = run.exportPage(format.indexName() + extension, indexPage->page());
         if (page.outcome == QMExportRun::Failed) {
             writeError(text(QT_TRANSLATE_NOOP("Quillmere", "could not write the index %1: %2"))
                            .arg(page.fileName, page.reason));

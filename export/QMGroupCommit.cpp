@@ -212,10 +212,16 @@ void QMGroupCommit::write(Entry &entry)
     if (entry.kind == Replacement) {
         error = writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
     } else {
-        error = writer.writeNew(&entry.file, entry.name, entry.bytes, entry.modified);
+        // Only a name the folder held before is looked at before the text is written: a look at
+        // a missing name takes the folder's lock, which the committer needs for every name it
+        // gives, and the exclusive link answers for an entry that came meanwhile.
+        const bool wasThere = entry.folder.namesBefore->contains(entry.name);
+        error = wasThere && writer.entryAt(entry.name)
+                  ? EEXIST
+                  : writer.writeNew(&entry.file, entry.name, entry.bytes, entry.modified);
         // Whatever else took the name (a file of this export under a folded name, one that came
         // meanwhile) is for the export's thread to decide on.
-        if (error == EEXIST && entry.kind != New && entry.folder.namesBefore->contains(entry.name)) {
+        if (error == EEXIST && entry.kind != New && wasThere) {
             if (entry.kind == NewOrReplacement) {
                 error = writer.writeReplacement(&entry.file, entry.name, entry.bytes, entry.modified);
             } else {

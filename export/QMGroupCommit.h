@@ -50,8 +50,9 @@ public:
 
     struct Outcome
     {
-        // 0: the file has its name. EEXIST: the name was taken (by the time of the write or, rarely,
-        // of the name), and nothing is left of the file. ECANCELED: dropped unwritten.
+        // 0: the file has its name. EEXIST: the name was taken (by an entry the folder held before
+        // the export, found before the write, or by any entry found when the name is given), and
+        // nothing is left of the file. ECANCELED: dropped unwritten.
         int error = 0;
         // For EEXIST of a NewOrNothing note: the entry was there before, and the commit went on.
         bool leftAlone = false;

@@ -7,8 +7,12 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <future>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -74,16 +78,23 @@ std::vector<Line> splitLines(const QByteArray &text, const QMNoteMarkup *markup,
     decoded = QString(text.size(), Qt::Uninitialized);
     QChar *decodedEnd = decoded.data();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The first line end from where the last search started, or the text's end; runs are many
+    // to a line, so each line is searched once.
+    qsizetype nextNewline = -1;
     const auto take = [&](qsizetype from, qsizetype to, quint16 marks, quint16 link) {
         for (qsizetype at = from; at < to;) {
-            qsizetype newline = text.indexOf('\n', at);
-            if (newline >= to) {
-                newline = -1; // the next run's
+            if (nextNewline < at) {
+                nextNewline = text.indexOf('\n', at);
+                if (nextNewline < 0) {
+                    nextNewline = text.size();
+                }
             }
+            const qsizetype newline = nextNewline < to ? nextNewline : -1; // else the next run's
             const qsizetype stop = newline < 0 ? to : newline;
             if (stop > at) {
                 const QChar *pieceStart = decodedEnd;
-                decodedEnd = decoder.appendToBuffer(decodedEnd, QByteArrayView(text.constData() + at, stop - at));
+                decodedEnd = QMMarkdownWriter::appendDecoded(decoder, decodedEnd,
+                                                             QByteArrayView(text.constData() + at, stop - at));
                 lines.back().segments.push_back({QStringView(pieceStart, decodedEnd), marks, link});
             }
             if (newline >= 0) {
@@ -153,7 +164,7 @@ QString hrefOf(const QString &address)
 }
 
 // What stands for `c` in a page; null for a character that stands for itself, as most do.
-QLatin1StringView entityFor(char16_t c)
+constexpr QLatin1StringView entityFor(char16_t c)
 {
     switch (c) {
     case u'&':
@@ -173,10 +184,19 @@ QLatin1StringView entityFor(char16_t c)
 
 // The characters a page cannot hold but as something else: the control characters but tab and
 // line end, U+FFFE and U+FFFF.
-bool isRefused(char16_t c)
+constexpr bool isRefused(char16_t c)
 {
     return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
 }
+
+// The ASCII characters that appendEscaped() does not write as they are.
+constexpr std::array<bool, 0x80> isAsciiEscaped = [] {
+    std::array<bool, 0x80> table{};
+    for (char16_t c = 0; c < 0x80; ++c) {
+        table[c] = !entityFor(c).isNull() || isRefused(c);
+    }
+    return table;
+}();
 
 // `text` escaped, after `out`; the stretches that need nothing are appended whole.
 void appendEscaped(QString &out, QStringView text)
@@ -184,7 +204,7 @@ void appendEscaped(QString &out, QStringView text)
     qsizetype plain = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c < 0x7F ? c != u'&' && c != u'<' && c != u'>' && c != u'"' && c != u'\'' : !isRefused(c)) {
+        if (c < 0x80 ? !isAsciiEscaped[c] : !isRefused(c)) {
             continue;
         }
         const QLatin1StringView entity = entityFor(c);
@@ -449,18 +469,22 @@ QByteArray QMHtmlWriter::write(const QMMarkdownWriter::Note &note, const QMMarkd
     return page.toUtf8();
 }
 
-QByteArray QMHtmlWriter::writeIndex(QList<IndexEntry> entries)
+std::vector<qsizetype> QMHtmlWriter::indexOrder(const QList<IndexEntry> &entries)
 {
     QCollator collator;
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<qsizetype> order(std::size_t(entries.size()));
+    std::iota(order.begin(), order.end(), 0);
     // The notes in none first, then the notebooks and the titles in the user's order.
-    std::stable_sort(entries.begin(), entries.end(), [&collator](const IndexEntry &a, const IndexEntry &b) {
+    std::stable_sort(order.begin(), order.end(), [&collator, &entries](qsizetype left, qsizetype right) {
+        const IndexEntry &a = entries.at(left);
+        const IndexEntry &b = entries.at(right);
         if (a.notebook.isEmpty() != b.notebook.isEmpty()) {
             return a.notebook.isEmpty();
         }
-        if (const int order = collator.compare(a.notebook, b.notebook)) {
-            return order < 0;
+        if (const int compared = collator.compare(a.notebook, b.notebook)) {
+            return compared < 0;
         }
         if (a.notebook != b.notebook) {
             // Notebooks of names the same but for case are headed apart, so kept apart.
@@ -468,25 +492,60 @@ QByteArray QMHtmlWriter::writeIndex(QList<IndexEntry> entries)
         }
         return collator.compare(a.title, b.title) < 0;
     });
-    // Made as UTF-8 a line at a time: the page of a hundred thousand notes as one string, then
-    // converted, would take several times its size at once.
-    QByteArray page = (head(tr(indexTitle)) + styleElement() + QStringLiteral("<h1>") + escaped(tr(indexTitle))
-                       + QStringLiteral("</h1>\n"))
-                          .toUtf8();
+    return order;
+}
+
+namespace {
+
+// The index's lines of entries [from, to), as UTF-8.
+QByteArray indexLines(const QList<QMHtmlWriter::IndexEntry> &entries, qsizetype from, qsizetype to)
+{
+    QByteArray lines;
     QString line;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const IndexEntry &entry = entries.at(i);
+    for (qsizetype i = from; i < to; ++i) {
+        const QMHtmlWriter::IndexEntry &entry = entries.at(i);
         line.clear();
         if (i == 0 || entry.notebook != entries.at(i - 1).notebook) {
-            line += QStringLiteral("<h2>") + escaped(entry.notebook.isEmpty() ? tr(indexNoNotebook) : entry.notebook)
+            line += QStringLiteral("<h2>")
+                  + QMHtmlWriter::escaped(entry.notebook.isEmpty() ? tr(indexNoNotebook) : entry.notebook)
                   + QStringLiteral("</h2>\n<ul>\n");
         }
-        line += QStringLiteral("<li><a href=\"") + escaped(QMMarkdownWriter::relativeLink(QString(), entry.path))
-              + QStringLiteral("\">") + escaped(shownTitle(entry.title)) + QStringLiteral("</a></li>\n");
+        line += QStringLiteral("<li><a href=\"")
+              + QMHtmlWriter::escaped(QMMarkdownWriter::relativeLink(QString(), entry.path)) + QStringLiteral("\">")
+              + QMHtmlWriter::escaped(shownTitle(entry.title)) + QStringLiteral("</a></li>\n");
         if (i + 1 == entries.size() || entries.at(i + 1).notebook != entry.notebook) {
             line += QStringLiteral("</ul>\n");
         }
-        page += line.toUtf8();
+        lines += line.toUtf8();
+    }
+    return lines;
+}
+
+// Lines enough for a thread of their own.
+constexpr qsizetype indexLinesAThread = 8192;
+
+} // namespace
+
+QByteArray QMHtmlWriter::writeIndex(const QList<IndexEntry> &entries)
+{
+    // Made as UTF-8 a line at a time: the page of a hundred thousand notes as one string, then
+    // converted, would take several times its size at once. Its lines are made in stretches on
+    // threads of their own: a hundred thousand take a fifth of a second on one.
+    QByteArray page = (head(tr(indexTitle)) + styleElement() + QStringLiteral("<h1>") + escaped(tr(indexTitle))
+                       + QStringLiteral("</h1>\n"))
+                          .toUtf8();
+    const qsizetype threads
+        = std::clamp<qsizetype>(entries.size() / indexLinesAThread, 1, std::max(QThread::idealThreadCount(), 1));
+    const qsizetype stretch = (entries.size() + threads - 1) / threads;
+    std::vector<std::future<QByteArray>> stretches;
+    for (qsizetype from = stretch; from < entries.size(); from += stretch) {
+        stretches.push_back(std::async(std::launch::async, [&entries, from, stretch] {
+            return indexLines(entries, from, std::min(from + stretch, entries.size()));
+        }));
+    }
+    page += indexLines(entries, 0, std::min(stretch, entries.size()));
+    for (std::future<QByteArray> &lines : stretches) {
+        page += lines.get();
     }
     page += "</body>\n</html>\n";
     return page;

@@ -9,6 +9,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -84,18 +87,25 @@ std::vector<Line> linesOf(const QByteArray &text, const QMNoteMarkup *markup, QS
     qsizetype start = 0;
     qsizetype runIndex = 0;
     const qsizetype runCount = markup ? markup->runs().size() : 0;
+    // The first line end from where the last search started, or the text's end; runs are many
+    // to a line, so each line is searched once.
+    qsizetype nextNewline = -1;
     const auto add = [&](qsizetype from, qsizetype to, quint16 marks, quint16 link) {
         // Split at the line ends.
         while (from < to) {
-            qsizetype newline = text.indexOf('\n', from);
-            if (newline >= to) {
-                newline = -1;
+            if (nextNewline < from) {
+                nextNewline = text.indexOf('\n', from);
+                if (nextNewline < 0) {
+                    nextNewline = text.size();
+                }
             }
+            const qsizetype newline = nextNewline < to ? nextNewline : -1;
             const qsizetype end = newline < 0 ? to : newline;
             if (end > from) {
                 std::vector<Segment> &segments = lines.back().segments;
                 const QChar *pieceStart = decodedEnd;
-                decodedEnd = decoder.appendToBuffer(decodedEnd, QByteArrayView(text.constData() + from, end - from));
+                decodedEnd = QMMarkdownWriter::appendDecoded(decoder, decodedEnd,
+                                                             QByteArrayView(text.constData() + from, end - from));
                 const QStringView piece(pieceStart, decodedEnd);
                 if (!segments.empty() && segments.back().marks == marks && segments.back().link == link) {
                     segments.back().text = QStringView(segments.back().text.data(), decodedEnd);
@@ -295,6 +305,15 @@ QString codeSpan(QStringView text)
     return fence + space + text + space + fence;
 }
 
+// The characters escaped() looks at; every other one is written as it is.
+constexpr std::array<bool, 128> mayNeedEscape = [] {
+    std::array<bool, 128> table{};
+    for (const char c : std::string_view("\\`*_[]<>&|~!#=%$\r")) {
+        table[std::size_t(c)] = true;
+    }
+    return table;
+}();
+
 class LineWriter
 {
 public:
@@ -329,8 +348,7 @@ public:
             while (j < segments.size() && segments[j].link == segments[i].link) {
                 ++j;
             }
-            writeLinkGroup(std::vector<Segment>(segments.begin() + qsizetype(i), segments.begin() + qsizetype(j)),
-                           pieces, spans);
+            writeLinkGroup(std::span<const Segment>(segments).subspan(i, j - i), pieces, spans);
             i = j;
         }
         return render(pieces, spans);
@@ -338,11 +356,11 @@ public:
 
 private:
     // Consecutive segments of one link (or of none).
-    void writeLinkGroup(const std::vector<Segment> &group, std::vector<Piece> &pieces, int &spans) const
+    void writeLinkGroup(std::span<const Segment> group, std::vector<Piece> &pieces, int &spans) const
     {
         const quint16 linkId = group.front().link;
         const QString text = linkId != 0 ? spanning(group.front(), group.back()).toString() : QString();
-        const bool marked = std::any_of(group.cbegin(), group.cend(), [](const Segment &s) { return s.marks != 0; });
+        const bool marked = std::any_of(group.begin(), group.end(), [](const Segment &s) { return s.marks != 0; });
         QString before;
         QString after;
         if (linkId != 0 && m_note.markup && linkId <= m_note.markup->linkCount()) {
@@ -468,8 +486,7 @@ private:
         };
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text[i].unicode();
-            if (c > u'~' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-                || c == u' ') {
+            if (c >= 128 || !mayNeedEscape[c]) {
                 continue;
             }
             switch (c) {
@@ -537,11 +554,14 @@ private:
         const bool delimited = std::any_of(pieces.cbegin(), pieces.cend(), [&](const Piece &piece) {
             return piece.kind == Piece::Open && !html[std::size_t(piece.span)];
         });
+        // Read only: a piece's text is shared with the piece, not copied.
+        std::vector<QString> texts;
+        texts.reserve(pieces.size());
         for (bool changed = delimited; changed;) {
             changed = false;
-            QStringList texts;
+            texts.clear();
             for (const Piece &piece : pieces) {
-                texts.append(textOf(piece));
+                texts.push_back(textOf(piece));
             }
             for (std::size_t i = 0; i < pieces.size(); ++i) {
                 const Piece &piece = pieces[i];
@@ -551,16 +571,16 @@ private:
                 QChar before;
                 QChar after;
                 for (std::size_t k = i; k-- > 0 && before.isNull();) {
-                    if (!texts[qsizetype(k)].isEmpty()) {
-                        before = texts[qsizetype(k)].back();
+                    if (!texts[k].isEmpty()) {
+                        before = std::as_const(texts[k]).back();
                     }
                 }
                 for (std::size_t k = i + 1; k < pieces.size() && after.isNull(); ++k) {
-                    if (!texts[qsizetype(k)].isEmpty()) {
-                        after = texts[qsizetype(k)].front();
+                    if (!texts[k].isEmpty()) {
+                        after = std::as_const(texts[k]).front();
                     }
                 }
-                const QChar delimiter = texts[qsizetype(i)].front();
+                const QChar delimiter = std::as_const(texts[i]).front();
                 if (!delimiterReads(piece.kind == Piece::Open, before, after, delimiter)) {
                     html[std::size_t(piece.span)] = true;
                     changed = true;
@@ -568,6 +588,11 @@ private:
             }
         }
         QString out;
+        qsizetype size = 0;
+        for (const Piece &piece : pieces) {
+            size += piece.text.size() + 8; // room for a delimiter or a tag
+        }
+        out.reserve(size);
         for (const Piece &piece : pieces) {
             out += textOf(piece);
         }
@@ -830,8 +855,24 @@ QByteArray QMMarkdownWriter::write(const Note &note, const Options &options, con
     return options.frontMatter ? frontMatter(note) + out.toUtf8() : out.toUtf8();
 }
 
+QChar *QMMarkdownWriter::appendDecoded(QStringDecoder &decoder, QChar *end, QByteArrayView utf8)
+{
+    // The ASCII start, as most of a note's text is, without the decoder's work for each piece: a
+    // character of its own, its bytes the same.
+    qsizetype ascii = 0;
+    while (ascii < utf8.size() && uchar(utf8[ascii]) < 0x80) {
+        *end++ = QLatin1Char(utf8[ascii]);
+        ++ascii;
+    }
+    return ascii == utf8.size() ? end : decoder.appendToBuffer(end, utf8.sliced(ascii));
+}
+
 QString QMMarkdownWriter::relativeLink(const QString &fromFolder, const QString &path)
 {
+    if (fromFolder.isEmpty()) {
+        // From the export's folder, as most links go: the path as it is.
+        return QString::fromLatin1(path.toUtf8().toPercentEncoding("/"));
+    }
     QStringList from = fromFolder.isEmpty() ? QStringList() : fromFolder.split(u'/');
     QStringList to = path.split(u'/');
     while (!from.isEmpty() && to.size() > 1 && from.constFirst() == to.constFirst()) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include <functional>
 #include <optional>
@@ -51,4 +52,8 @@ public:
     // `path` as a link from a file in `fromFolder` (both below the export's folder, "" for the
     // folder itself), percent-encoded.
     static QString relativeLink(const QString &fromFolder, const QString &path);
+
+    // Appends the UTF-16 of `utf8` (a piece of a note's text, whole characters) at `end`, as
+    // `decoder` (stateless UTF-8) would; the end of what it wrote.
+    static QChar *appendDecoded(QStringDecoder &decoder, QChar *end, QByteArrayView utf8);
 };

@@ -265,14 +265,9 @@ int QMNoteFileWriter::writeNew(Pending *file, const QByteArray &name, const QByt
     }
     *file = Pending{};
     file->name = name;
-    // Only the entry itself is looked at, as the exclusive create would: whatever is there
-    // answers "exists" before any text is written.
-    struct stat entry
-    {
-    };
-    if (::fstatat(m_folder.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
-        return EEXIST;
-    }
+    // The name is not looked at here: the exclusive link (or create) answers "exists" for
+    // whatever is there, and a look at a missing name would take the folder's lock that the
+    // names given meanwhile need.
     file->fd = createUnnamed();
     if (!file->fd.isValid() && errno == EOPNOTSUPP) {
         file->fd = openExclusively(m_folder, name.constData());

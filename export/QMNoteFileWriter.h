@@ -84,7 +84,8 @@ public:
     QMNoteFileWriter &operator=(const QMNoteFileWriter &) = delete;
 
     // Both may be called on any thread. On failure nothing is left of the file.
-    // A new file `name` holding exactly `bytes`, last modified at `modified`.
+    // A new file `name` holding exactly `bytes`, last modified at `modified`. Where it is written
+    // without a name, an entry at `name` answers "exists" only when giveName() links it.
     int writeNew(Pending *file, const QByteArray &name, const QByteArray &bytes, ModificationTime modified);
     // A file holding exactly `bytes`, last modified at `modified`, to take the place of whatever
     // entry is at `name` (or none), with the old file's permission bits when it was a regular file;

@@ -284,6 +284,8 @@ private slots:
     void export_caseInsensitiveDestination_data();
     void export_caseInsensitiveDestination();
     void export_ownFileUnderAnotherNameIsAUsedName();
+    void export_entryThatCameAtANewNameIsLeftAlone_data();
+    void export_entryThatCameAtANewNameIsLeftAlone();
     void export_refusedCharacters_data();
     void export_refusedCharacters();
     void export_unusualTargets_data();
@@ -1129,6 +1131,61 @@ void TestExport::export_ownFileUnderAnotherNameIsAUsedName()
     QCOMPARE(QMNoteListModel::statusText(m_delegate->arrayContent()[2]),
              QStringLiteral("Success: Item has been exported as B 1.txt"));
     QCOMPARE(reportText(), QStringLiteral("Export finished: 3 written, 0 skipped, 0 failed, 0 not reached."));
+}
+
+void TestExport::export_entryThatCameAtANewNameIsLeftAlone_data()
+{
+    // What another program puts at "C.txt" while the question about "X.txt" waits, and the answer.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("a file, overwrite this") << "file"
+                                            << "overwriteThis";
+    QTest::newRow("a folder, overwrite all") << "folder"
+                                             << "overrideAll";
+    QTest::newRow("a dangling link, skip this") << "dangling link"
+                                                << "skipThis";
+}
+
+// A name that was free when the run looked at the folder and is taken before its note's file gets
+// it: the exclusive link finds the entry, which was never the user's file at that name when the
+// run began, so the note takes the next name unasked and the entry stays as it came.
+void TestExport::export_entryThatCameAtANewNameIsLeftAlone()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, answer);
+
+    const QString came = m_destination + QStringLiteral("/C.txt");
+    QVERIFY(writeFile(m_destination + QStringLiteral("/X.txt"), oldContent(QStringLiteral("X.txt"))));
+    setNotes(strings({"X", "C"}));
+    ModalAnswers answerer({answer});
+    answerer.onQuestion = [&] {
+        if (entry == QLatin1String("file")) {
+            QVERIFY(writeFile(came, oldContent(QStringLiteral("C.txt"))));
+        } else if (entry == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(came));
+        } else {
+            QVERIFY(makeLink(QStringLiteral("missing.txt"), came));
+        }
+    };
+    runExport();
+
+    QCOMPARE(answerer.askedNames(), strings({"X.txt"}));
+    const bool skipped = answer == QLatin1String("skipThis");
+    QCOMPARE(readFile(m_destination + QStringLiteral("/X.txt")),
+             skipped ? oldContent(QStringLiteral("X.txt")) : noteText(0));
+    QCOMPARE(readFile(m_destination + QStringLiteral("/C 1.txt")), noteText(1));
+    if (entry == QLatin1String("file")) {
+        QCOMPARE(readFile(came), oldContent(QStringLiteral("C.txt")));
+    } else if (entry == QLatin1String("folder")) {
+        QVERIFY(S_ISDIR(entryStatus(came).st_mode));
+    } else {
+        QCOMPARE(QFile::symLinkTarget(came), m_destination + QStringLiteral("/missing.txt"));
+    }
+    QCOMPARE(entries(m_destination), strings({"C 1.txt", "C.txt", "X.txt"}));
+    QCOMPARE(QMNoteListModel::statusText(m_delegate->arrayContent()[1]),
+             QStringLiteral("Success: Item has been exported as C 1.txt"));
+    QCOMPARE(reportText(), report("finished", skipped ? Statuses{QMNoteStatusSkipped, QMNoteStatusSuccess}
+                                                      : Statuses{QMNoteStatusSuccess, QMNoteStatusSuccess}));
 }
 
 void TestExport::export_refusedCharacters_data()

@@ -3,6 +3,7 @@
 // compared with what the note says, line by line and mark by mark; the pages' rules (one <h1>, no
 // empty heading, valid nesting), their escaping, and the links between them in a real export.
 #include "QMExportLinkTargets.h"
+#include "QMHtmlIndex.h"
 #include "QMHtmlWriter.h"
 #include "QMNoteFileParser.h"
 #include "testsupport.h"
@@ -309,6 +310,9 @@ private slots:
     void links();
     void export_everyPageAndLink_data();
     void export_everyPageAndLink();
+    void index_data();
+    void index();
+    void index_manyNotes();
 };
 
 // Each row: a note's content; what html5lib reads from its page must be what the note says
@@ -607,6 +611,99 @@ void TestHtml::export_everyPageAndLink()
     QStringList notes = pages;
     notes.removeOne(QStringLiteral("index.html"));
     QCOMPARE(listed, notes);
+}
+
+// The index page sorted while the files are written: the notes that got a file, in the order of
+// their notebooks and titles (natural, ignoring case) and else in the run's, whichever notes are
+// left out, also when a note's title or notebook changed after the order was found.
+void TestHtml::index_data()
+{
+    QTest::addColumn<QStringList>("notes"); // "notebook|title", in the run's order
+    QTest::addColumn<QList<int>>("listed"); // the positions that got a file, as the results come
+    QTest::addColumn<QStringList>("changed"); // "position|notebook|title" as the note is listed
+    QTest::addColumn<QList<int>>("expected"); // the positions in the page's order
+
+    const QStringList notes{QStringLiteral("|note 10"), QStringLiteral("Work|b"), QStringLiteral("|Note 2"),
+                            QStringLiteral("Home|a"),   QStringLiteral("|same"),  QStringLiteral("work|c"),
+                            QStringLiteral("|Same"),    QStringLiteral("Work|a")};
+    QTest::newRow("all listed") << notes << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << QStringList()
+                                << QList<int>{2, 0, 4, 6, 3, 7, 1, 5};
+    QTest::newRow("some left out") << notes << QList<int>{1, 2, 4, 7} << QStringList() << QList<int>{2, 4, 7, 1};
+    QTest::newRow("a title changed since")
+        << notes << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << QStringList{QStringLiteral("0|Home|0")}
+        << QList<int>{2, 4, 6, 0, 3, 7, 1, 5};
+    QTest::newRow("a notebook changed since, others left out")
+        << notes << QList<int>{3, 4, 6} << QStringList{QStringLiteral("3||zz")} << QList<int>{4, 6, 3};
+}
+
+void TestHtml::index()
+{
+    QFETCH(QStringList, notes);
+    QFETCH(QList<int>, listed);
+    QFETCH(QStringList, changed);
+    QFETCH(QList<int>, expected);
+    // The order of a language that sorts numbers by their value, whatever the test runs in.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    QList<QMHtmlWriter::IndexEntry> entries;
+    for (const QString &note : notes) {
+        entries.append({note.section(u'|', 1), note.section(u'|', 0, 0), {}});
+    }
+    QMHtmlIndex index(entries);
+    QVERIFY(index.isEmpty());
+    for (const int position : listed) {
+        QMHtmlWriter::IndexEntry entry = entries.at(position);
+        for (const QString &change : changed) {
+            if (change.section(u'|', 0, 0).toInt() == position) {
+                entry = {change.section(u'|', 2), change.section(u'|', 1, 1), {}};
+            }
+        }
+        index.list(position, entry.title, entry.notebook, QStringLiteral("p%1.html").arg(position));
+    }
+    QVERIFY(!index.isEmpty());
+    const QString page = QString::fromUtf8(index.page());
+    QList<int> order;
+    const QRegularExpression link(QStringLiteral("<a href=\"p(\\d+)\\.html\">"));
+    for (QRegularExpressionMatchIterator it = link.globalMatch(page); it.hasNext();) {
+        order.append(it.next().captured(1).toInt());
+    }
+    QCOMPARE(order, expected);
+}
+
+// An index long enough to be made in stretches on several threads reads as one made in one: each
+// notebook headed once, its list opened and closed once, every note in its place.
+void TestHtml::index_manyNotes()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    const QStringList notebooks{QString(), QStringLiteral("A"), QStringLiteral("B")};
+    constexpr int count = 30000;
+    QList<QMHtmlWriter::IndexEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        entries.append({QStringLiteral("note %1").arg(i), notebooks[i % 3], {}});
+    }
+    QMHtmlIndex index(entries);
+    for (int i = 0; i < count; ++i) {
+        index.list(i, entries[i].title, entries[i].notebook, QStringLiteral("p%1.html").arg(i));
+    }
+    const QString page = QString::fromUtf8(index.page());
+    QCOMPARE(page.count(QLatin1String("<h2>")), 3);
+    QCOMPARE(page.count(QLatin1String("<ul>")), 3);
+    QCOMPARE(page.count(QLatin1String("</ul>")), 3);
+    QList<int> expected;
+    for (int notebook = 0; notebook < 3; ++notebook) {
+        for (int i = notebook; i < count; i += 3) {
+            expected.append(i);
+        }
+    }
+    QList<int> order;
+    const QRegularExpression link(QStringLiteral("<a href=\"p(\\d+)\\.html\">"));
+    for (QRegularExpressionMatchIterator it = link.globalMatch(page); it.hasNext();) {
+        order.append(it.next().captured(1).toInt());
+    }
+    QCOMPARE(order, expected);
 }
 
 QTEST_MAIN(TestHtml)
