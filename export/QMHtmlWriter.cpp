@@ -531,22 +531,36 @@ QByteArray QMHtmlWriter::writeIndex(const QList<IndexEntry> &entries)
     // Made as UTF-8 a line at a time: the page of a hundred thousand notes as one string, then
     // converted, would take several times its size at once. Its lines are made in stretches on
     // threads of their own: a hundred thousand take a fifth of a second on one.
-    QByteArray page = (head(tr(indexTitle)) + styleElement() + QStringLiteral("<h1>") + escaped(tr(indexTitle))
-                       + QStringLiteral("</h1>\n"))
-                          .toUtf8();
+    const QByteArray top = (head(tr(indexTitle)) + styleElement() + QStringLiteral("<h1>") + escaped(tr(indexTitle))
+                            + QStringLiteral("</h1>\n"))
+                               .toUtf8();
+    const QByteArray bottom = "</body>\n</html>\n";
     const qsizetype threads
         = std::clamp<qsizetype>(entries.size() / indexLinesAThread, 1, std::max(QThread::idealThreadCount(), 1));
     const qsizetype stretch = (entries.size() + threads - 1) / threads;
-    std::vector<std::future<QByteArray>> stretches;
+    std::vector<std::future<QByteArray>> later;
     for (qsizetype from = stretch; from < entries.size(); from += stretch) {
-        stretches.push_back(std::async(std::launch::async, [&entries, from, stretch] {
+        later.push_back(std::async(std::launch::async, [&entries, from, stretch] {
             return indexLines(entries, from, std::min(from + stretch, entries.size()));
         }));
     }
-    page += indexLines(entries, 0, std::min(stretch, entries.size()));
-    for (std::future<QByteArray> &lines : stretches) {
-        page += lines.get();
+    std::vector<QByteArray> stretches{indexLines(entries, 0, std::min(stretch, entries.size()))};
+    for (std::future<QByteArray> &lines : later) {
+        stretches.push_back(lines.get());
     }
-    page += "</body>\n</html>\n";
+    // Joined into room taken once, each stretch let go as soon as it is in: the page grown by
+    // appending would be held twice, in the stretches and in the page, and more while it moves.
+    qsizetype size = top.size() + bottom.size();
+    for (const QByteArray &lines : stretches) {
+        size += lines.size();
+    }
+    QByteArray page;
+    page.reserve(size);
+    page += top;
+    for (QByteArray &lines : stretches) {
+        page += lines;
+        lines = QByteArray();
+    }
+    page += bottom;
     return page;
 }
