@@ -301,10 +301,13 @@ quint16 markOf(const char *name)
         {"size:huge", QMNoteMarkup::Huge},
         {"datetime", QMNoteMarkup::Datetime},
     };
-    // Every element of a text is looked up here: only the names that share its first letter are
-    // compared.
+    // Every element of a text is looked up here: only the names that share its first two
+    // letters are compared, and the lists and links, which share them with none, go at once.
+    if (name[0] == 'l') {
+        return 0;
+    }
     for (const auto &entry : marks) {
-        if (entry.name[0] == name[0] && std::strcmp(name, entry.name) == 0) {
+        if (entry.name[0] == name[0] && entry.name[1] == name[1] && std::strcmp(name, entry.name) == 0) {
             return entry.mark;
         }
     }

@@ -29,10 +29,13 @@ const QString errorPlaceholder = QStringLiteral("(ERROR)");
 // follow, however many bytes each of them takes: all a read that leaves the text out needs of it.
 constexpr qsizetype loggedTextBytes = 4 * (QMLog::excerptLength + 1);
 
-// Read in pieces of about the file's size, within these bounds; the parser takes each piece
-// straight into its own buffer, so a note's bytes are never held whole beside its text.
+// A file smaller than largestWhole is read in one piece of about its size (at least
+// smallestPiece), which the plain XML scanner reads several times faster than expat reads the
+// pieces of a document; a larger one in pieces of largestPiece, which the parser takes straight
+// into its own buffer, so that a large note's bytes are never held whole beside its text.
 constexpr qint64 smallestPiece = 16 << 10;
 constexpr qint64 largestPiece = 256 << 10;
+constexpr qint64 largestWhole = 4 << 20;
 
 QString ceilingText()
 {
@@ -58,7 +61,7 @@ struct Reading
 template<typename ReadPiece>
 Reading parseFile(qint64 sizeHint, qsizetype textLimit, QMNoteFileParser::Markup markup, ReadPiece &&readPiece)
 {
-    const int piece = int(std::clamp(sizeHint + 1, smallestPiece, largestPiece));
+    const int piece = int(sizeHint < largestWhole ? std::max(sizeHint + 1, smallestPiece) : largestPiece);
     QMNoteFileParser parser(textLimit, markup);
     qint64 total = 0;
     for (;;) {

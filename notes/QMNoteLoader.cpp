@@ -21,8 +21,11 @@
 namespace {
 
 // Enough for the notes read while the caller serves the window (up to about 25 ms at a time),
-// so that the workers do not wait for it meanwhile.
+// so that the workers do not wait for it meanwhile. A worker reads a note of a few kilobytes in
+// about 20 us: on many cores the workers' share of the bound serves, a few workers get a larger
+// one, of about 20 ms of reading each on two cores.
 constexpr qsizetype notesAheadPerWorker = 256;
+constexpr qsizetype fewestNotesAhead = 2048;
 
 // The workers' threads, kept from one load to the next. A thread allocates from a pool of the
 // allocator of its own, where the notes it reads stay as the list holds them; the next load's
@@ -150,7 +153,7 @@ void QMNoteLoader::run(const QString &sourceFolder, Entries &entries, const Take
     // The workers read at most this many notes ahead of the one the caller takes, so that a
     // caller slower than them (one that writes each note and lets it go) does not gather the
     // notes meanwhile.
-    const qsizetype ahead = notesAheadPerWorker * workers;
+    const qsizetype ahead = std::max(notesAheadPerWorker * workers, fewestNotesAhead);
     // A worker held back waits until the caller has made this much room again: waking a thread
     // costs more than taking a note, so it is done once for many notes.
     const qsizetype wakeEvery = std::max<qsizetype>(1, ahead / 4);

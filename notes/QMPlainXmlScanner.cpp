@@ -3,8 +3,14 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -20,26 +26,68 @@ bool isSpace(Byte c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isNameStart(Byte c)
+constexpr bool isNameStart(Byte c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
 }
 
-bool isNameChar(Byte c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+// The bytes of a name after its first, looked up: names are most of a note's markup.
+constexpr std::array<bool, 256> nameBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = 0; c < 256; ++c) {
+        bytes[c] = isNameStart(Byte(c)) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
+    return bytes;
+}();
 
 // The bytes that end a plain run of character data: markup, references, "]" (of a possible
-// "]]>"), CR, the control characters, and every byte of a multi-byte character, checked apart.
+// "]]>"), CR and the other control characters. The bytes of multi-byte characters do not: a
+// run that holds any is checked as UTF-8 once it has ended.
 constexpr std::array<bool, 256> runStops = [] {
     std::array<bool, 256> stops{};
-    for (int c = 0; c < 256; ++c) {
-        stops[c] = c < 0x20 || c >= 0x80 || c == '<' || c == '&' || c == ']';
+    for (int c = 0; c < 0x80; ++c) {
+        stops[c] = c < 0x20 || c == '<' || c == '&' || c == ']';
     }
     stops['\t'] = stops['\n'] = false;
     return stops;
 }();
+
+// The first byte of [p, end) that ends a plain run (runStops), or end; `nonAscii` is set when a
+// byte before it is one of a multi-byte character. Sixteen bytes at a time where the processor
+// can: the runs of a note's text are most of its bytes.
+const Byte *runEnd(const Byte *p, const Byte *end, bool &nonAscii)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i bracket = _mm_set1_epi8(']');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned high = unsigned(_mm_movemask_epi8(bytes));
+        // Signed, the bytes of multi-byte characters are below the space too: they are taken out.
+        const unsigned control = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, space))) & ~high;
+        const unsigned lineBytes
+            = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, newline))));
+        const unsigned markup = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, ampersand)),
+                                           _mm_cmpeq_epi8(bytes, bracket))));
+        const unsigned stops = (control & ~lineBytes) | markup;
+        if (stops != 0) {
+            const int at = std::countr_zero(stops);
+            nonAscii = nonAscii || (high & ((1u << at) - 1)) != 0;
+            return p + at;
+        }
+        nonAscii = nonAscii || high != 0;
+    }
+#endif
+    for (; p < end && !runStops[*p]; ++p) {
+        nonAscii = nonAscii || *p >= 0x80;
+    }
+    return p;
+}
 
 // The length of the well-formed UTF-8 sequence of one XML character at `p` (a byte >= 0x80),
 // or 0: overlong forms, surrogates, U+FFFE, U+FFFF and values past U+10FFFF are none.
@@ -74,6 +122,33 @@ int characterLength(const Byte *p, const Byte *end)
         return 4;
     }
     return 0;
+}
+
+// Whether [p, end) is well-formed UTF-8 of XML characters (as characterLength takes them).
+bool isUtf8Text(const Byte *p, const Byte *end)
+{
+    while (p < end) {
+#if defined(__SSE2__)
+        if (end - p >= 16) {
+            const unsigned high = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))));
+            if (high == 0) {
+                p += 16;
+                continue;
+            }
+            p += std::countr_zero(high);
+        }
+#endif
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int length = characterLength(p, end);
+        if (length == 0) {
+            return false;
+        }
+        p += length;
+    }
+    return true;
 }
 
 bool isXmlCharacter(char32_t c)
@@ -169,7 +244,7 @@ private:
             return false;
         }
         span.start = m_p;
-        while (++m_p < m_end && isNameChar(*m_p)) {
+        while (++m_p < m_end && nameBytes[*m_p]) {
         }
         span.length = int(m_p - span.start);
         return true;
@@ -270,13 +345,14 @@ private:
         }
     }
 
-    // Gives the handlers a name (and values) as the NUL-terminated strings expat gives.
-    const char *terminated(Span span)
+    // The first `size` bytes of `strings`, grown where they do not fit: only ever grown, so that
+    // no tag pays for setting the size.
+    static char *room(QVarLengthArray<char, 1024> &strings, qsizetype size)
     {
-        m_names.resize(0);
-        m_names.append(reinterpret_cast<const char *>(span.start), span.length);
-        m_names.append('\0');
-        return m_names.constData();
+        if (strings.size() < size) {
+            strings.resize(std::max(size, 2 * strings.size()));
+        }
+        return strings.data();
     }
 
     // At "<" of a start tag.
@@ -290,6 +366,7 @@ private:
         std::array<Span, 2 * mostAttributes> attributes;
         int count = 0;
         bool empty = false;
+        qsizetype attributeBytes = 0;
         for (;;) {
             const bool spaced = skipSpace();
             if (m_p == m_end) {
@@ -320,40 +397,44 @@ private:
             }
             attributes[2 * count] = key;
             attributes[2 * count + 1] = value;
+            attributeBytes += key.length + value.length + 2;
             ++count;
         }
         if (!empty && m_depth == deepest) {
             return false;
         }
 
-        // The strings one after the other, then the pointers to them: the room may move as it fills.
-        m_names.resize(0);
-        std::array<qsizetype, 2 * mostAttributes + 1> offsets;
-        const auto add = [this](Span span) {
-            const qsizetype at = m_names.size();
-            m_names.append(reinterpret_cast<const char *>(span.start), span.length);
-            m_names.append('\0');
-            return at;
-        };
-        offsets[0] = add(element);
-        for (int i = 0; i < 2 * count; ++i) {
-            offsets[i + 1] = add(attributes[i]);
-        }
+        // The element's name stays with the open elements, NUL-terminated as expat gives it, for
+        // its end; the attributes' names and values go one after the other into room made once.
+        const qsizetype nameAt = m_openNamesEnd;
+        m_openNamesEnd += element.length + 1;
+        char *name = room(m_openNames, m_openNamesEnd) + nameAt;
+        std::memcpy(name, element.start, std::size_t(element.length));
+        name[element.length] = '\0';
+        m_open[m_depth++] = {element, nameAt};
         std::array<const char *, 2 * mostAttributes + 1> pointers;
+        char *strings = room(m_names, attributeBytes);
         for (int i = 0; i < 2 * count; ++i) {
-            pointers[i] = m_names.constData() + offsets[i + 1];
+            pointers[i] = strings;
+            std::memcpy(strings, attributes[i].start, std::size_t(attributes[i].length));
+            strings += attributes[i].length;
+            *strings++ = '\0';
         }
         pointers[2 * count] = nullptr;
         if (m_handlers.startElement) {
-            m_handlers.startElement(m_handlers.userData, m_names.constData(), pointers.data());
+            m_handlers.startElement(m_handlers.userData, m_openNames.constData() + nameAt, pointers.data());
         }
-        if (empty) {
-            if (m_handlers.endElement) {
-                m_handlers.endElement(m_handlers.userData, terminated(element));
-            }
-        } else {
-            m_open[m_depth++] = element;
+        return !empty || closeElement();
+    }
+
+    // Gives the innermost open element's end.
+    bool closeElement()
+    {
+        const OpenElement &open = m_open[--m_depth];
+        if (m_handlers.endElement) {
+            m_handlers.endElement(m_handlers.userData, m_openNames.constData() + open.nameAt);
         }
+        m_openNamesEnd = open.nameAt;
         return true;
     }
 
@@ -362,9 +443,9 @@ private:
     {
         m_p += 2;
         Span element;
-        const Span &open = m_open[m_depth - 1];
+        const Span &open = m_open[m_depth - 1].name;
         if (!name(element) || element.length != open.length
-            || std::memcmp(element.start, open.start, open.length) != 0) {
+            || std::memcmp(element.start, open.start, std::size_t(open.length)) != 0) {
             return false;
         }
         skipSpace();
@@ -372,11 +453,7 @@ private:
             return false;
         }
         ++m_p;
-        --m_depth;
-        if (m_handlers.endElement) {
-            m_handlers.endElement(m_handlers.userData, terminated(element));
-        }
-        return true;
+        return closeElement();
     }
 
     // At "<!--": the comment's text, its line ends read as LF as expat reads them.
@@ -482,20 +559,15 @@ private:
     {
         const Byte *run = m_p;
         for (;;) {
-            while (m_p < m_end && !runStops[*m_p]) {
-                ++m_p;
-            }
-            if (m_p == m_end) {
+            // A multi-byte character cannot reach past the byte that ends the run, which is ASCII.
+            const Byte *start = m_p;
+            bool nonAscii = false;
+            m_p = runEnd(m_p, m_end, nonAscii);
+            if (m_p == m_end || (nonAscii && !isUtf8Text(start, m_p))) {
                 return false;
             }
             const Byte c = *m_p;
-            if (c >= 0x80) {
-                const int length = characterLength(m_p, m_end);
-                if (length == 0) {
-                    return false;
-                }
-                m_p += length;
-            } else if (c == ']') {
+            if (c == ']') {
                 if (startsWith("]]>")) {
                     return false;
                 }
@@ -541,9 +613,18 @@ private:
     const Byte *m_p;
     const Byte *const m_end;
     const QMPlainXmlScanner::Handlers &m_handlers;
-    std::array<Span, deepest> m_open;
+    // An open element: its name in the document, and where m_openNames holds it.
+    struct OpenElement
+    {
+        Span name;
+        qsizetype nameAt;
+    };
+    std::array<OpenElement, deepest + 1> m_open; // and an empty element inside the deepest
     int m_depth = 0;
-    // The names, values and comment text handed over, NUL-terminated; on the stack while they fit.
+    // The open elements' names, NUL-terminated, the innermost last; on the stack while they fit.
+    QVarLengthArray<char, 1024> m_openNames;
+    qsizetype m_openNamesEnd = 0;
+    // The attributes and comment text handed over, NUL-terminated; on the stack while they fit.
     QVarLengthArray<char, 1024> m_names;
 };
 

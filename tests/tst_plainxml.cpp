@@ -36,6 +36,22 @@ QByteArray nested(int depth)
     return QByteArray("<a>").repeated(depth) + "x" + QByteArray("</a>").repeated(depth);
 }
 
+// Character data of runs of every length up to two blocks of sixteen bytes, each ended by `stop`.
+QByteArray runsEndedBy(const QByteArray &stop)
+{
+    QByteArray text;
+    for (int length = 0; length <= 33; ++length) {
+        text += QByteArray(length, 'x') + stop;
+    }
+    return text;
+}
+
+// Characters of one to four bytes across the blocks of a long run, then `end` after it.
+QByteArray longRun(const QByteArray &end = {})
+{
+    return "<a>" + QByteArray("abcdefghijklm\t\n\xC3\xA9\xE6\x97\xA5\xF0\x9F\x8E\x89").repeated(9) + end + "</a>";
+}
+
 QByteArray attributes(int count)
 {
     QByteArray tag = "<a";
@@ -97,6 +113,15 @@ void TestPlainXml::scannerAgreesWithExpat_data()
         << QByteArray("<a>x<!-- one\r\ntwo - three -->y<!----><!--->--></a>") << true << true;
     QTest::newRow("256 levels") << nested(256) << true << true;
     QTest::newRow("32 attributes") << attributes(32) << true << true;
+    QTest::newRow("empty element inside 256 levels") << nested(256).replace("x", "<e/>") << true << true;
+    QTest::newRow("long runs with multi-byte characters") << longRun() << true << true;
+    QTest::newRow("runs of every length ended by markup, references, ']' and CR")
+        << "<a>" + runsEndedBy("<b/>") + runsEndedBy("&amp;") + runsEndedBy("]") + runsEndedBy("\r\n") + "</a>" << true
+        << true;
+    QTest::newRow("long names and values, nested")
+        << "<" + QByteArray(2000, 'n') + " v='" + QByteArray(2000, 'v') + "'><" + QByteArray(1500, 'm') + " w='x'>x</"
+               + QByteArray(1500, 'm') + "></" + QByteArray(2000, 'n') + ">"
+        << true << true;
 
     // Well-formed, but left to expat.
     QTest::newRow("comment before the root") << QByteArray("<!-- c --><a/>") << false << true;
@@ -169,6 +194,13 @@ void TestPlainXml::scannerAgreesWithExpat_data()
     QTest::newRow("declaration never closed") << QByteArray("<?xml version=\"1.0\" <a/>") << false << false;
     QTest::newRow("name starting with a digit") << QByteArray("<1a/>") << false << false;
     QTest::newRow("tag never closed") << QByteArray("<a") << false << false;
+    QTest::newRow("control character after runs of every length")
+        << "<a>" + runsEndedBy("\x01") + "</a>" << false << false;
+    QTest::newRow("lone continuation byte after a long run") << longRun("\x80") << false << false;
+    QTest::newRow("sequence cut short by markup after a long run") << longRun("\xE6\x97<b/>") << false << false;
+    QTest::newRow("U+FFFE after a long run") << longRun("\xEF\xBF\xBE") << false << false;
+    QTest::newRow("']]>' after a long run") << longRun("]]>") << false << false;
+    QTest::newRow("document ending in a long run") << QByteArray("<a>") + QByteArray(40, 'x') << false << false;
 }
 
 void TestPlainXml::scannerAgreesWithExpat()

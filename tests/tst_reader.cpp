@@ -666,13 +666,14 @@ void TestReader::reader_filesThatAreNotNotesGivePlaceholdersAndReason()
 void TestReader::reader_readsWholeFilesAcrossPieces_data()
 {
     QTest::addColumn<qsizetype>("size");
-    for (const qsizetype size : {16383, 16384, 16385, 262143, 262144, 262145, 1 << 20, (4 << 20) + 1}) {
+    for (const qsizetype size :
+         {16383, 16384, 16385, 262143, 262144, 262145, 1 << 20, (4 << 20) - 1, 4 << 20, (4 << 20) + 1}) {
         QTest::addRow("%lld bytes", qlonglong(size)) << size;
     }
 }
 
-// Notes of sizes around the pieces the reader takes them in (and the size up to which a
-// thread keeps its parser) come out whole, byte for byte.
+// Notes of sizes around the pieces the reader takes them in (and the sizes up to which it reads
+// a file in one piece and a thread keeps its parser) come out whole, byte for byte.
 void TestReader::reader_readsWholeFilesAcrossPieces()
 {
     QFETCH(qsizetype, size);
